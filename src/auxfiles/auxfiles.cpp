@@ -1,0 +1,239 @@
+/*   "auxfiles" : title, instruction and menu vocabulary companion files   */
+#include "auxfiles/auxfiles.h"
+
+#include <cstring>
+
+#include "filename/fileaccess.h"
+#include "gamedata/dict.h"
+#include "util/memory.h"
+#include "util/recfile.h"
+
+uint8_t fixchar[256];
+
+// Instruction reader: lines come from ins_descr when it holds a text read
+// back from a game file, else from insfile.
+static genfile insfile = nullptr;
+static descr_line *ins_descr = nullptr;
+static int16_t ins_line = 0;
+static char *ins_buff = nullptr;
+
+// Built-in menu lines, in the order in which they sort.
+static const char *const newvoc[3] = {"1 Menu", "1 Restart", "1 Undo"};
+static int16_t newindex = 0;  // built-in lines merged so far
+
+void build_fixchar() {
+  for (int i = 0; i < 256; i++) fixchar[i] = (uint8_t)i;
+  fixchar['\n'] = ' ';
+  fixchar['\r'] = ' ';
+  fixchar[0] = 0xFF;
+  if (bold_mode) fixchar['\\'] = 0xFF;
+}
+
+bool check_dollar(const char *s) {
+  int dollars = 0;
+  for (; *s != 0; s++) {
+    if (*s == '$')
+      dollars++;
+    else if (*s != ' ' && *s != '\t')
+      return false;
+  }
+  return dollars == 1;
+}
+
+/* ------------------------------------------------------------------ */
+/* Line arrays                                                          */
+
+struct line_list {
+  char **lines;
+  int32_t count;
+};
+
+// Takes ownership of s.
+static void append_line(line_list *ll, char *s) {
+  ll->lines = (char **)rrealloc_table(ll->lines,
+                                      (size_t)(ll->count + 1) * sizeof(char *));
+  ll->lines[ll->count++] = s;
+}
+
+// Repacks the lines into one text block at [0], the layout free_descr
+// releases; the single lines are freed.
+static descr_line *pack_lines(line_list *ll) {
+  size_t total = 0;
+  for (int32_t i = 0; i < ll->count; i++) total += strlen(ll->lines[i]) + 1;
+  descr_line *txt =
+      (descr_line *)rmalloc_table((size_t)(ll->count + 1) * sizeof(char *));
+  char *block = ll->count > 0 ? (char *)rmalloc_table(total) : nullptr;
+  for (int32_t i = 0; i < ll->count; i++) {
+    size_t len = strlen(ll->lines[i]) + 1;
+    memcpy(block, ll->lines[i], len);
+    txt[i] = block;
+    block += len;
+    r_free(ll->lines[i]);
+  }
+  txt[ll->count] = nullptr;
+  r_free(ll->lines);
+  ll->lines = nullptr;
+  ll->count = 0;
+  return txt;
+}
+
+/* ------------------------------------------------------------------ */
+/* Title file                                                           */
+
+descr_line *read_ttl(fc_type fc) {
+  genfile f = openfile(fc, fTTL, nullptr, false);
+  if (!filevalid(f, fTTL)) return nullptr;
+  build_fixchar();
+  line_list ll = {nullptr, 0};
+  char *s;
+  while ((s = readln(f, nullptr, 0)) != nullptr) {
+    if (strncmp(s, "END OF FILE", 11) == 0) {
+      r_free(s);
+      break;
+    }
+    if ((aver == 6 || aver == 7) && check_dollar(s)) {
+      statusmode = 4;  // 1.83 marks the status line mode with a lone "$"
+      r_free(s);
+      continue;
+    }
+    for (uint8_t *p = (uint8_t *)s; *p != 0; p++) *p = fixchar[*p];
+    append_line(&ll, s);
+  }
+  readclose(f);
+  // Trailing filler lines go, but the title always keeps its first line.
+  while (ll.count > 1 && strlen(ll.lines[ll.count - 1]) <= 1)
+    r_free(ll.lines[--ll.count]);
+  return pack_lines(&ll);
+}
+
+/* ------------------------------------------------------------------ */
+/* Instruction file                                                     */
+
+bool open_ins_file(fc_type fc, bool report_error) {
+  r_free(ins_buff);
+  ins_buff = nullptr;
+  ins_line = 0;
+  if (ins_descr != nullptr) return true;
+  if (insfile != nullptr) {
+    textrewind(insfile);
+  } else {
+    insfile = openfile(fc, fINS,
+                       report_error
+                           ? "Sorry, Instructions aren't available for this game"
+                           : nullptr,
+                       false);
+  }
+  return filevalid(insfile, fINS);
+}
+
+char *read_ins_line() {
+  if (ins_descr != nullptr) {
+    if (ins_descr[ins_line] == nullptr) return nullptr;
+    return ins_descr[ins_line++];
+  }
+  r_free(ins_buff);
+  ins_buff = insfile != nullptr ? readln(insfile, nullptr, 0) : nullptr;
+  return ins_buff;
+}
+
+void close_ins_file() {
+  if (ins_descr != nullptr) {
+    free_descr(ins_descr);
+    ins_descr = nullptr;
+    return;
+  }
+  r_free(ins_buff);
+  ins_buff = nullptr;
+  if (insfile != nullptr) readclose(insfile);
+  insfile = nullptr;
+}
+
+descr_line *read_ins(fc_type fc) {
+  if (!open_ins_file(fc, false)) {
+    close_ins_file();
+    return nullptr;
+  }
+  line_list ll = {nullptr, 0};
+  char *s;
+  while ((s = read_ins_line()) != nullptr) append_line(&ll, rstrdup(s));
+  close_ins_file();
+  if (ll.count == 0) return nullptr;
+  append_line(&ll, nullptr);
+  return ll.lines;
+}
+
+void free_ins(descr_line *lines) {
+  if (lines == nullptr) return;
+  for (descr_line *p = lines; *p != nullptr; p++) r_free(*p);
+  r_free(lines);
+}
+
+/* ------------------------------------------------------------------ */
+/* Verb menu                                                            */
+
+void init_verbrec() {
+  r_free(verbinfo);
+  verbinfo = nullptr;
+  vm_size = 0;
+  // A frozen game offers no Menu entry.
+  newindex = freeze_mode ? 1 : 0;
+}
+
+// Whether built-in line a sorts before line b, by the text after the digit
+// and its separator (a line shorter than that compares as empty).
+static bool sorts_before(const char *a, const char *b) {
+  size_t blen = strlen(b);
+  const char *btext = b + (blen < 2 ? blen : 2);
+  return qgf::strncasecmp(a + 2, btext, (int)strlen(a + 2) + 1) < 0;
+}
+
+// "d verb prep": d-1 objects; the preposition is the rest of the line.
+void add_verbrec(const char *verbline, bool addnew) {
+  const char *s = verbline;
+  while (*s == ' ' || *s == '\t') s++;
+  if (*s == 0 || *s == '!') return;
+  if (!addnew) {
+    while (newindex < 3 && sorts_before(newvoc[newindex], s)) {
+      add_verbrec(newvoc[newindex], true);
+      newindex++;
+    }
+  }
+  verbinfo = (verbentry_rec *)rrealloc(
+      verbinfo, (int32_t)((vm_size + 1) * sizeof(verbentry_rec)));
+  verbentry_rec *entry = &verbinfo[vm_size];
+  entry->objnum = (int16_t)(s[0] - '0' - 1);
+  entry->verb = 0;
+  entry->prep = 0;
+  s++;
+  if (*s != 0) s++;  // the separator
+  if (*s != 0) {
+    size_t len = strcspn(s, " \t");
+    char *verb = (char *)rmalloc_table(len + 1);
+    memcpy(verb, s, len);
+    verb[len] = 0;
+    word w = search_dict(verb);
+    r_free(verb);
+    if (w == -1) return;  // slot is reused by the next entry
+    entry->verb = w;
+    s += len;
+    if (*s != 0 && s[1] != 0) {
+      word p = search_dict(s + 1);
+      entry->prep = p == -1 ? 0 : p;
+    }
+  }
+  vm_size++;
+}
+
+void finish_verbrec() {
+  for (; newindex < 3; newindex++) add_verbrec(newvoc[newindex], true);
+}
+
+void read_voc(fc_type fc) {
+  init_verbrec();
+  genfile f = openfile(fc, fVOC, nullptr, false);
+  if (!filevalid(f, fVOC)) return;
+  char buffer[80];
+  while (readln(f, buffer, 79) != nullptr) add_verbrec(buffer, false);
+  readclose(f);
+  finish_verbrec();
+}

@@ -1,0 +1,24 @@
+/*   "descr" : description, message, question and string-list sections   */
+#pragma once
+#include <cstdint>
+#include "gamedata/gamedata.h"
+
+// Kinds of object description.
+enum text_spec : int16_t {
+  T_ROOM = 0, T_HELP, T_SPECIAL, T_NOUN, T_PUSH, T_PLAY, T_PULL, T_TURN,
+  T_TEXT, T_CREAT, T_TALK, T_ASK
+};
+
+// Reads a text section up to "end_<keyword>"; stores it in dptr in pass 2
+// (dptr may be NULL: the text is read and dropped).
+void p_descr(descr_ptr *dptr, const char *keyword);
+descr_ptr *descindex(descr_ptr *dptr, int32_t index);
+void p_gendescr(descr_ptr *dptr, const char *keyword);
+void p_objdesc(int desctype);
+void p_message();
+void p_errmsg();
+void p_question();
+void p_answer();
+char *p_string(int dtype);
+// dtype: 132 user strings, 136 pictures, 137 room pictures, 138 fonts, 139 sounds.
+void p_stringlist(int dtype);

@@ -1,0 +1,263 @@
+/*   "game" : top-level game parser, one-line directives and dialects   */
+#include "compile/game.h"
+
+#include "auxfiles/config.h"
+#include "command/metatoken.h"
+#include "compile/descr.h"
+#include "compile/vocab.h"
+#include "driver/diag.h"
+#include "gamedata/gamedata.h"
+#include "objects/objdefaults.h"
+#include "objects/objects.h"
+#include "source/linereader.h"
+#include "symbol/decl.h"
+#include "symbol/keyword.h"
+#include "symbol/operand.h"
+#include "util/memory.h"
+
+uint8_t multiword_ustr = 0;
+uint8_t implicit_two_cycle = 0;
+uint8_t strict_type = 0;
+uint8_t ignore_extra_text = 1;
+uint8_t nomatch_active = 0;
+char fake_space = '.';
+uint8_t enable_fakespace = 0;
+
+const int16_t convert_183_status[5] = {64, 0, 4, 3, 1};
+
+// Set at the start of a pass, cleared by the first counted directive.
+static bool just_started;
+
+int32_t p_option(int range, const char *field) {
+  if (pass == 1) return 0;
+  int16_t v = (int16_t)p_label(128);
+  if (v < 0) {
+    reporterror(2, 2, "Negative argument to option '%s'.", field);
+    return 0;
+  }
+  if (range >= 0 && v > range) {
+    reporterror(2, 2, "Argument to option '%s' is too big.", field);
+    return 0;
+  }
+  return v;
+}
+
+int16_t p_prop(int dtype, const char *field) {
+  (void)field;
+  if (pass == 1) return 0;
+  return (int16_t)p_label(dtype);
+}
+
+void set_183_time(int part, int val) {
+  int16_t minutes = start_time % 100;
+  int16_t hours = (start_time / 100) % 12;
+  int16_t pm = start_time / 1200;
+  if (part == 0) minutes = val;
+  else if (part == 1) hours = val;
+  else pm = val;
+  start_time = hours * 100 + minutes + pm * 1200;
+}
+
+void version_defaults() {
+  bold_mode = strict_type = intro_first = nomatch_active = 0;
+  ignore_extra_text = 1;
+  max_lives = 3;
+  start_time = 1200;
+  delta_time = 5;
+  PURE_ANSWER = PURE_HOSTILE = PURE_GETHOSTILE = PURE_GRAMMAR = PURE_AFTER = 1;
+  PURE_SUBNAME = PURE_DUMMY = PURE_PROSUB = 0;
+  PURE_AND = PURE_METAVERB = PURE_DISAMBIG = PURE_ALL = 2;
+  TWO_CYCLE = implicit_two_cycle;
+  if (verflag >= v_default) {
+    box_title = 1;
+    PURE_ROOMTITLE = 0;
+  } else {
+    box_title = 0;
+    PURE_ROOMTITLE = 2;
+  }
+  switch (verflag) {
+    case v_gags:
+      aver = 1;
+      default0_noun.open = 1;
+      break;
+    case v_class:
+      aver = 5;
+      break;
+    case v_183:
+      aver = 7;
+      bold_mode = 1;
+      intro_first = 1;
+      max_lives = 1;
+      start_time = 0;
+      delta_time = 0;
+      TWO_CYCLE = 1;
+      PURE_AFTER = 0;
+      break;
+    case v_default:
+      aver = 16;
+      box_title = 2;  // decided by the object layout
+      PURE_ROOMTITLE = 2;
+      break;
+    case v_master:
+      aver = 15;
+      break;
+    case v_qgf:
+      aver = 16;
+      PURE_ANSWER = PURE_AND = PURE_METAVERB = PURE_PROSUB = PURE_DISAMBIG =
+          PURE_ALL = PURE_GRAMMAR = PURE_AFTER = 0;
+      max_lives = 1;
+      strict_type = 1;
+      ignore_extra_text = 0;
+      nomatch_active = 1;
+      break;
+    default:
+      rprintf("INT ERR: Invalid verflag.\n");
+      break;
+  }
+}
+
+// VERSION <dialect>
+void p_version() {
+  static const struct {
+    const char *name;
+    version_id id;
+  } dialects[] = {{"qgfc", v_qgf}, {"classic", v_class}, {"gags", v_gags},
+                  {"masters", v_master}, {"1.83", v_183}};
+  if (verflag != v_default) reporterror(1, 1, "VERSION redefined.", nullptr);
+  p_space();
+  for (const auto &d : dialects)
+    if (keymatch(d.name)) {
+      verflag = d.id;
+      version_defaults();
+      return;
+    }
+  reporterror(1, 1, "Invalid VERSION %s; ignoring.", lineptr);
+}
+
+// CONFIG / option lines / END_CONFIG
+void p_config() {
+  while (nextline(0, "config"))
+    if (!parse_config_line(lineptr, true))
+      reporterror(1, 1, "Too many words on configurtion line.", nullptr);
+}
+
+// One top-level line whose keyword has been read; false for lines that
+// leave just_started alone.
+static bool p_directive(key_type key) {
+  switch (key) {
+    case kEOL:
+    case kRem:
+      return false;
+    case kAskDescr: p_objdesc(T_ASK); break;
+    case kAnswer: p_answer(); break;
+    case kCommand: p_command(false); break;
+    case kAfter:
+      if (verflag == v_qgf) {
+        implicit_two_cycle = 1;
+        p_command(true);
+      } else {
+        reporterror(1, 1, "AFTER requires VERSION QGFC.", nullptr);
+      }
+      break;
+    case kCreature: p_creat(); break;
+    case kCreatureDescr: p_objdesc(T_CREAT); break;
+    case kCounter: p_declare_seq(133); break;
+    case kFlag: p_declare_seq(129); break;
+    case kFlagNouns: p_flagnoun(); break;
+    case kFonts: p_stringlist(138); break;
+    case kGlobalNouns: p_globalnoun(); break;
+    case kHelp: p_objdesc(T_HELP); break;
+    case kIntro:
+    case kIntroduction: p_descr(&intro_ptr, "intro"); break;
+    case kInstructions: p_descr(&ins_ptr, "instructions"); break;
+    case kMessage: p_message(); break;
+    case kNoun: p_noun(); break;
+    case kNounDescr: p_objdesc(T_NOUN); break;
+    case kPushDescr: p_objdesc(T_PUSH); break;
+    case kPullDescr: p_objdesc(T_PULL); break;
+    case kPlayDescr: p_objdesc(T_PLAY); break;
+    case kPictures: p_stringlist(136); break;
+    case kQuestion: p_question(); break;
+    case kRoom: p_room(); break;
+    case kRoomDescr: p_objdesc(T_ROOM); break;
+    case kSpecial: p_objdesc(T_SPECIAL); break;
+    case kSubroutines: p_sublist(); break;
+    case kSounds: p_stringlist(139); break;
+    case kStrings: p_stringlist(132); break;
+    case kTurnDescr: p_objdesc(T_TURN); break;
+    case kText: p_objdesc(T_TEXT); break;
+    case kTalkDescr: p_objdesc(T_TALK); break;
+    case kTitle: p_descr(&title_ptr, "title"); break;
+    case kVariable: p_declare_seq(64); break;
+    case kVerb:
+    case kVerbs:
+    case kSynonyms: p_verb(); break;
+    case kVocabulary: p_vocab(); break;
+    case kPreposition:
+    case kPrep: p_preplist(); break;
+    case kFreeze:
+      freeze_mode = 1;
+      return false;
+    case kMaxLives: max_lives = p_option(-1, "Max Lives"); break;
+    case kMaximumScore: max_score = p_option(-1, "Max Score"); break;
+    case kResurrectionRoom:
+      resurrect_room = p_prop(8, "Resurrection_Room");
+      break;
+    case kStartingRoom: start_room = p_prop(8, "Starting_Room"); break;
+    case kScoreOption: score_mode = p_option(8, "Score_Option"); break;
+    case kStatusOption: statusmode = p_option(5, "Status_Option"); break;
+    case kStatusLine:
+      statusmode = convert_183_status[p_option(4, "Status_Line(1.83)")];
+      if (statusmode == 64) {
+        reporterror(2, 2, "Invalid 1.83 STATUS_LINE option.", nullptr);
+        statusmode = 0;
+      }
+      break;
+    case kStartingTime: start_time = p_prop(141, "Starting_Time"); break;
+    case kDeltaTime:
+    case kRandomTime: delta_time = p_prop(141, "Delta_Time"); break;
+    case kTreasureRoom: treas_room = p_prop(8, "Treasure_Room"); break;
+    case kNoDebug: debug_mode = 0; break;
+    case kLongString: multiword_ustr = 1; break;
+    case kRoomPix: p_stringlist(137); break;
+    case kStandard: p_errmsg(); break;
+    case kObjflag: p_userattr(143); break;
+    case kProp: p_userattr(144); break;
+    case kHours: set_183_time(1, p_prop(128, "Hours")); break;
+    case kMinutes: set_183_time(0, p_prop(128, "Minutes")); break;
+    case kAmTime: set_183_time(2, 0); break;
+    case kPmTime: set_183_time(2, 1); break;
+    case kMilitaryTime: milltime_mode = 1; break;
+    case kIntroFirst: intro_first = 1; break;
+    case kTitleBox: box_title = 1; break;
+    case kNoTitleBox: box_title = 0; break;
+    case kVersion:
+      if (!just_started)
+        reporterror(1, 1, "VERSION should be the first directive in the file.",
+                    nullptr);
+      p_version();
+      break;
+    case kConfig: p_config(); break;
+    case kLabel: p_declaration(); break;
+    case IllKey:
+      reporterror(2, 1, "Unrecognized directive.", nullptr);
+      return false;
+    default:
+      reporterror(2, 1, "Unexpected directive at top-level.", nullptr);
+      return false;
+  }
+  return true;
+}
+
+int p_game() {
+  verflag = v_default;
+  fake_space = '.';
+  enable_fakespace = 0;
+  set_obj_defaults();
+  just_started = true;
+  for (;;) {
+    if (pass == 2 && game_sig >= 65536) game_sig = -game_sig;
+    if (!nextline(0, nullptr)) return 0;
+    if (p_directive(p_key())) just_started = false;
+  }
+}

@@ -1,0 +1,29 @@
+/*   "game" : top-level game parser, one-line directives and dialects   */
+#pragma once
+#include <cstdint>
+
+// Compiler switches set by directives and dialects; not stored in the game.
+extern uint8_t multiword_ustr;      // a user string is the rest of its line
+extern uint8_t implicit_two_cycle;  // an AFTER section was seen
+extern uint8_t strict_type;         // warn about numbers where labels are used
+extern uint8_t ignore_extra_text;   // text after a statement is ignored silently
+extern uint8_t nomatch_active;      // missing header words are -1, not 0
+extern char fake_space;             // stands for a blank inside a word
+extern uint8_t enable_fakespace;
+
+// 1.83 STATUS_LINE value -> statusmode; 64 marks a value without meaning.
+extern const int16_t convert_183_status[5];
+
+// Reads the whole source of one pass; returns 0.
+int p_game();
+
+// Value of a numeric directive; range -1 means no upper limit.
+int32_t p_option(int range, const char *field);
+// Value of a directive whose argument is a label or number of type dtype.
+int16_t p_prop(int dtype, const char *field);
+
+void p_version();
+void version_defaults();
+// part: 0 minutes, 1 hours, 2 afternoon flag.
+void set_183_time(int part, int val);
+void p_config();

@@ -1,0 +1,152 @@
+/*   "dict" : the word dictionary and its hash table   */
+#include "gamedata/dict.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gamedata/verbs.h"
+#include "util/host.h"
+#include "util/memory.h"
+
+char **dict = nullptr;
+int32_t dp = 0;
+char *dictstr = nullptr;
+int32_t dictstrptr = 0;
+int32_t dictstrsize = 0;
+int16_t hash[8192];
+
+static const int HASHSIZE = 8192;
+static const int MAXWORDS = HASHSIZE - 1;  // one slot always stays empty
+static const int MAXWORDLEN = 48;
+
+// Entries allocated for dict; grows geometrically so that adding words
+// stays linear even though dict logically has exactly dp entries.  A dict
+// block not made here counts as exactly full.
+static int32_t dict_alloc = 0;
+static char **dict_block = nullptr;
+
+int hashfunc(const char *s) {
+  uint32_t h = 0;
+  for (const unsigned char *p = (const unsigned char *)s; *p; p++) {
+    h = 5 * h + *p;
+    if (h >= (uint32_t)HASHSIZE) h = (h ^ (h >> 13)) & (HASHSIZE - 1);
+  }
+  return (int)(h & (HASHSIZE - 1));
+}
+
+void init_hash() {
+  for (int i = 0; i < HASHSIZE; i++) hash[i] = -1;
+}
+
+word search0_dict(const char *s) {
+  for (int i = hashfunc(s); hash[i] != -1; i = (i + 1) & (HASHSIZE - 1))
+    if (strcmp(s, dict[hash[i]]) == 0) return hash[i];
+  return -1;
+}
+
+word search_dict(const char *s) {
+  char *t = rstrdup(s);
+  for (char *p = t; *p; p++) *p = (char)tolower((unsigned char)*p);
+  word w = search0_dict(t);
+  r_free(t);
+  return w;
+}
+
+static void check_wordlimit(int32_t nwords) {
+  if (nwords > MAXWORDS) fatal("Hash table overflow");
+}
+
+static void enter_hash(word w) {
+  int i = hashfunc(dict[w]);
+  while (hash[i] != -1) i = (i + 1) & (HASHSIZE - 1);
+  hash[i] = w;
+}
+
+// Makes room for `need` bytes of text; moves every dict entry along with
+// the block.
+static void grow_dictstr(int32_t need) {
+  if (dictstrsize >= need) return;
+  if (dictstrsize == 0) dictstrsize = 12288;
+  while (dictstrsize < need) dictstrsize += 1024;
+  char *nstr = (char *)rmalloc_table((size_t)dictstrsize);
+  if (dictstr != nullptr) memcpy(nstr, dictstr, (size_t)dictstrptr);
+  for (int32_t i = 0; i < dp; i++) dict[i] = nstr + (dict[i] - dictstr);
+  r_free(dictstr);
+  dictstr = nstr;
+}
+
+static void grow_dict(int32_t n) {
+  if (dict != dict_block) dict_alloc = (dict != nullptr) ? dp : 0;
+  if (n <= dict_alloc) return;
+  dict_alloc = (dict_alloc < 64) ? 64 : dict_alloc * 2;
+  if (dict_alloc < n) dict_alloc = n;
+  dict = (char **)rrealloc_table(dict, (size_t)dict_alloc * sizeof(char *));
+  dict_block = dict;
+}
+
+word add0_dict(const char *s) {
+  word w = search0_dict(s);
+  if (w != -1) return w;
+  check_wordlimit(dp + 1);
+  int32_t len = (int32_t)strlen(s);
+  grow_dict(dp + 1);
+  grow_dictstr(dictstrptr + len + 1);
+  memcpy(dictstr + dictstrptr, s, (size_t)len + 1);
+  dict[dp] = dictstr + dictstrptr;
+  dictstrptr += len + 1;
+  enter_hash((word)dp);
+  return (word)dp++;
+}
+
+word add_dict(const char *s) {
+  char buf[MAXWORDLEN + 1];
+  int n = 0;
+  while (n < MAXWORDLEN && s[n] != 0) n++;
+  const char *p = s;
+  while (p < s + n && (*p == ' ' || *p == '\t')) p++;
+  if (p == s + n) return 0;
+  int len = (int)(s + n - p);
+  for (int i = 0; i < len; i++) buf[i] = (char)tolower((unsigned char)p[i]);
+  while (len > 0 && (buf[len - 1] == ' ' || buf[len - 1] == '\t')) len--;
+  buf[len] = 0;
+  if (strcmp(buf, "none") == 0) return 0;
+  return add0_dict(buf);
+}
+
+void init0_dict() {
+  init_hash();
+  hash[hashfunc("any")] = 0;
+  r_free(dict);
+  r_free(dictstr);
+  dict_alloc = 64;
+  dict = (char **)rmalloc_table((size_t)dict_alloc * sizeof(char *));
+  dict_block = dict;
+  dictstr = (char *)rmalloc_table(1024);
+  memcpy(dictstr, "any", 4);
+  dict[0] = dictstr;
+  dictstrptr = 4;
+  dictstrsize = 1024;
+  dp = 1;
+  r_free(syntbl);
+  syntbl = nullptr;
+  synptr = 0;
+  syntbl_size = 0;
+}
+
+void rebuild_hash() {
+  check_wordlimit(dp);
+  init_hash();
+  for (int32_t w = 0; w < dp; w++) enter_hash((word)w);
+}
+
+const char *gdict(int w) {
+  if (w < -1 || w >= dp) {
+    fprintf(stderr, "Assertion failed: %s, file %s, line %d\n",
+            "w>=-1 && w<dp", "GAMEDATA", __LINE__);
+    abort();
+  }
+  if (w == -1) return "___";
+  return dict[w];
+}

@@ -1,0 +1,285 @@
+/*   "writer" : the game file writer   */
+#include "gamefile/writer.h"
+
+#include <cstring>
+
+#include "gamedata/dict.h"
+#include "gamedata/verbs.h"
+#include "gamefile/format.h"
+#include "util/fields.h"
+#include "util/memory.h"
+#include "util/recfile.h"
+
+// The index of the file being written; exists from qgf_create to
+// qgf_wclose or qgf_wabort.
+static index_rec *gindex = nullptr;
+
+static const int32_t INDEX_OFFSET = QGF_HEADER_SIZE;
+
+static void zero_rec(file_info *fi) { *fi = file_info{FLD_END, DT_PLAIN, nullptr, 0}; }
+
+void patch_08() {
+  zero_rec(&fi_gameinfo[FI_GAMEINFO_PURE_GRAMMAR]);
+  zero_rec(&fi_noun[FI_NOUN_FLAGNUM]);
+  zero_rec(&fi_creat[FI_CREAT_FLAGNUM]);
+}
+
+static void starts_after(int block, int prev) {
+  gindex[block].file_offset = gindex[prev].file_offset + gindex[prev].blocksize;
+}
+
+// Description text and command tokens follow the index, because the
+// description block grows during pass 2; everything else comes after them.
+static void qgf_compute_index() {
+  for (int i = 0; i < QGF_NUM_BLOCKS; i++)
+    gindex[i].blocksize = gindex[i].numrec * gindex[i].recsize;
+  gindex[QB_INDEX].file_offset = QGF_HEADER_SIZE;
+  starts_after(QB_DESCR, QB_INDEX);
+  starts_after(QB_CMDTOKEN, QB_DESCR);
+  starts_after(QB_GAMEINFO, QB_CMDTOKEN);
+  for (int i = QB_ROOM; i < QGF_NUM_BLOCKS; i++) {
+    if (i == QB_DESCR || i == QB_CMDTOKEN) continue;
+    starts_after(i, i == QB_STATIC ? QB_USTR : i - 1);
+  }
+}
+
+static uint32_t objcount(int16_t first, int16_t last) {
+  return static_cast<uint32_t>(rangefix(static_cast<int32_t>(last) - first + 1));
+}
+
+static void qgf_finish_index() {
+  uint32_t n[QGF_NUM_BLOCKS] = {};
+  n[QB_GAMEINFO] = 1;
+  n[QB_ROOM] = objcount(first_room, maxroom);
+  n[QB_NOUN] = objcount(first_noun, maxnoun);
+  n[QB_CREAT] = objcount(first_creat, maxcreat);
+  n[QB_CMDHEAD] = last_cmd;
+  n[QB_ERR] = NUM_ERR;
+  n[QB_MSG] = last_message;
+  n[QB_QUEST] = n[QB_ANS] = MaxQuestion;
+  n[QB_USTR] = userstr != nullptr ? MAX_USTR : 0;
+  n[QB_STATIC] = strptr;
+  n[QB_SUBNAME] = MAX_SUB;
+  n[QB_SYNLIST] = DVERB + MAX_SUB + OLD_BASE_VERB;
+  n[QB_PIXNAME] = maxpix;
+  n[QB_GLOBALNOUN] = numglobal;
+  n[QB_FLAGNOUN] = 31;
+  n[QB_SYNTBL] = synptr;
+  n[QB_DICTSTR] = dictstrptr;
+  n[QB_DICT] = dp;
+  n[QB_OPT] = have_opt ? sizeof opt_data : 0;
+  n[QB_PICTFILE] = maxpict;
+  n[QB_PIXFILE] = maxpix;
+  n[QB_FONTFILE] = maxfont;
+  n[QB_SONGFILE] = maxsong;
+  n[QB_VERBINFO] = vm_size;
+  n[QB_COMB] = num_comb;
+  n[QB_PREP] = num_prep;
+  n[QB_OBJFLAG] = objextsize(0);
+  n[QB_OBJPROP] = objextsize(1);
+  n[QB_FLAGTABLE] = oflag_cnt;
+  n[QB_PROPTABLE] = oprop_cnt;
+  for (int i = 0; i < QGF_NUM_BLOCKS; i++)
+    if (i != QB_INDEX && i != QB_DESCR && i != QB_CMDTOKEN)
+      gindex[i].numrec = n[i];
+  qgf_compute_index();
+}
+
+void qgf_create(fc_type fc) {
+  bw_open(fc, fQGF);
+  gindex = static_cast<index_rec *>(rmalloc(QGF_NUM_BLOCKS * sizeof(index_rec)));
+  memset(gindex, 0, QGF_NUM_BLOCKS * sizeof(index_rec));
+  gindex[QB_INDEX].numrec = QGF_NUM_BLOCKS;
+  // Claimed now, written by qgf_wclose.
+  write_recarray(nullptr, sizeof(file_head_rec), 1, fi_header, 0);
+  write_recarray(nullptr, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
+                 INDEX_OFFSET);
+  old_base_verb = OLD_BASE_VERB;
+
+  static const struct {
+    int block;
+    int16_t ftype;
+  } widths[] = {
+      {QB_USTR, FLD_TEXTLINE},    {QB_DESCR, FLD_CHAR},
+      {QB_STATIC, FLD_CHAR},      {QB_DICTSTR, FLD_CHAR},
+      {QB_CMDTOKEN, FLD_INT16},   {QB_SUBNAME, FLD_INT16},
+      {QB_PIXNAME, FLD_INT16},    {QB_GLOBALNOUN, FLD_INT16},
+      {QB_FLAGNOUN, FLD_INT16},   {QB_SYNTBL, FLD_INT16},
+      {QB_SYNLIST, FLD_SLIST},    {QB_COMB, FLD_SLIST},
+      {QB_PREP, FLD_SLIST},       {QB_DICT, FLD_DICTREF},
+      {QB_OPT, FLD_BYTE},         {QB_OBJFLAG, FLD_BYTE},
+      {QB_PICTFILE, FLD_STRREF},  {QB_PIXFILE, FLD_STRREF},
+      {QB_FONTFILE, FLD_STRREF},  {QB_SONGFILE, FLD_STRREF},
+      {QB_OBJPROP, FLD_INT32},
+  };
+  for (const auto &w : widths) gindex[w.block].recsize = ft_leng[w.ftype];
+  static const struct {
+    int block;
+    const file_info *fields;
+  } records[] = {
+      {QB_INDEX, fi_index},         {QB_GAMEINFO, fi_gameinfo},
+      {QB_ROOM, fi_room},           {QB_NOUN, fi_noun},
+      {QB_CREAT, fi_creat},         {QB_CMDHEAD, fi_cmdhead},
+      {QB_ERR, fi_descptr},         {QB_MSG, fi_descptr},
+      {QB_QUEST, fi_descptr},       {QB_ANS, fi_descptr},
+      {QB_VERBINFO, fi_verbentry},  {QB_FLAGTABLE, fi_flagrec},
+      {QB_PROPTABLE, fi_proprec},
+  };
+  for (const auto &r : records)
+    gindex[r.block].recsize = compute_recsize(r.fields);
+  qgf_compute_index();
+}
+
+// A description larger than 64 KiB is kept whole: the block is one game
+// table, not a single record.
+void write_descr(descr_ptr *dp, descr_line *txt) {
+  dp->start = 0;
+  dp->size = 0;
+  if (txt == nullptr || gindex == nullptr) return;
+  size_t size = 0;
+  for (descr_line *l = txt; *l != nullptr; l++) size += strlen(*l) + 1;
+  index_rec *text = &gindex[QB_DESCR];
+  dp->start = static_cast<int32_t>(text->numrec);
+  dp->size = static_cast<int32_t>(size);
+  if (size == 0) return;
+  char *buff = static_cast<char *>(rmalloc_table(size));
+  char *q = buff;
+  for (descr_line *l = txt; *l != nullptr; l++) {
+    size_t len = strlen(*l) + 1;
+    memcpy(q, *l, len);
+    q += len;
+  }
+  text->numrec += write_recblock(buff, FLD_CHAR, static_cast<int32_t>(size),
+                                 text->file_offset + text->numrec);
+  r_free(buff);
+}
+
+static int32_t write_command(int32_t file_offset) {
+  r_free(cmd_ptr);
+  cmd_ptr = static_cast<int32_t *>(
+      rmalloc_table(static_cast<size_t>(rangefix(last_cmd)) * sizeof(int32_t)));
+  int32_t total = 0;
+  for (int32_t i = 0; i < last_cmd; i++) {
+    cmd_ptr[i] = total;
+    write_recblock(command[i].data, FLD_INT16, command[i].cmdsize,
+                   file_offset + 2 * total);
+    total += command[i].cmdsize;
+  }
+  return total;
+}
+
+static void wset_roomdesc(file_info *fi) {
+  fi[0].ptr = help_ptr;
+  fi[1].ptr = room_ptr;
+  fi[2].ptr = special_ptr;
+}
+
+static void wset_noundesc(file_info *fi) {
+  fi[0].ptr = noun_ptr;
+  fi[1].ptr = text_ptr;
+  fi[2].ptr = turn_ptr;
+  fi[3].ptr = push_ptr;
+  fi[4].ptr = pull_ptr;
+  fi[5].ptr = play_ptr;
+}
+
+static void wset_creatdesc(file_info *fi) {
+  fi[0].ptr = creat_ptr;
+  fi[1].ptr = talk_ptr;
+  fi[2].ptr = ask_ptr;
+}
+
+static void wset_cmdptr(file_info *fi) { fi[0].ptr = cmd_ptr; }
+
+static void write_records(int block, void *base, int32_t eltsize,
+                          file_info *fields) {
+  write_recarray(base, eltsize, gindex[block].numrec, fields,
+                 gindex[block].file_offset);
+}
+
+static void write_values(int block, void *base, int ftype) {
+  write_recblock(base, ftype, gindex[block].numrec, gindex[block].file_offset);
+}
+
+void qgf_write() {
+  index_rec *text = &gindex[QB_DESCR];
+  text->blocksize = text->numrec * text->recsize;
+  gindex[QB_CMDTOKEN].file_offset = text->file_offset + text->blocksize;
+  gindex[QB_CMDTOKEN].numrec = write_command(gindex[QB_CMDTOKEN].file_offset);
+  qgf_finish_index();
+
+  write_globalrec(fi_gameinfo, gindex[QB_GAMEINFO].file_offset);
+  wset_roomdesc(fi_room);
+  write_records(QB_ROOM, room, sizeof(room_rec), fi_room);
+  wset_noundesc(fi_noun);
+  write_records(QB_NOUN, noun, sizeof(noun_rec), fi_noun);
+  wset_creatdesc(fi_creat);
+  write_records(QB_CREAT, creature, sizeof(creat_rec), fi_creat);
+  wset_cmdptr(fi_cmdhead);
+  write_records(QB_CMDHEAD, command, sizeof(cmd_rec), fi_cmdhead);
+
+  write_records(QB_ERR, err_ptr, sizeof(descr_ptr), fi_descptr);
+  write_records(QB_MSG, msg_ptr, sizeof(descr_ptr), fi_descptr);
+  write_records(QB_QUEST, quest_ptr, sizeof(descr_ptr), fi_descptr);
+  write_records(QB_ANS, ans_ptr, sizeof(descr_ptr), fi_descptr);
+  if (userstr != nullptr) write_records(QB_USTR, userstr, sizeof(tline), fi_tline);
+
+  write_values(QB_STATIC, static_str, FLD_CHAR);
+  write_values(QB_SUBNAME, sub_name, FLD_INT16);
+  write_values(QB_SYNLIST, synlist, FLD_SLIST);
+  write_values(QB_PIXNAME, pix_name, FLD_INT16);
+  write_values(QB_GLOBALNOUN, globalnoun, FLD_INT16);
+  write_values(QB_FLAGNOUN, flag_noun, FLD_INT16);
+  write_values(QB_SYNTBL, syntbl, FLD_INT16);
+  write_values(QB_DICTSTR, dictstr, FLD_CHAR);
+  write_values(QB_DICT, dict, FLD_DICTREF);
+  if (have_opt) write_values(QB_OPT, opt_data, FLD_BYTE);
+  write_values(QB_PICTFILE, pictlist, FLD_STRREF);
+  write_values(QB_PIXFILE, pixlist, FLD_STRREF);
+  write_values(QB_FONTFILE, fontlist, FLD_STRREF);
+  write_values(QB_SONGFILE, songlist, FLD_STRREF);
+  write_records(QB_VERBINFO, verbinfo, sizeof(verbentry_rec), fi_verbentry);
+  write_values(QB_COMB, comblist, FLD_SLIST);
+  write_values(QB_PREP, userprep, FLD_SLIST);
+  write_values(QB_OBJFLAG, objflag, FLD_BYTE);
+  write_values(QB_OBJPROP, objprop, FLD_INT32);
+  write_records(QB_FLAGTABLE, flagtable, sizeof(flagdef_rec), fi_flagrec);
+  write_records(QB_PROPTABLE, proptable, sizeof(propdef_rec), fi_proprec);
+}
+
+// A file without object attributes is marked so that a reader of the first
+// 30 blocks accepts it; all 34 entries are stored either way.
+static void write_header() {
+  file_head_rec head = {};
+  head.fileid = QGF_FILEID;
+  head.ver_own = QGF_VER_OWN;
+  head.version = QGF_VERSION;
+  head.ext_own = QGF_EXT_OWN;
+  head.extnum = QGF_EXTNUM;
+  head.eol_chk1 = 10;
+  head.eol_chk2 = 13;
+  if (gindex[QB_OBJFLAG].numrec == 0 && gindex[QB_OBJPROP].numrec == 0 &&
+      gindex[QB_FLAGTABLE].numrec == 0 && gindex[QB_PROPTABLE].numrec == 0) {
+    gindex[QB_INDEX].numrec = QGF_NUM_BLOCKS_REDUCED;
+    gindex[QB_INDEX].blocksize =
+        QGF_NUM_BLOCKS_REDUCED * gindex[QB_INDEX].recsize;
+    head.version = QGF_VERSION_REDUCED;
+    head.extnum = QGF_EXTNUM_REDUCED;
+  }
+  write_recarray(&head, sizeof head, 1, fi_header, 0);
+}
+
+void qgf_wclose() {
+  write_header();
+  write_recarray(gindex, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
+                 INDEX_OFFSET);
+  bw_close();
+  r_free(gindex);
+  gindex = nullptr;
+}
+
+void qgf_wabort() {
+  bw_abort();
+  r_free(gindex);
+  gindex = nullptr;
+}

@@ -1,0 +1,16 @@
+/*   "writer" : the game file writer   */
+#pragma once
+#include "filename/filename.h"
+#include "gamedata/gamedata.h"
+
+// Selects the earlier, shorter game-information, noun and creature records;
+// must run before qgf_create.
+void patch_08();
+void qgf_create(fc_type fc);
+// Appends one description (a null-terminated line list, or null) to the
+// description block and records its place in *dp.
+void write_descr(descr_ptr *dp, descr_line *txt);
+void qgf_write();
+void qgf_wclose();
+// Closes and removes the game file; harmless when none is open.
+void qgf_wabort();

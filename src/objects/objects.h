@@ -1,0 +1,8 @@
+/*   "objects" : ROOM, NOUN and CREATURE sections   */
+#pragma once
+
+// Called with lineptr behind the section keyword; return at the section end.
+void p_room();
+void p_noun();
+void p_creat();
+void check_for_key(int otype);

@@ -1,0 +1,346 @@
+/*   "linereader" : logical source lines, comment removal and line scanning   */
+#include "source/linereader.h"
+
+#include <cstring>
+
+#include "driver/diag.h"
+#include "source/preproc.h"
+#include "source/srcfiles.h"
+#include "symbol/define.h"
+#include "util/host.h"
+#include "util/memory.h"
+
+char *line = nullptr;
+char *lineptr = nullptr;
+int16_t section_code = 0;
+
+static char *litbuf = nullptr;  // the writable text behind litline
+
+static bool is_blank(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+static bool is_alnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9');
+}
+
+// A line buffer without length limit. Invariant: len + 10 <= size, so the
+// terminator always fits.
+struct textbuf_rec {
+  char *text;
+  size_t len;
+  size_t size;
+};
+
+static void tb_start(textbuf_rec &b) {
+  b.size = 128;
+  b.len = 0;
+  b.text = static_cast<char *>(rrealloc_table(nullptr, b.size));
+}
+
+// Steps of 128 bytes; a long line grows by half its size so that a
+// megabyte line is not copied thousands of times.
+static void tb_put(textbuf_rec &b, int c) {
+  if (b.len + 11 > b.size) {
+    size_t step = (b.size / 2) & ~static_cast<size_t>(127);
+    b.size += step < 128 ? 128 : step;
+    b.text = static_cast<char *>(rrealloc_table(b.text, b.size));
+  }
+  b.text[b.len++] = static_cast<char>(c);
+}
+
+static void tb_blanks(textbuf_rec &b, int n) {
+  while (n-- > 0) tb_put(b, ' ');
+}
+
+static char *tb_finish(textbuf_rec &b) {
+  b.text[b.len] = 0;
+  return static_cast<char *>(rrealloc_table(b.text, b.len + 1));
+}
+
+void release_lines() {
+  if (line) r_free(line);
+  if (litbuf) r_free(litbuf);
+  line = litbuf = nullptr;
+  litline = nullptr;
+}
+
+constexpr size_t NO_SLASH = static_cast<size_t>(-1);
+
+// A logical line being read. last_slash is the position in cooked of an
+// open format-code backslash; slash_white says that only blanks followed it
+// so far (a line end then continues the line); whitescan is set at the
+// start of the line and at each opening backslash.
+struct logline_rec {
+  textbuf_rec lit, cooked;
+  textbuf_rec unknown;  // unknown format code names, each NUL-terminated
+  size_t last_slash;
+  bool slash_white, whitescan;
+};
+
+// Closing backslash of a format code: the name since last_slash becomes the
+// pair (13, code) or vanishes. Unknown names are reported once the whole
+// line and its number are known.
+static void close_format_code(logline_rec &r) {
+  textbuf_rec &cooked = r.cooked;
+  if (cooked.len == r.last_slash + 1) return;  // "\\": one literal backslash
+  cooked.text[cooked.len] = 0;
+  const char *name = cooked.text + r.last_slash + 1;
+  uint8_t code = find_format_code(name);
+  if (!code) {
+    if (!r.unknown.text) tb_start(r.unknown);
+    for (const char *p = name; *p; p++) tb_put(r.unknown, *p);
+    tb_put(r.unknown, 0);
+  }
+  cooked.len = r.last_slash;
+  if (code) {
+    tb_put(cooked, 13);
+    tb_put(cooked, code);
+  }
+}
+
+static void put_backslash(logline_rec &r, bool bold, bool qgf) {
+  tb_put(r.lit, '\\');
+  if (bold) {
+    tb_put(r.cooked, 0xFF);
+  } else if (!qgf) {
+    tb_put(r.cooked, '\\');
+  } else if (r.last_slash == NO_SLASH) {
+    r.last_slash = r.cooked.len;
+    r.slash_white = r.whitescan = true;
+    tb_put(r.cooked, '\\');
+  } else {
+    r.slash_white = false;
+    close_format_code(r);
+    r.last_slash = NO_SLASH;
+  }
+}
+
+// Any byte but the line ends, end of file and Ctrl-Z.
+static void put_byte(logline_rec &r, int c, bool bold, bool qgf) {
+  if (r.whitescan && !is_blank(c) && !(c == '\\' && qgf && !bold))
+    r.slash_white = r.whitescan = false;
+  switch (c) {
+    case 0:
+    case 0xFF:
+      tb_put(r.lit, ' ');
+      tb_put(r.cooked, 13);
+      tb_put(r.cooked, c == 0 ? 3 : 0xFF);
+      break;
+    case '\t':
+      tb_blanks(r.lit, 5);
+      tb_blanks(r.cooked, 5);
+      break;
+    case '\\':
+      put_backslash(r, bold, qgf);
+      break;
+    default:
+      tb_put(r.lit, c);
+      tb_put(r.cooked, c);
+  }
+}
+
+// A CR, an LF or a CR LF pair ends a physical line; Ctrl-Z ends the file
+// for good.
+bool read_next_line() {
+  release_lines();
+  if (fileptr == 0) return false;
+  logline_rec r{};
+  tb_start(r.lit);
+  tb_start(r.cooked);
+  r.last_slash = NO_SLASH;
+  r.whitescan = true;
+  const bool bold = bold_mode;
+  const bool qgf = verflag == v_qgf;
+  bool any = false;   // a byte of this logical line was read
+  bool phys = false;  // bytes since the last line end
+  int c;
+  for (;;) {
+    c = nextchar();
+    if (c < 0 || c == 26) break;
+    any = true;
+    if (c != '\r' && c != '\n') {
+      phys = true;
+      put_byte(r, c, bold, qgf);
+      continue;
+    }
+    lineno++;
+    phys = false;
+    if (!r.slash_white) break;
+    if (c == '\r') killchar('\n');
+    tb_put(r.lit, '\n');
+    if (r.last_slash != NO_SLASH) r.cooked.len = r.last_slash;
+    r.last_slash = NO_SLASH;
+  }
+  if (c == '\r') killchar('\n');
+  if (c == 26) markeof(26);
+  if (!any) {
+    r_free(r.lit.text);
+    r_free(r.cooked.text);
+    if (r.unknown.text) r_free(r.unknown.text);
+    return false;
+  }
+  // The last line of a file may lack its line end; it still has a number.
+  if (c != '\r' && c != '\n' && phys) lineno++;
+  litline = litbuf = tb_finish(r.lit);
+  line = tb_finish(r.cooked);
+  if (r.unknown.text) {
+    for (size_t i = 0; i < r.unknown.len; i += strlen(r.unknown.text + i) + 1)
+      format_code(r.unknown.text + i);
+    r_free(r.unknown.text);
+  }
+  if (r.last_slash != NO_SLASH)
+    reporterror(1, 1, "Unmatched '\\'.", nullptr);
+  return true;
+}
+
+static bool is_comment_char(char c) {
+  return c == '!' || c == ';' || c == '*' || c == '>';
+}
+
+// Copies the last rule's result for the character at *src onto *dst.
+static void copy_plain(char *&dst, const char *&src) {
+  if (*src != 13) {
+    *dst++ = *src++;
+    return;
+  }
+  if (static_cast<uint8_t>(src[1]) == 0xFF) {
+    *dst++ = static_cast<char>(0xFF);
+  } else {
+    reporterror(1, 2, "Format code found outside of quote.", nullptr);
+    *dst++ = ' ';
+  }
+  src += src[1] ? 2 : 1;
+}
+
+// In-place removal of comments from line. Quoted text runs to the last
+// end_quote of the line; label text is never a comment.
+static void strip_comments() {
+  const char *src = line;
+  char *dst = line;
+  bool in_label = false;
+  while (*src) {
+    if (in_label) {
+      if (*src == end_label) in_label = false;
+      copy_plain(dst, src);
+    } else if (*src == start_quote) {
+      const char *close = strrchr(src + 1, end_quote);
+      const char *stop = close ? close : src + strlen(src);
+      while (src < stop) *dst++ = *src++;
+      if (close) copy_plain(dst, src);
+    } else if (*src == start_label) {
+      in_label = true;
+      copy_plain(dst, src);
+    } else if (src[0] == '(' && src[1] == '*') {
+      const char *close = strstr(src + 2, "*)");
+      *dst++ = ' ';
+      if (!close) {
+        reporterror(1, 1, "Unterminated comment.", nullptr);
+        break;
+      }
+      src = close + 2;
+    } else if (is_comment_char(*src)) {
+      break;
+    } else {
+      copy_plain(dst, src);
+    }
+  }
+  *dst = 0;
+}
+
+// End line of section sectname at start (on "end_")?
+static bool section_end(const char *start, const char *sectname) {
+  if (qgf::strncasecmp(start, "end_", 4) != 0) return false;
+  const char *name = start + 4;
+  int n = static_cast<int>(strlen(sectname));
+  if (qgf::strncasecmp(name, sectname, n) != 0 && !match_section_class(name))
+    reporterror(1, 1, "Nonstandard section end directive '%s'.", start);
+  section_code = 0;
+  return true;
+}
+
+bool nextline(int raw, const char *sectname) {
+  for (;;) {
+    if (!read_next_line()) {
+      if (sectname)
+        reporterror(1, 3, "Section %s continues past end of file.", sectname);
+      if (fileptr > 0 && popfile()) continue;
+      if (nextfile()) continue;
+      check_comment_closed();
+      return false;
+    }
+    char *start = litbuf;
+    while (is_blank(*start)) start++;
+    if (raw == 0 && !*start) continue;
+    if (*start == start_keyword) {
+      lineptr = start;
+      if (p_preproc()) continue;
+    }
+    if (comment_mode) continue;
+    if (raw != 1 && *start != start_label && is_comment_char(*start)) continue;
+    if (sectname && section_end(start, sectname)) return false;
+    char *expanded = expand_line(line, 0);
+    r_free(line);
+    line = expanded;
+    lineptr = line;
+    if (raw == 1) return true;
+    strip_comments();
+    if (raw == 0 && blankline(line)) continue;
+    line = static_cast<char *>(rrealloc_table(line, strlen(line) + 1));
+    lineptr = line;
+    return true;
+  }
+}
+
+void set_section_class(int n) {
+  if (n != 1) fatal("INTERNAL ERROR: Invalid section class.");
+  section_code = 1;
+}
+
+// In a description-class section, "message..." and "descr" close any kind.
+bool match_section_class(const char *s) {
+  if (section_code != 1) return false;
+  return qgf::strncasecmp(s, "message", 7) == 0 ||
+         qgf::strncasecmp(s, "descr", 6) == 0;
+}
+
+bool blankline(const char *s) {
+  if (!s) return true;
+  while (is_blank(*s)) s++;
+  return *s == 0;
+}
+
+const char *skip_space(const char *s) {
+  while (*s && !is_alnum(*s) && *s != '_' && *s != '-' && *s != start_quote &&
+         *s != start_label)
+    s++;
+  return s;
+}
+
+void p_space() { lineptr = skip_space(lineptr); }
+
+// The closing quote is the last end_quote of the text, so an empty quoted
+// text "" is a valid empty line.
+bool p_descline(descr_ptr *dptr, bool no_quote) {
+  p_space();
+  if (!no_quote && *lineptr != start_quote) return false;
+  if (pass == 1) return true;
+  char *text = expand_descr(no_quote ? lineptr : lineptr + 1);
+  if (!no_quote) {
+    char *close = strrchr(text, end_quote);
+    if (close) {
+      *close = 0;
+    } else {
+      reporterror(2, 2, "No end-quote found.", nullptr);
+      text[0] = 0;
+    }
+  }
+  if (dptr) {
+    descr_line lines[2] = {text, nullptr};
+    put_descr(dptr, lines);
+  }
+  r_free(text);
+  return true;
+}

@@ -1,0 +1,28 @@
+/*   "linereader" : logical source lines, comment removal and line scanning   */
+#pragma once
+#include <cstdint>
+
+#include "gamedata/gamedata.h"
+
+// The cooked text of the current line. Byte 13 is an escape: the pair
+// (13, k) is format code k, (13, 3) a NUL and (13, 255) a 0xFF of the
+// source; a lone 0xFF is the bold marker. The literal text is litline
+// (driver/diag.h). Both belong to the reader and live until the next line.
+extern char *line;
+extern char *lineptr;       // parse cursor into line
+extern int16_t section_code;  // 1 while a description-class section is read
+
+bool read_next_line();
+bool nextline(int raw, const char *sectname);
+void release_lines();
+
+void set_section_class(int n);
+bool match_section_class(const char *s);
+
+bool blankline(const char *s);
+const char *skip_space(const char *s);
+inline char *skip_space(char *s) {
+  return const_cast<char *>(skip_space(static_cast<const char *>(s)));
+}
+void p_space();
+bool p_descline(descr_ptr *dptr, bool no_quote);

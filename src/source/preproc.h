@@ -1,0 +1,22 @@
+/*   "preproc" : #INCLUDE, #COMMENT, #OPTIONS and the format code names   */
+#pragma once
+#include <cstdint>
+
+#include "util/types.h"
+
+// Delimiters of the source text, reset at the start of each pass.
+extern char start_quote, end_quote, start_label, end_label, start_keyword;
+extern rbool comment_mode;  // inside a #COMMENT ... #END_COMMENT block
+
+void preproc_begin_pass();
+void check_comment_closed();
+
+bool p_preproc();
+void p_include();
+void p_options();
+void p_delim(int delim);
+void setoption(int opt, char c);
+void setflagopt(char c, rbool *b, int opt);
+
+uint8_t format_code(const char *fstr);
+uint8_t find_format_code(const char *fstr);  // format_code without warning

@@ -1,0 +1,147 @@
+/*   "srcfiles" : the stack of open source files and the game's file sequence   */
+#include "source/srcfiles.h"
+
+#include "driver/diag.h"
+#include "source/preproc.h"
+#include "source/linereader.h"
+#include "util/host.h"
+#include "util/memory.h"
+
+constexpr int32_t BLOCK = 2048;
+
+// One open source file; the reading state of the top entry lives in the
+// globals below and is saved here only while another file is above it.
+struct filerec {
+  genfile f;
+  int32_t lineno;  // 32 bits: long sources keep their numbers across includes
+  char *name;      // formal name, shown by diagnostics as srcname
+  fc_type fc;
+  uint8_t *buff;
+  int16_t bp;
+  int32_t buffend;
+};
+
+static filerec filestack[MAX_SRCFILES];
+int16_t fileptr = 0;
+fc_type game_fc = nullptr;
+int16_t whichfile = 0;
+
+static genfile currfile = nullptr;
+static uint8_t *filebuff = nullptr;
+static int16_t bp = -1;        // last byte returned; -1 after end of file
+static int32_t buffend = 0;    // valid bytes in filebuff
+
+bool pushfile(fc_type fc, filetype ext) {
+  if (fileptr >= MAX_SRCFILES)
+    reporterror(1, 3, "Too many nested include files.", nullptr);
+  char *err = nullptr;
+  genfile f = readopen(fc, ext, &err);
+  if (err) r_free(err);
+  if (!filevalid(f, ext)) return false;
+  if (fileptr > 0) {
+    filerec &below = filestack[fileptr - 1];
+    below.lineno = lineno;
+    below.bp = bp;
+    below.buffend = buffend;
+  }
+  filerec &top = filestack[fileptr++];
+  top.f = f;
+  top.name = formal_name(fc, ext);
+  top.fc = fc;
+  top.buff = static_cast<uint8_t *>(rmalloc(BLOCK));
+  currfile = f;
+  filebuff = top.buff;
+  srcname = top.name;
+  bp = BLOCK - 1;  // the first nextchar reads a block
+  buffend = BLOCK;
+  lineno = 0;
+  return true;
+}
+
+bool popfile() {
+  if (fileptr == 0) fatal("INTERNAL ERROR: File stack underflow.");
+  filerec &top = filestack[--fileptr];
+  readclose(top.f);
+  r_free(top.name);
+  r_free(top.buff);
+  fc_type closed_fc = top.fc;
+  top = filerec{};
+  if (fileptr == 0) {
+    currfile = nullptr;
+    filebuff = nullptr;
+    srcname = nullptr;
+    bp = -1;
+    buffend = 0;
+    return false;
+  }
+  // An include file's context belongs to the stack; the main file's and the
+  // later parts' context is the driver's game_fc.
+  if (closed_fc != game_fc) release_file_context(&closed_fc);
+  const filerec &cur = filestack[fileptr - 1];
+  currfile = cur.f;
+  srcname = cur.name;
+  lineno = cur.lineno;
+  bp = cur.bp;
+  buffend = cur.buffend;
+  filebuff = cur.buff;
+  return true;
+}
+
+// A read error counts as end of file.
+int nextchar() {
+  if (++bp >= buffend) {
+    char *err = nullptr;
+    int32_t n = varread(currfile, filebuff, 1, BLOCK, &err);
+    if (err) r_free(err);
+    bp = 0;
+    buffend = n;
+    if (n <= 0) {
+      bp = -1;
+      return -1;
+    }
+  }
+  return filebuff[bp];
+}
+
+void killchar(int c) {
+  int ch = nextchar();
+  if (ch >= 0 && ch != c) bp--;
+}
+
+void markeof(int c) {
+  bp = -1;
+  buffend = 1;
+  filebuff[0] = static_cast<uint8_t>(c);
+}
+
+void opensrc(fc_type fc) {
+  while (fileptr > 0) popfile();
+  preproc_begin_pass();
+  whichfile = 0;
+  if (!pushfile(fc, fAGT)) {
+    whichfile = 1;
+    if (!pushfile(fc, fDAT)) {
+      whichfile = 0;
+      if (!pushfile(fc, fNONE)) fatal("Could not open source file.");
+    }
+  }
+  game_fc = fc;
+  release_lines();
+}
+
+// After .agt (or the bare name) the standard messages follow; after .dat the
+// .cmd and .msg parts first, each skipped when it does not exist.
+bool nextfile() {
+  release_lines();
+  for (;;) {
+    if (whichfile == 0 || whichfile == 3)
+      whichfile = 4;
+    else if (whichfile >= 4)
+      return false;
+    else
+      whichfile++;
+    filetype ft = whichfile == 2 ? fCMD : whichfile == 3 ? fMSG : fSTD;
+    if (pushfile(game_fc, ft)) return true;
+    if (whichfile == 4 && pushfile(game_fc, fAGT_STD)) return true;
+  }
+}

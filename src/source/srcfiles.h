@@ -1,0 +1,22 @@
+/*   "srcfiles" : the stack of open source files and the game's file sequence   */
+#pragma once
+#include <cstdint>
+
+#include "filename/fileaccess.h"
+
+// The main file and at most 5 nested include files.
+constexpr int MAX_SRCFILES = 6;
+
+extern int16_t fileptr;    // open source files; entry fileptr-1 is read
+extern fc_type game_fc;    // main source: base of includes and later parts
+extern int16_t whichfile;  // 0 .agt or bare name, 1 .dat, 2 .cmd, 3 .msg,
+                           // 4 standard messages
+
+bool pushfile(fc_type fc, filetype ext);
+bool popfile();
+int nextchar();
+void killchar(int c);
+void markeof(int c);
+
+void opensrc(fc_type fc);
+bool nextfile();

@@ -1,0 +1,571 @@
+/*   "decl" : declarations, counters and the numbering of objects   */
+#include "symbol/decl.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "compile/game.h"
+#include "driver/diag.h"
+#include "gamedata/dict.h"
+#include "gamedata/verbs.h"
+#include "objects/objdefaults.h"
+#include "source/linereader.h"
+#include "source/preproc.h"
+#include "symbol/keyword.h"
+#include "symbol/operand.h"
+#include "util/memory.h"
+
+uint8_t categ_type[CATEG_COUNT];
+
+// Built-in verb codes 0..76 come before dummy verbs and subroutines.
+static const int BASE_VERBS = 77;
+static const int16_t MAXNUM = 32767;
+
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+static bool is_alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+static bool is_alnum(char c) { return is_digit(c) || is_alpha(c); }
+
+// The label-end character at or after p, or null when the text ends first.
+static char *find_label_end(char *p) {
+  while (*p != 0 && *p != end_label) p++;
+  return *p != 0 ? p : nullptr;
+}
+
+// A label that is declared twice is not entered; its record is released
+// at the next declaration, once its declaring routine is done with it.
+static symbol_def *rejected_sym;
+
+static void release_rejected() {
+  if (rejected_sym == nullptr) return;
+  if (rejected_sym->dtype == 256) r_free(rejected_sym->value.s);
+  r_free(rejected_sym->name);
+  r_free(rejected_sym);
+  rejected_sym = nullptr;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Tables that grow one entry at a time keep spare room, so that thousands */
+/* of declarations cost linear time. A table's block may be replaced by   */
+/* its owner (set-up frees or reallocates it); a block not the one last   */
+/* grown here is taken as having no spare room.                           */
+
+struct grow_rec {
+  void *block;
+  size_t cap;  // elements
+};
+
+static grow_rec nouns_grow, creats_grow, synlist_grow, auxsyn_grow,
+    subname_grow, csyn_grow, flagtable_grow, proptable_grow, msgptr_grow;
+
+static void *grow_table(grow_rec *g, void *cur, size_t count, size_t elsize) {
+  if (cur != g->block || cur == nullptr) g->cap = 0;
+  if (count > g->cap) {
+    size_t newcap = g->cap * 2 > count ? g->cap * 2 : count;
+    cur = rrealloc_table(cur, newcap * elsize);
+    g->cap = newcap;
+  }
+  g->block = cur;
+  return cur;
+}
+
+void init_declarations() {
+  for (uint8_t &c : categ_type) c = 2;
+  grow_rec *all[] = {&nouns_grow,   &creats_grow,    &synlist_grow,
+                     &auxsyn_grow,  &subname_grow,   &csyn_grow,
+                     &flagtable_grow, &proptable_grow, &msgptr_grow};
+  for (grow_rec *g : all) *g = grow_rec{nullptr, 0};
+  release_rejected();
+}
+
+static void resize_nouns(int32_t count) {
+  noun = (noun_rec *)grow_table(&nouns_grow, noun, (size_t)count, sizeof(noun_rec));
+}
+
+static void resize_creats(int32_t count) {
+  creature = (creat_rec *)grow_table(&creats_grow, creature, (size_t)count,
+                                     sizeof(creat_rec));
+}
+
+// Both verb tables hold one entry per verb code.
+static void resize_verbtables(int32_t count) {
+  synlist = (slist *)grow_table(&synlist_grow, synlist, (size_t)count, sizeof(slist));
+  auxsyn = (int16_t *)grow_table(&auxsyn_grow, auxsyn, (size_t)count, sizeof(int16_t));
+}
+
+/* ---------------------------------------------------------------------- */
+/* Categories                                                             */
+
+int categ_index(int dtype) {
+  if (dtype >= 0 && dtype < 64) return 0;
+  if (dtype & 64) return 1;
+  if (dtype >= 128 && dtype <= 146) return dtype - 126;
+  return -1;
+}
+
+static bool mixable(int dtype) { return (dtype & 64) || dtype == 129 || dtype == 133; }
+
+void set_category_type(int dtype, bool is_label) {
+  int i = categ_index(dtype);
+  if (i < 0 || dtype == AGT_NUM || dtype == AGT_TIME || dtype == AGT_EXIT ||
+      dtype == AGT_GENFLAG) {
+    rprintf("INT ERR: set_category_type(), unexpected dtype.\n");
+    return;
+  }
+  if (categ_type[i] == 2) {
+    categ_type[i] = is_label;
+    // Exits lead to rooms or messages: once these are labelled, exits are
+    // expected as labels too.
+    if (is_label && ((dtype == 8 && categ_type[5] != 0) ||
+                     (dtype == 131 && categ_type[0] != 0)))
+      categ_type[categ_index(AGT_EXIT)] = 1;
+  } else if (categ_type[i] != (uint8_t)is_label && !mixable(dtype)) {
+    reporterror(1, 3, "Mixing numbers and labels for %ss.", type_name(dtype));
+  }
+}
+
+/* ---------------------------------------------------------------------- */
+/* Numbering                                                              */
+
+// Counters that are 16-bit cannot count past 32767: stop the run rather
+// than let them wrap into negative table sizes.
+static bool room_for_one_more(int32_t count, int dtype) {
+  if (count < MAXNUM) return true;
+  reporterror(1, 3, "Too many %ss.", type_name(dtype));
+  return false;
+}
+
+int16_t alloc_objectnum(int16_t *firstobj, int16_t *maxobj) {
+  if (*firstobj > *maxobj) {
+    *firstobj = 0;
+    *maxobj = 0;
+  } else if (*maxobj < MAXNUM) {
+    (*maxobj)++;
+  } else if (*firstobj == 0) {
+    room_for_one_more(*maxobj, 8);
+    return 0;
+  }
+  if (*firstobj != 0)
+    reporterror(1, 3, "Labels and numbers both used for objects.", nullptr);
+  return *maxobj;
+}
+
+// Raises a 16-bit counter by one and returns the new value.
+static int16_t next16(int16_t *cnt, int dtype) {
+  if (!room_for_one_more(*cnt, dtype)) return 0;
+  return ++*cnt;
+}
+
+static int16_t new_attr_entry(int dtype) {
+  bool isflag = dtype == 143;
+  int16_t *cnt = isflag ? &oflag_cnt : &oprop_cnt;
+  if (!room_for_one_more(*cnt, dtype)) return 0;
+  int16_t n = (*cnt)++;
+  // Not placed yet: recalc_userattr assigns the positions.
+  if (isflag) {
+    flagtable = (flagdef_rec *)grow_table(&flagtable_grow, flagtable,
+                                          (size_t)oflag_cnt, sizeof(flagdef_rec));
+    flagtable[n] = flagdef_rec{-1, -1, -1, 0, 0, 0};
+  } else {
+    proptable = (propdef_rec *)grow_table(&proptable_grow, proptable,
+                                          (size_t)oprop_cnt, sizeof(propdef_rec));
+    proptable[n] = propdef_rec{-1, -1, -1};
+  }
+  return n;
+}
+
+int16_t get_next_obj(int dtype) {
+  if (dtype & 64) dtype = 64;
+  set_category_type(dtype, true);
+  switch (dtype) {
+    case 8:
+      return alloc_objectnum(&first_room, &maxroom);
+    case 16: {
+      int16_t n = alloc_objectnum(&first_noun, &maxnoun);
+      resize_nouns(maxnoun + 1);
+      noun[maxnoun] = default0_noun;
+      return n;
+    }
+    case 32: {
+      int16_t n = alloc_objectnum(&first_creat, &maxcreat);
+      resize_creats(maxcreat + 1);
+      creature[maxcreat] = default0_creat;
+      return n;
+    }
+    case 64: return next16(&VAR_NUM, dtype);
+    case 129: return next16(&FLAG_NUM, dtype);
+    case 133: return next16(&CNT_NUM, dtype);
+    case 132: return next16(&MAX_USTR, dtype);
+    case 142: return next16(&NUM_ERR, dtype);
+    case 130: return (int16_t)++MaxQuestion;
+    case 131: return (int16_t)++last_message;
+    case 136: return (int16_t)++maxpict;
+    case 138: return (int16_t)++maxfont;
+    case 139: return (int16_t)++maxsong;
+    case 137:
+      if (maxpix >= 31) {
+        reporterror(1, 2, "Too many RoomPIXs defined.", nullptr);
+        return 0;
+      }
+      return (int16_t)++maxpix;
+    case 140:
+      if (flag_noun_cnt >= 31) {
+        reporterror(1, 2, "Too many flag nouns defined.", nullptr);
+        return 0;
+      }
+      return ++flag_noun_cnt;
+    case 135:
+      if (!room_for_one_more(MAX_SUB, dtype)) return 0;
+      create_sub(MAX_SUB + 1);
+      return MAX_SUB;
+    case 143:
+    case 144:
+      return new_attr_entry(dtype);
+    default:
+      rprintf("INT ERR: get_next_object(), unexpected dtype.\n");
+      return 0;
+  }
+}
+
+// Copies the dialect default into every record of the range that lies
+// outside oldfirst..oldlast (the records that did not exist before).
+static void init_newitem(int16_t oldfirst, int16_t oldlast) {
+  for (int32_t i = first_noun; i <= maxnoun; i++)
+    if (i < oldfirst || i > oldlast) noun[i - first_noun] = default0_noun;
+}
+
+static void init_newcreat(int16_t oldfirst, int16_t oldlast) {
+  for (int32_t i = first_creat; i <= maxcreat; i++)
+    if (i < oldfirst || i > oldlast) creature[i - first_creat] = default0_creat;
+}
+
+// Keeps every record at index number - first after the first number went
+// down from oldfirst to newfirst.
+static void update_firstnoun(int16_t newfirst, int16_t oldfirst) {
+  if (maxnoun >= oldfirst)
+    memmove(noun + (oldfirst - newfirst), noun,
+            (size_t)(maxnoun - oldfirst + 1) * sizeof(noun_rec));
+}
+
+static void update_firstcreat(int16_t newfirst, int16_t oldfirst) {
+  if (maxcreat >= oldfirst)
+    memmove(creature + (oldfirst - newfirst), creature,
+            (size_t)(maxcreat - oldfirst + 1) * sizeof(creat_rec));
+}
+
+static void number_noun(int16_t n) {
+  int16_t oldfirst = first_noun, oldmax = maxnoun;
+  if (n < first_noun) first_noun = n;
+  if (n > maxnoun) maxnoun = n;
+  resize_nouns(maxnoun - first_noun + 1);
+  if (first_noun < oldfirst) update_firstnoun(first_noun, oldfirst);
+  init_newitem(oldfirst, oldmax);
+}
+
+static void number_creat(int16_t n) {
+  int16_t oldfirst = first_creat, oldmax = maxcreat;
+  if (n < first_creat) first_creat = n;
+  if (n > maxcreat) maxcreat = n;
+  resize_creats(maxcreat - first_creat + 1);
+  if (first_creat < oldfirst) update_firstcreat(first_creat, oldfirst);
+  init_newcreat(oldfirst, oldmax);
+}
+
+template <typename T>
+static void raise_to(T *cnt, int32_t n) {
+  if (*cnt < n) *cnt = (T)n;
+}
+
+int16_t make_obj(int32_t objnum, int dtype) {
+  int32_t n = objnum;
+  if (dtype & 64) dtype = 64;
+  if (pass == 1) set_category_type(dtype, false);
+  // Only variables, flags and counters may be numbered 0.
+  if (n < 0 || (n == 0 && dtype != 64 && dtype != 129 && dtype != 133)) {
+    reporterror(1, 2, "Negative %s number found.", type_name(dtype));
+    return 0;
+  }
+  if (n > MAXNUM) {
+    reporterror(1, 2, "Number for %s is too large.", type_name(dtype));
+    return 0;
+  }
+  switch (dtype) {
+    case 8:
+      if (n < first_room) first_room = (int16_t)n;
+      if (n > maxroom) maxroom = (int16_t)n;
+      break;
+    case 16: number_noun((int16_t)n); break;
+    case 32: number_creat((int16_t)n); break;
+    case 64: raise_to(&VAR_NUM, n); break;
+    case 129: raise_to(&FLAG_NUM, n); break;
+    case 133: raise_to(&CNT_NUM, n); break;
+    case 132: raise_to(&MAX_USTR, n); break;
+    case 142: raise_to(&NUM_ERR, n); break;
+    case 130: raise_to(&MaxQuestion, n); break;
+    case 131: raise_to(&last_message, n); break;
+    case 136: raise_to(&maxpict, n); break;
+    case 138: raise_to(&maxfont, n); break;
+    case 139: raise_to(&maxsong, n); break;
+    case 135:
+      if (n > MAX_SUB) create_sub(n);
+      break;
+    case 137:
+    case 140:
+      break;
+    default:
+      rprintf("INT ERR: make_obj(), unexpected dtype.\n");
+  }
+  return (int16_t)n;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Scanners                                                               */
+
+void p_skipjunk(int digitok, int epass) {
+  bool warned = false;
+  for (; *lineptr != 0; lineptr++) {
+    char c = *lineptr;
+    if (c == start_label) return;
+    if (digitok >= 1 && is_digit(c)) return;
+    if (digitok == 3 && is_alpha(c)) return;
+    if (digitok >= 2 && c == start_quote) return;
+    if (!warned && !ignore_extra_text && (is_alnum(c) || c == start_quote)) {
+      reporterror(epass, 1, "Ignoring extra text on line: \"%s\".", lineptr);
+      warned = true;
+    }
+  }
+}
+
+void p_skiplabel() {
+  p_skipjunk(1, 1);
+  char *end = find_label_end(lineptr);
+  lineptr = end != nullptr ? end + 1 : lineptr + strlen(lineptr);
+}
+
+int32_t p_number() {
+  int64_t n = 0;
+  for (; is_digit(*lineptr); lineptr++) {
+    n = n * 10 + (*lineptr - '0');
+    if (n > INT32_MAX) n = INT32_MAX;  // saturates like strtol
+  }
+  return (int32_t)n;
+}
+
+symbol_def *p_new_symbol() {
+  release_rejected();
+  char *start = lineptr + 1;
+  char *end = find_label_end(start);
+  if (end == nullptr) {
+    reporterror(1, 2, "Label '%s' without end brace.", start);
+    end = start + strlen(start);
+  }
+  char save = *end;
+  *end = 0;
+  symbol_def *sym = (symbol_def *)rmalloc(sizeof(symbol_def));
+  sym->name = labeldup(start);
+  sym->next = nullptr;
+  sym->value.n = 0;
+  sym->dtype = 0;
+  sym->usecnt = 0;
+  *end = save;
+  if (!add_symbol(sym)) rejected_sym = sym;
+  lineptr = save != 0 ? end + 1 : end;
+  return sym;
+}
+
+symbol_def *scan_label(char **ptr, bool report_error) {
+  char *start = *ptr + 1;
+  char *end = find_label_end(start);
+  if (end == nullptr) {
+    if (report_error) reporterror(2, 2, "Label [%s] without end brace.", start);
+    return nullptr;
+  }
+  *end = 0;
+  symbol_def *sym = symsearch(start);
+  if (sym == nullptr && report_error) reporterror(2, 2, "Undefined label [%s].", start);
+  *end = end_label;
+  if (sym == nullptr) return nullptr;
+  if (pass == 2) sym->usecnt++;
+  *ptr = end + 1;
+  return sym;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Declaring constructs                                                   */
+
+int32_t p_basic_declare(int dtype) {
+  p_skipjunk(1, 1);
+  if (*lineptr == start_label) {
+    symbol_def *sym = p_new_symbol();
+    int16_t n = get_next_obj(dtype);
+    if (n < 0) n = 0;
+    sym->value.n = n;
+    sym->dtype = (int16_t)dtype;
+    return n;
+  }
+  if (is_digit(*lineptr)) {
+    int16_t n = make_obj(p_number(), dtype);
+    while (is_alnum(*lineptr)) lineptr++;
+    return n;
+  }
+  reporterror(1, 2, "Expected label or number, found nothing.", nullptr);
+  return 0;
+}
+
+int32_t p_declare(int dtype) {
+  if (pass == 1) return p_basic_declare(dtype);
+  return p_lookup_label(dtype, false);
+}
+
+int32_t p_dyndeclare(int dtype) { return p_lookup_label(dtype, true); }
+
+// VARIABLE, FLAG, COUNTER: a number can only come first; later items are
+// labels.
+void p_declare_seq(int dtype) {
+  while (*lineptr != 0) {
+    char *before = lineptr;
+    p_declare(dtype);
+    p_skipjunk(0, 1);
+    if (lineptr == before) p_skiplabel();
+  }
+}
+
+struct declare_type_rec {
+  const char *word;
+  int16_t dtype;  // 0 for "object": decided by the number
+};
+
+static const declare_type_rec declare_types[] = {
+    {"object", 0},      {"room", 8},        {"noun", 16},      {"creature", 32},
+    {"variable", 64},   {"number", 128},    {"flag", 129},     {"question", 130},
+    {"message", 131},   {"string", 132},    {"counter", 133},  {"direction", 134},
+    {"subroutine", 135}, {"picture", 136},  {"pix", 137},      {"font", 138},
+    {"song", 139},      {"roomflag", 140},  {"time", 141},     {"stdmsg", 142},
+    {"exit", 145}};
+
+// LABEL [name] type number: names a number without declaring anything.
+void p_declaration() {
+  if (pass != 1) return;
+  p_skipjunk(0, 1);
+  if (*lineptr != start_label) {
+    reporterror(1, 2, "Expected label, found nothing.", nullptr);
+    return;
+  }
+  symbol_def *sym = p_new_symbol();
+  // Harmless if the rest of the line fails.
+  sym->dtype = AGT_NUM;
+  sym->value.n = 0;
+  sym->usecnt = 2;
+  p_space();
+  const declare_type_rec *t = nullptr;
+  for (const declare_type_rec &d : declare_types)
+    if (keymatch(d.word)) {
+      t = &d;
+      break;
+    }
+  if (t == nullptr) {
+    reporterror(1, 2, "Unrecognized type in '%s....'", lineptr);
+    return;
+  }
+  p_skipjunk(1, 1);
+  int32_t n = 0;
+  if (is_digit(*lineptr)) n = p_number();
+  else reporterror(1, 2, "Expected number, found '%s'.", lineptr);
+  bool is_object = t->dtype == 0;
+  int dtype = t->dtype;
+  if (is_object) {
+    if (n == 0) dtype = 1;
+    else if (n == 1) dtype = 2;
+    else if (n == 1000) dtype = 4;
+    else {
+      reporterror(1, 2, "Only 0, 1 and 1000 are allowed here.", nullptr);
+      dtype = AGT_NUM;
+    }
+  }
+  if (!is_object && dtype != AGT_NUM && dtype != 134 && !(dtype == 129 && n == 0))
+    reporterror(1, 0, "LABEL does not create new objects.", nullptr);
+  sym->dtype = (int16_t)dtype;
+  sym->value.n = n;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Dummy verbs and subroutines                                            */
+
+void caddsyn(word w) {
+  if (w == 0) return;
+  csyntbl = (word *)grow_table(&csyn_grow, csyntbl, (size_t)csynptr + 1, sizeof(word));
+  csyntbl[csynptr++] = w == -1 ? 0 : w;
+}
+
+// A one-word built-in list for a generated verb word.
+static void add_verb_word(int code, const char *fmt, int num, word *saved) {
+  char buf[32];
+  snprintf(buf, sizeof buf, fmt, num);
+  synlist[code] = 0;
+  auxsyn[code] = (int16_t)csynptr;
+  word w = add_dict(buf);
+  if (saved != nullptr) *saved = w;
+  caddsyn(w);
+  caddsyn(-1);
+}
+
+void create_sub(int newsub) {
+  if (newsub <= MAX_SUB) return;
+  int oldsub = MAX_SUB;
+  MAX_SUB = (int16_t)newsub;
+  resize_verbtables(DVERB + newsub + BASE_VERBS);
+  sub_name = (word *)grow_table(&subname_grow, sub_name, (size_t)newsub, sizeof(word));
+  for (int i = oldsub; i < newsub; i++)
+    add_verb_word(DVERB + i + BASE_VERBS, "subroutine%d", i + 1, &sub_name[i]);
+}
+
+// New dummy verbs go in front of the subroutines, whose codes move up.
+void creat_dverb(int newdverb) {
+  if (newdverb <= DVERB) return;
+  int olddverb = DVERB;
+  DVERB = (int16_t)newdverb;
+  resize_verbtables(newdverb + MAX_SUB + BASE_VERBS);
+  for (int j = MAX_SUB - 1; j >= 0; j--) {
+    synlist[newdverb + BASE_VERBS + j] = synlist[olddverb + BASE_VERBS + j];
+    auxsyn[newdverb + BASE_VERBS + j] = auxsyn[olddverb + BASE_VERBS + j];
+  }
+  for (int i = olddverb; i < newdverb; i++)
+    add_verb_word(i + BASE_VERBS, "dummy_verb%d", i + 1, nullptr);
+}
+
+/* ---------------------------------------------------------------------- */
+/* Messages written in place and the special labels                       */
+
+int16_t create_message(const descr_ptr *dptr) {
+  if (pass == 1) return 0;
+  last_message++;
+  msg_ptr = (descr_ptr *)grow_table(&msgptr_grow, msg_ptr, (size_t)last_message,
+                                    sizeof(descr_ptr));
+  msg_ptr[last_message - 1] = *dptr;
+  return (int16_t)last_message;
+}
+
+void qgfc_symbol(const char *name, int32_t val, int dtype) {
+  symbol_def *sym = (symbol_def *)rmalloc(sizeof(symbol_def));
+  sym->name = rstrdup(name);
+  sym->next = nullptr;
+  sym->value.n = val;
+  sym->dtype = (int16_t)dtype;
+  sym->usecnt = 2;
+  if (!add_symbol(sym)) {
+    r_free(sym->name);
+    r_free(sym);
+  }
+}
+
+void make_special_labels() {
+  if (verflag != v_qgf) return;
+  qgfc_symbol("qgfc:first room", first_room, 8);
+  qgfc_symbol("qgfc:last room", maxroom, 8);
+  qgfc_symbol("qgfc:first noun", first_noun, 16);
+  qgfc_symbol("qgfc:last noun", maxnoun, 16);
+  qgfc_symbol("qgfc:first creature", first_creat, 32);
+  qgfc_symbol("qgfc:last creature", maxcreat, 32);
+  qgfc_symbol("qgfc:exit message base", exitmsg_base, AGT_NUM);
+}

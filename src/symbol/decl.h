@@ -1,0 +1,47 @@
+/*   "decl" : declarations, counters and the numbering of objects   */
+#pragma once
+#include <cstdint>
+#include "gamedata/gamedata.h"
+#include "symbol/symtab.h"
+#include "util/types.h"
+
+// How each category is declared: 2 not yet decided, 0 by numbers, 1 by
+// labels. Index 0 all objects, 1 variables, code - 126 for codes 128..146.
+constexpr int CATEG_COUNT = 21;
+extern uint8_t categ_type[CATEG_COUNT];
+// Category index of a type code, or -1 for a code without one.
+int categ_index(int dtype);
+// Called by init_symbol before pass 1: every category undecided.
+void init_declarations();
+
+// Declaring constructs: pass 1 declares, pass 2 looks the declaration up.
+int32_t p_declare(int dtype);
+int32_t p_basic_declare(int dtype);
+void p_declare_seq(int dtype);
+void p_declaration();  // the LABEL directive
+int32_t p_dyndeclare(int dtype);
+
+// Scanners of the current line (lineptr).
+symbol_def *p_new_symbol();
+symbol_def *scan_label(char **ptr, bool report_error);
+int32_t p_number();
+void p_skipjunk(int digitok, int epass);
+void p_skiplabel();
+
+// Numbering.
+int16_t get_next_obj(int dtype);
+int16_t make_obj(int32_t objnum, int dtype);
+int16_t alloc_objectnum(int16_t *firstobj, int16_t *maxobj);
+void set_category_type(int dtype, bool is_label);
+
+// Dummy verbs and subroutines in the verb tables.
+void create_sub(int newsub);
+void creat_dverb(int newdverb);
+void caddsyn(word w);  // 0 ignored, -1 ends the list
+
+// A message written in place (pass 2); its new number.
+int16_t create_message(const descr_ptr *dptr);
+
+// The labels "qgfc:first room" .. "qgfc:exit message base".
+void make_special_labels();
+void qgfc_symbol(const char *name, int32_t val, int dtype);

@@ -1,0 +1,100 @@
+/*   "keyword" : reserved words of the source language and their hash   */
+#include "symbol/keyword.h"
+
+#include <cstring>
+
+#include "driver/diag.h"
+#include "source/linereader.h"
+#include "util/memory.h"
+
+// Indexed by key_type. IllKey's text is never entered, so never matched.
+const char *const keyword_list[NUM_KEYWORDS] = {
+  "", "ask_descr", "answer", "command", "creature", "creature_descr",
+  "counter", "flag", "flag_nouns", "fonts", "global_nouns", "help", "after",
+  "intro", "introduction", "instructions", "message", "noun", "noun_descr",
+  "push_descr", "pull_descr", "play_descr", "pictures", "question", "room",
+  "room_descr", "special", "subroutines", "sounds", "strings", "turn_descr",
+  "text", "talk_descr", "title", "variable", "verb", "verbs", "vocabulary",
+  "rem", "preposition", "prep", "freeze", "max_lives", "maximum_score",
+  "resurrection_room", "starting_room", "score_option", "status_option",
+  "starting_time", "delta_time", "treasure_room", "no_debug", "long_string",
+  "room_pix", "standard", "synonyms", "objflag", "prop", "status_line",
+  "hours", "minutes", "am_time", "pm_time", "military_time", "random_time",
+  "intro_first", "title_box", "no_title_box", "version", "config", "label",
+  "north", "south", "east", "west", "northeast", "northwest", "southeast",
+  "southwest", "up", "down", "enter", "exit", "n", "s", "e", "w", "ne", "nw",
+  "se", "sw", "u", "d", "in", "out", "game_end", "game_win", "not_game_end",
+  "not_game_win", "key", "light", "locked_door", "points", "score",
+  "player_dead", "killplayer", "no_player_dead", "no_killplayer", "picture",
+  "room_synonyms", "room_synonym", "flags", "pix", "initial", "autoexec",
+  "not", "location", "size", "weight", "unmovable", "readable", "closable",
+  "open", "lockable", "locked", "edible", "drinkable", "poisonous", "on",
+  "off", "closed", "movable", "unlocked", "unlockable", "unclosable",
+  "uncloseable", "pushable", "pullable", "playable", "turnable", "is_light",
+  "can_shoot", "num_shots", "wearable", "position", "singular",
+  "noun_synonyms", "noun_synonym", "plural", "related_name", "closeable",
+  "openable", "unopenable", "inedible", "undrinkable", "nonpoisonous",
+  "not_pushable", "not_playable", "not_pullable", "not_turnable",
+  "not_is_light", "not_can_shoot", "moveable", "unreadable", "unwearable",
+  "unmoveable", "class", "global", "not_global", "weapon", "hostile",
+  "friendly", "threshold", "threshhold", "time_thresh", "time_thres",
+  "timethresh", "groupmember", "not_groupmember", "gender",
+  "creature_synonyms", "creature_synonym", "thing", "man", "woman", "male",
+  "female", "comment", "define", "include", "options", "UNRECOGNIZED KEYWORD"
+};
+static_assert(sizeof(keyword_list) / sizeof(keyword_list[0]) == IllKey + 1);
+
+// Slot holding IllKey = empty; empty from the start, not only once built.
+key_type keytable[256];
+[[maybe_unused]] static const bool keytable_empty = [] {
+  for (key_type &slot : keytable) slot = IllKey;
+  return true;
+}();
+
+// Word characters are ASCII letters and "_"; digits end a keyword.
+static bool is_wordchar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+static char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+int32_t keyfunc(const char *s) {
+  int32_t h = 0;
+  for (; is_wordchar(*s); s++) {
+    h = 2 * h + (lower(*s) - 95);
+    h = (h ^ (h >> 8)) & 255;
+  }
+  return h;
+}
+
+// Linear probing; 191 words in 256 slots, so every probe ends.
+void build_keyhash() {
+  for (key_type &slot : keytable) slot = IllKey;
+  for (int k = 0; k < IllKey; k++) {
+    int32_t h = keyfunc(keyword_list[k]);
+    if (keytable[h] != IllKey && REPORT_COLLISION)
+      rprintf("Collision(%d): %s <--> %s\n", static_cast<int>(h),
+              keyword_list[k], keyword_list[keytable[h]]);
+    while (keytable[h] != IllKey) h = (h + 1) & 255;
+    keytable[h] = static_cast<key_type>(k);
+  }
+}
+
+bool keymatch(const char *key) {
+  size_t len = strlen(key);
+  for (size_t i = 0; i < len; i++)
+    if (lower(lineptr[i]) != lower(key[i])) return false;
+  if (is_wordchar(lineptr[len])) return false;
+  lineptr += len;
+  return true;
+}
+
+// Text not starting with a word character hashes to slot 0, where kEOL sits.
+key_type p_key() {
+  p_space();
+  for (int32_t h = keyfunc(lineptr); keytable[h] != IllKey; h = (h + 1) & 255)
+    if (keymatch(keyword_list[keytable[h]])) return keytable[h];
+  return IllKey;
+}

@@ -1,0 +1,30 @@
+/*   "stub" : console and interface hooks of tokcat   */
+#include <cstdio>
+
+#include "gamedata/gamedata.h"
+#include "util/host.h"
+
+void writestr(const char *s) { fputs(s, stdout); }
+
+void writeln(const char *s) { printf("%s\n", s); }
+
+// Part of the host interface of the interpreter family; nothing here calls it.
+void debugout(const char *s) { fputs(s, stdout); }
+
+// tokcat has no options and nothing to tidy up on exit.
+void pellam_option(int optnum, char *optstr[], bool setflag, bool lastpass) {
+  (void)optnum, (void)optstr, (void)setflag, (void)lastpass;
+}
+
+void close_interface() {}
+
+// No description texts are ever read.
+descr_line *agt_read_descr(int32_t start, int32_t len) {
+  (void)start, (void)len;
+  return nullptr;
+}
+
+descr_line *qgf_read_descr(int32_t start, int32_t len) {
+  (void)start, (void)len;
+  return nullptr;
+}

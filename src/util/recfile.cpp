@@ -1,0 +1,168 @@
+/*   "recfile" : companion file opener, line reader and the block writer   */
+#include "util/recfile.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+
+#include "util/host.h"
+#include "util/memory.h"
+
+genfile openfile(fc_type fc, filetype ft, const char *err, bool ferr) {
+  char *errstr = nullptr;
+  genfile f = readopen(fc, ft, &errstr);
+  r_free(errstr);
+  if (f == nullptr && err != nullptr) print_error("", ft, err, ferr);
+  return f;
+}
+
+/* ------------------------------------------------------------------ */
+/* Line reader                                                          */
+
+static const int TAB_WIDTH = 5;
+static const int GROW_STEP = 64;
+
+// Growing mode keeps limit = allocated size - 1, so the NUL always fits.
+char *readln(genfile f, char *buff, int n) {
+  bool growing = buff == nullptr;
+  int32_t limit = n;
+  if (growing) {
+    buff = static_cast<char *>(rmalloc(GROW_STEP));
+    limit = GROW_STEP - 1;
+  }
+  int32_t len = 0;
+  int c;
+  for (;;) {
+    c = getc(f);
+    if (c == EOF || c == '\n' || c == '\r' || c == 26) break;
+    int width = c == '\t' ? TAB_WIDTH : 1;
+    if (growing && len + width >= limit) {
+      limit += GROW_STEP;
+      buff = static_cast<char *>(rrealloc_table(buff, limit + 1));
+    }
+    if (c == 0) continue;
+    if (c == '\t') {
+      for (int i = 0; i < TAB_WIDTH && len < limit; i++) buff[len++] = ' ';
+    } else if (len < limit) {
+      buff[len++] = static_cast<char>(c);
+    }
+  }
+  buff[len] = '\0';
+  if (c == '\r') {
+    int next = getc(f);
+    if (next != '\n' && next != EOF) ungetc(next, f);
+  } else if (c == 26) {
+    ungetc(c, f);  // every later call stops here as well
+  }
+  if (len == 0 && (c == EOF || c == 26)) {
+    if (growing) r_free(buff);
+    return nullptr;
+  }
+  if (growing) buff = static_cast<char *>(rrealloc_table(buff, len + 1));
+  return buff;
+}
+
+/* ------------------------------------------------------------------ */
+/* Block writer                                                         */
+
+static const int32_t WINDOW_MAX = 16384;
+
+static genfile bfile = nullptr;
+static file_id_type bw_fileid = nullptr;
+static uint8_t *buffer = nullptr;
+static int32_t buffsize = 0;
+static int32_t record_size = 0;
+static int32_t block_offset = 0;
+static int32_t block_size = 0;
+static int32_t buff_frame = 0;
+static int32_t buff_fcnt = 0;
+static int32_t bw_first = 0, bw_last = 0;
+
+void bw_open(fc_type fc, filetype ft) {
+  assert(buffer == nullptr && "buffer==NULL");
+  char *errstr = nullptr;
+  bfile = writeopen(fc, ft, &bw_fileid, &errstr);
+  if (bfile == nullptr) {
+    r_free(bw_fileid);
+    bw_fileid = nullptr;
+    fatal(errstr);
+  }
+  bw_first = bw_last = 0;
+  buffsize = 0;
+  buffer = nullptr;
+}
+
+static void drop_window() {
+  r_free(buffer);
+  buffer = nullptr;
+}
+
+void bw_setblock(int32_t fofs, int32_t recnum, int32_t rsize) {
+  assert(rsize > 0);
+  if (buffer != nullptr) {
+    bw_flush();
+    drop_window();
+  }
+  block_size = recnum * rsize;
+  block_offset = fofs;
+  record_size = rsize;
+  buff_frame = 0;
+  bw_first = bw_last = 0;
+  buffsize = WINDOW_MAX;
+  if (block_size < buffsize) buffsize = block_size;
+  if (buffsize < rsize) buffsize = rsize;
+  buff_fcnt = buffsize / rsize;
+  buffsize = buff_fcnt * rsize;
+  buffer = static_cast<uint8_t *>(rmalloc(buffsize));
+}
+
+uint8_t *bw_getbuff(int32_t index) {
+  int32_t rel = index - buff_frame;
+  if (rel < bw_first || rel > bw_last || rel >= buff_fcnt) {
+    bw_flush();
+    bw_first = bw_last = 0;
+    buff_frame = index;
+    rel = 0;
+  }
+  uint8_t *slot = buffer + rel * record_size;
+  if (rel == bw_last) {
+    bw_last++;
+    memset(slot, 0, static_cast<size_t>(record_size));
+  }
+  return slot;
+}
+
+void bw_flush() {
+  if (bw_first == bw_last) return;
+  binseek(bfile, block_offset + (buff_frame + bw_first) * record_size);
+  binwrite(bfile, buffer, record_size, bw_last - bw_first, true);
+  bw_first = bw_last = 0;
+}
+
+void bw_seek(int32_t offset) { binseek(bfile, offset); }
+
+void bw_blockwrite(const void *buff, int32_t size, int32_t offset) {
+  bw_flush();
+  binseek(bfile, offset);
+  binwrite(bfile, buff, size, 1, true);
+}
+
+void bw_close() {
+  bw_flush();
+  drop_window();
+  writeclose(bfile, bw_fileid);
+  bfile = nullptr;
+  bw_fileid = nullptr;
+}
+
+// Safe to call in any state, since a fatal error may arrive at any point.
+void bw_abort() {
+  drop_window();
+  bw_first = bw_last = 0;
+  if (bfile == nullptr) return;
+  genfile f = bfile;
+  file_id_type id = bw_fileid;
+  bfile = nullptr;
+  bw_fileid = nullptr;
+  binremove(f, id);
+}

@@ -1,0 +1,510 @@
+/*   "writer_test" : layout of written game files   */
+#include "gamefile/writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/diag.h"
+#include "gamedata/dict.h"
+#include "gamedata/gamedata.h"
+#include "gamedata/verbs.h"
+#include "gamefile/format.h"
+#include "util/fields.h"
+#include "util/host.h"
+#include "util/memory.h"
+
+namespace {
+
+typedef std::vector<uint8_t> bytes;
+
+uint32_t u32(const bytes &b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+int16_t i16(const bytes &b, size_t at) {
+  return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
+}
+
+struct entry {
+  uint32_t offset, blocksize, numrec, recsize;
+};
+
+entry index_entry(const bytes &file, int i) {
+  size_t at = 16 + 16 * static_cast<size_t>(i);
+  return {u32(file, at), u32(file, at + 4), u32(file, at + 8), u32(file, at + 12)};
+}
+
+// Bytes of block i as its index entry places them.
+bytes block(const bytes &file, int i) {
+  entry e = index_entry(file, i);
+  return bytes(file.begin() + e.offset, file.begin() + e.offset + e.blocksize);
+}
+
+template <typename T>
+T *zeroed(int32_t n) {
+  T *p = static_cast<T *>(rmalloc_table(sizeof(T) * static_cast<size_t>(n)));
+  memset(p, 0, sizeof(T) * static_cast<size_t>(n));
+  return p;
+}
+
+// The tables of an empty game, as the set-up before pass 1 and the
+// allocation between the passes leave them.
+void setup_empty_game() {
+  init_dict();
+  reinit_dict();
+  r_free(syntbl);  // the game's own synonym table starts with the empty list
+  syntbl = nullptr;
+  syntbl_size = 0;
+  synptr = 0;
+  addsyn(-1);
+  synlist = zeroed<slist>(77);
+  first_room = 2, maxroom = 1;
+  first_noun = 3, maxnoun = 2;
+  first_creat = 3, maxcreat = 2;
+  last_cmd = 0;
+  command = nullptr;
+  NUM_ERR = DVERB = MAX_SUB = MAX_USTR = 0;
+  MaxQuestion = last_message = 0;
+  maxpict = maxpix = maxfont = maxsong = 0;
+  numglobal = num_prep = num_comb = 0;
+  vm_size = 0;
+  userstr = nullptr;
+  static_str = zeroed<char>(1);
+  ss_size = strptr = 1;
+  oflag_cnt = oprop_cnt = 0;
+  num_rflags = num_nflags = num_cflags = 0;
+  num_rprops = num_nprops = num_cprops = 0;
+  have_opt = 0;
+  aver = 16;
+  ver = 3;
+  exitmsg_base = 1000;
+}
+
+class GameFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qgf_writer_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    name = dir + "/game.qgf";
+    fc = init_file_context((dir + "/game").c_str(), fQGF);
+    setup_empty_game();
+  }
+  void TearDown() override {
+    qgf_wabort();
+    release_file_context(&fc);
+    remove(name.c_str());
+    rmdir(dir.c_str());
+    r_free(static_str);
+    static_str = nullptr;
+    r_free(synlist);
+    synlist = nullptr;
+    r_free(cmd_ptr);
+    cmd_ptr = nullptr;
+  }
+  bytes write_game() {
+    qgf_create(fc);
+    qgf_write();
+    qgf_wclose();
+    return read_file();
+  }
+  bytes read_file() {
+    bytes b;
+    FILE *f = fopen(name.c_str(), "rb");
+    if (f == nullptr) return b;
+    int c;
+    while ((c = getc(f)) != EOF) b.push_back(static_cast<uint8_t>(c));
+    fclose(f);
+    return b;
+  }
+  std::string dir, name;
+  fc_type fc = nullptr;
+};
+
+const uint32_t full_recsize[34] = {16, 100, 81, 90, 59, 20, 8, 8, 8, 8, 81, 1,
+                                   2,  1,   2,  2,  2,  2,  2, 2, 1, 4, 1, 4,
+                                   4,  4,   4,  6,  2,  2,  1, 4, 15, 12};
+
+// Blocks in file order: the index, description text, command tokens, then
+// the rest in index order.
+const int file_order[34] = {0,  11, 12, 1,  2,  3,  4,  5,  6,  7,  8,  9,
+                            10, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                            24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
+
+// Every block follows the one before it without gaps, holds numrec x recsize
+// bytes, and the last one ends the file.
+void expect_layout(const bytes &file) {
+  uint32_t at = 16 + 34 * 16;
+  for (int k = 1; k < 34; k++) {
+    int i = file_order[k];
+    entry e = index_entry(file, i);
+    EXPECT_EQ(e.offset, at) << block_name[i];
+    EXPECT_EQ(e.blocksize, e.numrec * e.recsize) << block_name[i];
+    at = e.offset + e.blocksize;
+  }
+  EXPECT_EQ(at, file.size());
+}
+
+TEST_F(GameFile, EmptyGameIsWrittenInReducedForm) {
+  bytes file = write_game();
+  ASSERT_GE(file.size(), 560u);
+  EXPECT_EQ(bytes(file.begin(), file.begin() + 16),
+            (bytes{0x58, 0xC7, 0xC1, 0x51, 0x52, 0x01, 0x52, 0x07, 0x0A, 0x0D,
+                   0, 0, 0, 0, 0, 0}));
+  entry e0 = index_entry(file, 0);
+  EXPECT_EQ(e0.offset, 16u);
+  EXPECT_EQ(e0.blocksize, 480u);
+  EXPECT_EQ(e0.numrec, 30u);
+  EXPECT_EQ(e0.recsize, 16u);
+  for (int i = 0; i < 34; i++)
+    EXPECT_EQ(index_entry(file, i).recsize, full_recsize[i]) << block_name[i];
+  EXPECT_EQ(index_entry(file, 11).offset, 560u);
+  EXPECT_EQ(index_entry(file, 11).numrec, 0u);
+  EXPECT_EQ(index_entry(file, 12).offset, 560u);
+  expect_layout(file);
+
+  struct {
+    int block;
+    uint32_t numrec;
+  } counts[] = {{1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {10, 0},
+                {13, 1}, {15, 77}, {18, 31}, {19, 1}, {22, 0}, {30, 0}};
+  for (const auto &c : counts)
+    EXPECT_EQ(index_entry(file, c.block).numrec, c.numrec) << block_name[c.block];
+  EXPECT_EQ(index_entry(file, 20).numrec, static_cast<uint32_t>(dictstrptr));
+  EXPECT_EQ(index_entry(file, 21).numrec, static_cast<uint32_t>(dp));
+  // Empty user strings: block 13 starts where block 10 would have.
+  EXPECT_EQ(index_entry(file, 13).offset, index_entry(file, 10).offset);
+  EXPECT_EQ(block(file, 13), bytes{scramble_byte(0)});
+}
+
+TEST_F(GameFile, GameInfoRecordHoldsTheSettings) {
+  game_sig = 0x1234;
+  max_lives = 3;
+  max_score = 70000;
+  start_room = 2;
+  resurrect_room = 1000;
+  FLAG_NUM = 0, CNT_NUM = -1, VAR_NUM = -1;
+  debug_mode = 1, box_title = 1;
+  freeze_mode = milltime_mode = bold_mode = have_meta = mars_fix = 0;
+  intro_first = 0;
+  PURE_ANSWER = 1, PURE_ALL = 2, PURE_OBJ_DESC = 0, PURE_GRAMMAR = 1;
+  TWO_CYCLE = 0, PURE_AFTER = 1;
+  font_status = 0x105;
+  num_cprops = 7;
+  bytes info = block(write_game(), 1);
+  ASSERT_EQ(info.size(), 100u);
+  EXPECT_EQ(i16(info, 0), 20000);
+  EXPECT_EQ(u32(info, 2), 0x1234u);
+  EXPECT_EQ(info[6], 0x81);  // debug_mode bit 0, box_title bit 7
+  EXPECT_EQ(i16(info, 9), 3);
+  EXPECT_EQ(u32(info, 11), 70000u);
+  EXPECT_EQ(i16(info, 45), 2);
+  EXPECT_EQ(i16(info, 47), 1000);
+  EXPECT_EQ(i16(info, 57), -1);
+  EXPECT_EQ(i16(info, 61), 77);
+  EXPECT_EQ(info[63], 1);   // PURE_ANSWER first of the switches
+  EXPECT_EQ(info[76], 2);   // PURE_ALL last of them
+  EXPECT_EQ(info[80], 0);   // PURE_OBJ_DESC
+  EXPECT_EQ(i16(info, 81), 1000);
+  EXPECT_EQ(info[83], 1);   // PURE_GRAMMAR
+  EXPECT_EQ(info[84], 0x02);  // PURE_AFTER bit 1
+  EXPECT_EQ(info[87], 0x05);  // low byte of font_status
+  EXPECT_EQ(i16(info, 98), 7);
+  font_status = 0;
+}
+
+TEST_F(GameFile, ShortLayoutsOfOption_m) {
+  file_info saved[3] = {fi_gameinfo[FI_GAMEINFO_PURE_GRAMMAR],
+                        fi_noun[FI_NOUN_FLAGNUM], fi_creat[FI_CREAT_FLAGNUM]};
+  patch_08();
+  bytes file = write_game();
+  fi_gameinfo[FI_GAMEINFO_PURE_GRAMMAR] = saved[0];
+  fi_noun[FI_NOUN_FLAGNUM] = saved[1];
+  fi_creat[FI_CREAT_FLAGNUM] = saved[2];
+  EXPECT_EQ(index_entry(file, 1).recsize, 83u);
+  EXPECT_EQ(index_entry(file, 3).recsize, 87u);
+  EXPECT_EQ(index_entry(file, 4).recsize, 56u);
+  EXPECT_EQ(block(file, 1).size(), 83u);
+  expect_layout(file);
+}
+
+TEST_F(GameFile, UserFlagSelectsFullForm) {
+  first_room = 2, maxroom = 2;
+  room = zeroed<room_rec>(1);
+  room[0].name = static_str;
+  help_ptr = zeroed<descr_ptr>(1);
+  room_ptr = zeroed<descr_ptr>(1);
+  special_ptr = zeroed<descr_ptr>(1);
+  first_noun = first_creat = 3, maxnoun = maxcreat = 2;
+  oflag_cnt = 1;
+  num_rflags = 1;
+  flagtable = zeroed<flagdef_rec>(1);
+  flagtable[0] = {0, -1, -1, 3, 0, 0};
+  objflag = zeroed<uint8_t>(1);
+  objflag[0] = 0x08;
+  bytes file = write_game();
+  EXPECT_EQ(bytes(file.begin() + 4, file.begin() + 8), (bytes{82, 2, 82, 0}));
+  entry e0 = index_entry(file, 0);
+  EXPECT_EQ(e0.blocksize, 544u);
+  EXPECT_EQ(e0.numrec, 34u);
+  expect_layout(file);
+  EXPECT_EQ(block(file, 30), bytes{0x08});
+  EXPECT_EQ(block(file, 32), (bytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                    0xFF, 0xFF, 0xFF, 3, 0, 0}));
+  r_free(room), r_free(help_ptr), r_free(room_ptr), r_free(special_ptr);
+  r_free(flagtable), r_free(objflag);
+  room = nullptr, help_ptr = room_ptr = special_ptr = nullptr;
+  flagtable = nullptr, objflag = nullptr;
+}
+
+TEST_F(GameFile, DescriptionsAreAppendedScrambled) {
+  qgf_create(fc);
+  char l1[] = "0123456789";
+  char a[] = "ab", b[] = "c";
+  descr_line first[] = {l1, nullptr};
+  descr_line second[] = {a, b, nullptr};
+  descr_line none[] = {nullptr};
+  descr_ptr d1, d2, d3, d4;
+  write_descr(&d1, nullptr);
+  write_descr(&d2, first);   // 11 bytes with its NUL
+  write_descr(&d3, second);
+  write_descr(&d4, none);
+  EXPECT_EQ(d1.start, 0);
+  EXPECT_EQ(d1.size, 0);
+  EXPECT_EQ(d2.start, 0);
+  EXPECT_EQ(d2.size, 11);
+  EXPECT_EQ(d3.start, 11);
+  EXPECT_EQ(d3.size, 5);
+  EXPECT_EQ(d4.start, 16);
+  EXPECT_EQ(d4.size, 0);
+  EXPECT_STREQ(a, "ab");  // the caller's lines are left as they were
+  qgf_write();
+  qgf_wclose();
+  bytes file = read_file();
+  EXPECT_EQ(index_entry(file, 11).offset, 560u);
+  EXPECT_EQ(index_entry(file, 11).numrec, 16u);
+  EXPECT_EQ(index_entry(file, 12).offset, 576u);
+  bytes text = block(file, 11);
+  ASSERT_EQ(text.size(), 16u);
+  const char plain[] = "0123456789\0ab\0c";
+  for (int i = 0; i < 16; i++)
+    EXPECT_EQ(text[i], scramble_byte(static_cast<uint8_t>(plain[i]))) << i;
+  expect_layout(file);
+}
+
+// Descriptions are not bound by the 64 KiB limit of single records.
+TEST_F(GameFile, DescriptionLargerThan64KiBIsKeptWhole) {
+  qgf_create(fc);
+  std::string big(70000, 'w');
+  descr_line txt[] = {big.data(), big.data(), nullptr};
+  descr_ptr d;
+  write_descr(&d, txt);
+  EXPECT_EQ(d.start, 0);
+  EXPECT_EQ(d.size, 140002);
+  qgf_write();
+  qgf_wclose();
+  bytes text = block(read_file(), 11);
+  ASSERT_EQ(text.size(), 140002u);
+  EXPECT_EQ(text[69999], scramble_byte('w'));
+  EXPECT_EQ(text[70000], scramble_byte(0));
+  EXPECT_EQ(text[140001], scramble_byte(0));
+}
+
+TEST_F(GameFile, CommandTokensAndHeaders) {
+  int16_t t1[5] = {1, 2, 3, 4, -5};
+  int16_t t3[3] = {7, 8, 1000};
+  last_cmd = 3;
+  command = zeroed<cmd_rec>(3);
+  command[0] = {1, 10, 11, 12, 13, 14, 15, t1, 5};
+  command[1] = {-2, 20, 0, 0, -1, 0, 0, nullptr, 0};  // a REDIRECT header
+  command[2] = {300, 30, 0, 0, 0, 0, 0, t3, 3};
+  bytes file = write_game();
+  EXPECT_EQ(cmd_ptr[0], 0);
+  EXPECT_EQ(cmd_ptr[1], 5);
+  EXPECT_EQ(cmd_ptr[2], 5);
+  EXPECT_EQ(index_entry(file, 12).numrec, 8u);
+  EXPECT_EQ(block(file, 12),
+            (bytes{1, 0, 2, 0, 3, 0, 4, 0, 0xFB, 0xFF, 7, 0, 8, 0, 0xE8, 3}));
+  bytes heads = block(file, 5);
+  ASSERT_EQ(heads.size(), 60u);
+  EXPECT_EQ(u32(heads, 0), 0u);
+  EXPECT_EQ(i16(heads, 4), 1);
+  EXPECT_EQ(i16(heads, 6), 10);
+  EXPECT_EQ(i16(heads, 12), 13);
+  EXPECT_EQ(i16(heads, 14), 5);
+  EXPECT_EQ(i16(heads, 16), 14);
+  EXPECT_EQ(i16(heads, 18), 15);
+  EXPECT_EQ(i16(heads, 24), -2);
+  EXPECT_EQ(i16(heads, 32), -1);
+  EXPECT_EQ(u32(heads, 40), 5u);
+  EXPECT_EQ(i16(heads, 44), 300);
+  expect_layout(file);
+  r_free(command);
+  command = nullptr;
+}
+
+TEST_F(GameFile, ObjectRecordsPlaceEveryField) {
+  static_str = static_cast<char *>(rrealloc_table(static_str, 8));
+  memcpy(static_str, "\0hall\0x", 8);
+  strptr = ss_size = 8;
+  first_room = 2, maxroom = 2;
+  first_noun = 3, maxnoun = 3;
+  first_creat = 4, maxcreat = 4;
+  room = zeroed<room_rec>(1);
+  noun = zeroed<noun_rec>(1);
+  creature = zeroed<creat_rec>(1);
+  descr_ptr *tables[12];
+  for (auto &t : tables) t = zeroed<descr_ptr>(1);
+  help_ptr = tables[0], room_ptr = tables[1], special_ptr = tables[2];
+  noun_ptr = tables[3], text_ptr = tables[4], turn_ptr = tables[5];
+  push_ptr = tables[6], pull_ptr = tables[7], play_ptr = tables[8];
+  creat_ptr = tables[9], talk_ptr = tables[10], ask_ptr = tables[11];
+  room_ptr[0] = {5, 6};
+  special_ptr[0] = {7, 8};
+  room[0].name = static_str + 1;
+  room[0].flag_noun_bits = 0x80000001u;
+  room[0].path[0] = 3;
+  room[0].path[12] = -4;
+  room[0].key = 3;
+  room[0].initdesc = 9;
+  room[0].unused = 1;
+  room[0].oclass = 4;
+  noun_ptr[0] = {1, 2};
+  play_ptr[0] = {3, 4};
+  noun[0].shortdesc = static_str + 6;
+  noun[0].position = static_str;
+  noun[0].syns = 5;
+  noun[0].location = 2;
+  noun[0].plural = 1;
+  noun[0].drinkable = 1;
+  noun[0].isglobal = 1;
+  noun[0].related_name = 6;
+  noun[0].oclass = 7;
+  noun[0].flagnum = 8;
+  noun[0].seen = 1;
+  creature[0].shortdesc = static_str + 6;
+  creature[0].weapon = 3;
+  creature[0].initdesc = 2;
+  creature[0].isglobal = 1;
+  creature[0].has_syns = 1;
+  creature[0].gender = 2;
+  creature[0].oclass = -1;
+  creature[0].flagnum = 9;
+  creature[0].seen = 1;
+  bytes file = write_game();
+  expect_layout(file);
+
+  bytes r = block(file, 2);
+  ASSERT_EQ(r.size(), 81u);
+  EXPECT_EQ(u32(r, 8), 5u);
+  EXPECT_EQ(u32(r, 20), 8u);
+  EXPECT_EQ(u32(r, 24), 1u);  // "hall" in the static strings
+  EXPECT_EQ(u32(r, 28), 0x80000001u);
+  EXPECT_EQ(i16(r, 42), 3);
+  EXPECT_EQ(i16(r, 66), -4);
+  EXPECT_EQ(i16(r, 68), 3);
+  EXPECT_EQ(i16(r, 76), 9);
+  EXPECT_EQ(r[78], 0x20);  // unused is bit 5
+  EXPECT_EQ(i16(r, 79), 4);
+
+  bytes n = block(file, 3);
+  ASSERT_EQ(n.size(), 90u);
+  EXPECT_EQ(u32(n, 0), 1u);
+  EXPECT_EQ(u32(n, 44), 4u);
+  EXPECT_EQ(u32(n, 48), 6u);
+  EXPECT_EQ(u32(n, 52), 0u);
+  EXPECT_EQ(i16(n, 56), 5);
+  EXPECT_EQ(i16(n, 78), 2);
+  EXPECT_EQ(n[80], 0x01);  // plural
+  EXPECT_EQ(n[81], 0x80);  // drinkable
+  EXPECT_EQ(n[82], 0x40);  // isglobal
+  EXPECT_EQ(i16(n, 83), 6);
+  EXPECT_EQ(i16(n, 85), 7);
+  EXPECT_EQ(i16(n, 87), 8);
+  EXPECT_EQ(n[89], 0x01);
+
+  bytes c = block(file, 4);
+  ASSERT_EQ(c.size(), 59u);
+  EXPECT_EQ(u32(c, 24), 6u);
+  EXPECT_EQ(i16(c, 36), 3);
+  EXPECT_EQ(i16(c, 50), 2);
+  EXPECT_EQ(c[52], 0x11);  // has_syns bit 0, isglobal bit 4
+  EXPECT_EQ(c[53], 2);
+  EXPECT_EQ(i16(c, 54), -1);
+  EXPECT_EQ(i16(c, 56), 9);
+  EXPECT_EQ(c[58], 0x01);
+
+  bytes s = block(file, 13);
+  ASSERT_EQ(s.size(), 8u);
+  EXPECT_EQ(s[1], scramble_byte('h'));
+
+  r_free(room), r_free(noun), r_free(creature);
+  room = nullptr, noun = nullptr, creature = nullptr;
+  for (auto &t : tables) r_free(t);
+  help_ptr = room_ptr = special_ptr = nullptr;
+  noun_ptr = text_ptr = turn_ptr = push_ptr = pull_ptr = play_ptr = nullptr;
+  creat_ptr = talk_ptr = ask_ptr = nullptr;
+}
+
+TEST_F(GameFile, UserStringsAndMessages) {
+  MAX_USTR = 2;
+  userstr = zeroed<tline>(2);
+  strcpy(userstr[1], "hi");
+  last_message = 1;
+  msg_ptr = zeroed<descr_ptr>(1);
+  msg_ptr[0] = {4, 70000};
+  MaxQuestion = 2;
+  quest_ptr = zeroed<descr_ptr>(2);
+  ans_ptr = zeroed<descr_ptr>(2);
+  bytes file = write_game();
+  expect_layout(file);
+  EXPECT_EQ(index_entry(file, 10).numrec, 2u);
+  bytes u = block(file, 10);
+  ASSERT_EQ(u.size(), 162u);
+  EXPECT_EQ(u[81], scramble_byte('h'));
+  EXPECT_EQ(u[161], 0);
+  EXPECT_EQ(block(file, 7), (bytes{4, 0, 0, 0, 0x70, 0x11, 1, 0}));
+  EXPECT_EQ(index_entry(file, 8).numrec, 2u);
+  EXPECT_EQ(index_entry(file, 9).numrec, 2u);
+  r_free(userstr), r_free(msg_ptr), r_free(quest_ptr), r_free(ans_ptr);
+  userstr = nullptr, msg_ptr = quest_ptr = ans_ptr = nullptr;
+}
+
+TEST_F(GameFile, AbortRemovesTheFile) {
+  qgf_create(fc);
+  char l[] = "text";
+  descr_line txt[] = {l, nullptr};
+  descr_ptr d;
+  write_descr(&d, txt);
+  struct stat st;
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  qgf_wabort();
+  EXPECT_NE(stat(name.c_str(), &st), 0);
+}
+
+TEST(GameFileDeathTest, FatalErrorLeavesNoPartialFile) {
+  char tmpl[] = "/tmp/qgf_writer_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  fc_type fc = init_file_context((dir + "/game").c_str(), fQGF);
+  // What the driver does: a fatal error after the file was created.
+  EXPECT_EXIT(
+      {
+        qgf_create(fc);
+        opened_qgf = true;
+        fatal("disk trouble");
+      },
+      testing::ExitedWithCode(1), "");
+  struct stat st;
+  EXPECT_NE(stat((dir + "/game.qgf").c_str(), &st), 0);
+  rmdir(dir.c_str());
+  release_file_context(&fc);
+}
+
+}  // namespace

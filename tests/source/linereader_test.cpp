@@ -1,0 +1,362 @@
+/*   "linereader_test" : logical lines, comments, section ends and bad input   */
+#include <cstring>
+
+#include "source_fixture.h"
+
+using LineReader = SourceTest;
+using strings = std::vector<std::string>;
+
+TEST_F(LineReader, LineEndsCtrlZAndTabs) {
+  struct {
+    std::string src;
+    strings lines;
+    std::vector<long> numbers;
+  } cases[] = {
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}, {1, 2, 3, 4}},
+      {"a\n", {"a"}, {1}},
+      {"a\r", {"a"}, {1}},
+      {"\n\n", {"", ""}, {1, 2}},
+      {"ab\x1a" "cd\nef\n", {"ab"}, {1}},
+      {"\x1a" "ab\n", {}, {}},
+      {"a\tb\n", {"a     b"}, {1}},
+  };
+  for (const auto &c : cases) {
+    write("game.agt", c.src);
+    open();
+    std::vector<got_line> got = read_lines(1);
+    EXPECT_EQ(texts(got), c.lines) << c.src;
+    std::vector<long> numbers;
+    for (const got_line &g : got) numbers.push_back(g.lineno);
+    EXPECT_EQ(numbers, c.numbers) << c.src;
+  }
+}
+
+TEST_F(LineReader, TabIsFiveBlanksInBothTexts) {
+  write("game.agt", "\tx\ty\n");
+  open();
+  std::vector<got_line> got = read_lines(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].line, "     x     y");
+  EXPECT_EQ(got[0].lit, "     x     y");
+}
+
+TEST_F(LineReader, NulAndFFAreEscapedAndShownAsBlanks) {
+  write("game.agt", std::string("\"x\0y\xff\"\n", 7));
+  open();
+  std::vector<got_line> got = read_lines(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].line, "\"x\r\x03y\r\xff\"");
+  EXPECT_EQ(got[0].lit, "\"x y \"");
+
+  // Outside quotes the NUL is a misplaced format code; the 0xFF pair
+  // becomes the lone bold marker.
+  std::string out;
+  EXPECT_EQ(cooked(std::string("a\0b\xff\n", 5), 0, &out),
+            strings{"a b\xff"});
+  EXPECT_EQ(out,
+            "Error in game.agt line 1: Format code found outside of quote.\n"
+            " >> a b \n");
+}
+
+TEST_F(LineReader, FormatCodesInQgfcDialect) {
+  verflag = v_qgf;
+  EXPECT_EQ(cooked("\"\\bold\\hi\\\\there\\NoBf\\\"\n", 1),
+            strings{"\"\r\x02hi\\there\r\x01\""});
+  // Unknown names vanish, reported with the line they stand on.
+  std::string out;
+  EXPECT_EQ(cooked("\n\n\"\\foo\\bar\"\n", 1, &out),
+            (strings{"", "", "\"bar\""}));
+  EXPECT_EQ(out,
+            "Warning in game.agt line 3: Unrecognized format code \\foo\\.\n"
+            " >> \"\\foo\\bar\"\n");
+  // Outside quotes a format code is an error and becomes a blank.
+  EXPECT_EQ(cooked("\\bold\\ x\n", 0, &out), strings{"  x"});
+  EXPECT_EQ(out,
+            "Error in game.agt line 1: Format code found outside of quote.\n"
+            " >> \\bold\\ x\n");
+}
+
+TEST_F(LineReader, BackslashIsPlainOutsideQgfc) {
+  EXPECT_EQ(cooked("\"a\\bold\\b\"\nabc \\\ndef\n", 1),
+            (strings{"\"a\\bold\\b\"", "abc \\", "def"}));
+}
+
+TEST_F(LineReader, BoldModeTurnsEveryBackslashIntoTheMarker) {
+  bold_mode = 1;
+  for (version_id v : {v_default, v_qgf}) {
+    verflag = v;
+    write("game.agt", "\"a\\b\"\nx\\y\n");
+    open();
+    std::vector<got_line> got = read_lines(0);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].line, "\"a\xff" "b\"");
+    EXPECT_EQ(got[0].lit, "\"a\\b\"");
+    EXPECT_EQ(got[1].line, "x\xffy");
+  }
+}
+
+TEST_F(LineReader, ContinuationLines) {
+  verflag = v_qgf;
+  write("game.agt", "abc \\  \ndef\nghi\na\\\r\n\r\n  b\nc\n");
+  open();
+  std::vector<got_line> got = read_lines(0);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].line, "abc def");
+  EXPECT_EQ(got[0].lit, "abc \\  \ndef");
+  EXPECT_EQ(got[0].lineno, 2);
+  EXPECT_EQ(got[1].line, "ghi");
+  EXPECT_EQ(got[1].lineno, 3);
+  // Blank physical lines right after a continuation are joined too.
+  EXPECT_EQ(got[2].line, "a  b");
+  EXPECT_EQ(got[2].lit, "a\\\n\n  b");
+  EXPECT_EQ(got[2].lineno, 6);
+  EXPECT_EQ(got[3].line, "c");
+
+  std::string out;
+  EXPECT_EQ(cooked("x\ny \\\nz \\bold w\n", 0, &out),
+            (strings{"x", "y z \\bold w"}));
+  EXPECT_EQ(out,
+            "Warning in game.agt line 3: Unmatched '\\'.\n"
+            " >> y \\\nz \\bold w\n");
+}
+
+TEST_F(LineReader, CommentLinesByMode) {
+  const std::string src = "x\n! c\n\n; c\n  * c\n> c\n[a] ! b\ny\n";
+  EXPECT_EQ(cooked(src, 0), (strings{"x", "[a] ", "y"}));
+  EXPECT_EQ(cooked(src, 2), (strings{"x", "", "[a] ", "y"}));
+  EXPECT_EQ(cooked(src, 1),
+            (strings{"x", "! c", "", "; c", "  * c", "> c", "[a] ! b", "y"}));
+}
+
+TEST_F(LineReader, InlineCommentsRespectQuotesAndLabels) {
+  struct {
+    const char *src, *cooked;
+  } cases[] = {
+      {"a ! b", "a "},
+      {"x>y", "x"},
+      {"\"a ! b\" c", "\"a ! b\" c"},
+      {"\"a\" ; b", "\"a\" "},
+      {"\"a\" ! \"b\"", "\"a\" ! \"b\""},  // the quote runs to the last one
+      {"\"open ! q", "\"open ! q"},
+      {"[lab!el] x ; y", "[lab!el] x "},
+      {"[a\"b] * c", "[a\"b] "},
+      {"a (* c *) b", "a   b"},
+      {"\"(* q *)\" (* c *)", "\"(* q *)\"  "},
+  };
+  std::string src;
+  strings want;
+  for (const auto &c : cases) {
+    src += std::string(c.src) + "\n";
+    want.push_back(c.cooked);
+  }
+  EXPECT_EQ(cooked(src, 0), want);
+
+  std::string out;
+  EXPECT_EQ(cooked("a (* c\n", 0, &out), strings{"a  "});
+  EXPECT_EQ(out, "Warning in game.agt line 1: Unterminated comment.\n"
+                 " >> a (* c\n");
+  // A comment that leaves nothing skips the line.
+  EXPECT_EQ(cooked("  (* c *)  ! d\nz\n", 0), strings{"z"});
+}
+
+TEST_F(LineReader, QuotedFormatCodesSurviveCommentRemoval) {
+  verflag = v_qgf;
+  EXPECT_EQ(cooked("\"\\red\\x ! y\" ! z\n", 0),
+            strings{"\"\r\x07x ! y\" "});
+}
+
+TEST_F(LineReader, SectionEndLines) {
+  const std::string nonstd = "Nonstandard section end directive";
+  struct {
+    const char *end_line, *sect;
+    bool descr_class, warns;
+  } cases[] = {
+      {"end_room", "room", false, false},
+      {"  END_ROOMS ! x", "room", false, false},
+      {"end_ro", "room", false, true},
+      {"end_noun", "room", false, true},
+      {"end_descr", "push_descr", true, false},
+      {"end_DESCR", "push_descr", false, true},
+      {"End_Messages", "standard", true, false},
+  };
+  for (const auto &c : cases) {
+    write("game.agt", std::string("x\n") + c.end_line + "\nafter\n");
+    testing::internal::CaptureStdout();
+    open();
+    if (c.descr_class) set_section_class(1);
+    strings in_section = texts(read_lines(0, c.sect));
+    EXPECT_EQ(section_code, 0);
+    strings rest = texts(read_lines(0));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(in_section, strings{"x"}) << c.end_line;
+    EXPECT_EQ(rest, strings{"after"}) << c.end_line;
+    std::string want;
+    if (c.warns)
+      want = "Warning in game.agt line 2: " + nonstd + " '" + c.end_line +
+             "'.\n >> " + c.end_line + "\n";
+    EXPECT_EQ(out, want) << c.end_line;
+  }
+}
+
+TEST_F(LineReader, EndLineInsideCommentBlockDoesNotEndSection) {
+  write("game.agt", "#COMMENT\nend_room\n#END_COMMENT\nx\nend_room\ny\n");
+  open();
+  EXPECT_EQ(texts(read_lines(0, "room")), strings{"x"});
+  EXPECT_EQ(texts(read_lines(0)), strings{"y"});
+}
+
+TEST_F(LineReader, SectionPastEndOfFileIsFatal) {
+  write("game.agt", "x\n");
+  open();
+  EXPECT_EXIT(
+      {
+        stdout_to_stderr();
+        read_lines(0, "room");
+      },
+      testing::ExitedWithCode(1),
+      "^Fatal Error in game\\.agt line 1: Section room continues past end "
+      "of file\\.\n$");
+}
+
+TEST_F(LineReader, HugeLineIsReadWhole) {
+  const std::string huge(10 * 1024 * 1024, 'a');
+  write("game.agt", huge + "\nb\n");
+  open();
+  std::vector<got_line> got = read_lines(0);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_TRUE(got[0].line == huge);
+  EXPECT_TRUE(got[0].lit == huge);
+  EXPECT_EQ(got[1].line, "b");
+}
+
+TEST_F(LineReader, FileOfNuls) {
+  const std::string nuls(100000, '\0');
+  EXPECT_EQ(cooked(nuls, 0), strings{});
+  write("game.agt", nuls);
+  open();
+  std::vector<got_line> got = read_lines(1);
+  ASSERT_EQ(got.size(), 1u);
+  std::string pairs;
+  for (int i = 0; i < 100000; i++) pairs += "\r\x03";
+  EXPECT_TRUE(got[0].line == pairs);
+  EXPECT_TRUE(got[0].lit == std::string(100000, ' '));
+}
+
+// Deterministic bytes; without Ctrl-Z and "#" the literal lines are exactly
+// the physical lines with tabs widened and NUL and 0xFF shown as blanks.
+static std::string garbage(size_t n, const char *excluded) {
+  std::string s;
+  uint32_t x = 12345;
+  while (s.size() < n) {
+    x = x * 1103515245u + 12345u;
+    char c = static_cast<char>(x >> 16);
+    if (c != 0 && strchr(excluded, c)) continue;
+    s += c;
+  }
+  return s;
+}
+
+TEST_F(LineReader, BinaryGarbageGivesThePhysicalLines) {
+  const std::string g = garbage(300000, "\x1a#");
+  strings want(1);
+  for (size_t i = 0; i < g.size(); i++) {
+    char c = g[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < g.size() && g[i + 1] == '\n') i++;
+      want.emplace_back();
+    } else if (c == '\t') {
+      want.back() += "     ";
+    } else {
+      want.back() += (c == '\0' || c == '\xff') ? ' ' : c;
+    }
+  }
+  if (want.back().empty()) want.pop_back();
+  write("game.agt", g);
+  testing::internal::CaptureStdout();
+  open();
+  std::vector<got_line> got = read_lines(1);
+  testing::internal::GetCapturedStdout();
+  strings lits;
+  for (const got_line &l : got) lits.push_back(l.lit);
+  EXPECT_TRUE(lits == want);
+  EXPECT_EQ(lineno, static_cast<long>(want.size()));
+}
+
+TEST_F(LineReader, BinaryGarbageInEveryModeEndsCleanly) {
+  // Every byte value; a Ctrl-Z near the end hides what follows it.
+  const std::string g = garbage(300000, "\x1a") + "\x1a" + garbage(1000, "");
+  const size_t end = g.find('\x1a');
+  long physical = 0;
+  for (size_t i = 0; i < end; i++)
+    if (g[i] == '\n' || (g[i] == '\r' && g[i + 1] != '\n')) physical++;
+  if (g[end - 1] != '\n' && g[end - 1] != '\r') physical++;
+  write("game.agt", g);
+  for (int mode = 0; mode < 6; mode++) {
+    verflag = mode % 2 ? v_qgf : v_default;
+    bold_mode = mode >= 4;
+    testing::internal::CaptureStdout();
+    open();
+    read_lines(mode % 3);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fileptr, 0);
+    EXPECT_EQ(lineno, physical) << mode;
+  }
+}
+
+TEST_F(LineReader, SkipSpaceAndBlankLine) {
+  struct {
+    const char *text;
+    size_t stop;
+  } cases[] = {{"", 0},       {"  ,.x", 4},  {"\r\x02" "a", 2},
+               {"\xe9_", 1},  {" -5", 1},    {"!\"q", 1},
+               {": [l]", 2},  {"\t\n", 2}};
+  for (const auto &c : cases)
+    EXPECT_EQ(static_cast<size_t>(skip_space(c.text) - c.text), c.stop)
+        << c.text;
+  start_label = '<';
+  const char *angle = "[a <b";
+  EXPECT_EQ(skip_space(angle), angle + 1);
+  char text[] = "  ; word";
+  lineptr = text;
+  p_space();
+  EXPECT_EQ(lineptr, text + 4);
+
+  EXPECT_TRUE(blankline(""));
+  EXPECT_TRUE(blankline(" \t\n\v\f\r"));
+  EXPECT_FALSE(blankline("  x"));
+  EXPECT_FALSE(blankline("\xff"));
+}
+
+TEST_F(LineReader, DescriptionLines) {
+  struct {
+    const char *text;
+    bool no_quote, result;
+    const char *out;
+  } cases[] = {
+      {"  \"A lamp.\" ", false, true, ""},
+      {"\"\"", false, true, ""},
+      {"A lamp.", false, false, ""},
+      {"A lamp.", true, true, ""},
+      {"\"A lamp.", false, true, "Error: No end-quote found.\n"},
+  };
+  pass = 2;
+  e_cnt[2] = 1;  // as after an error: no game file, nothing written
+  for (const auto &c : cases) {
+    std::string buf = c.text;
+    lineptr = buf.data();
+    descr_ptr d{7, 7};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(p_descline(&d, c.no_quote), c.result) << c.text;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.text;
+    if (c.result) {
+      EXPECT_EQ(d.size, 1) << c.text;
+    }
+  }
+  // Pass 1 reads the line and stores nothing.
+  pass = 1;
+  std::string buf = "\"A lamp.";
+  lineptr = buf.data();
+  descr_ptr d{7, 7};
+  EXPECT_TRUE(p_descline(&d, false));
+  EXPECT_EQ(d.start, 7);
+}

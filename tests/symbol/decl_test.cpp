@@ -1,0 +1,639 @@
+/*   "decl_test" : declarations, LABEL, categories and object numbering   */
+#include "symbol/decl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "compile/game.h"
+#include "driver/diag.h"
+#include "gamedata/dict.h"
+#include "gamedata/gamedata.h"
+#include "gamedata/verbs.h"
+#include "objects/objdefaults.h"
+#include "source/linereader.h"
+#include "source/preproc.h"
+#include "symbol/symtab.h"
+#include "util/memory.h"
+
+namespace {
+
+char linebuf[1024];
+
+void set_line(const char *s) {
+  strncpy(linebuf, s, sizeof linebuf - 1);
+  lineptr = linebuf;
+}
+
+void free_symbols() {
+  for (symbol_def *&head : hashsym) {
+    while (head != nullptr) {
+      symbol_def *next = head->next;
+      if (head->dtype == 256) r_free(head->value.s);
+      r_free(head->name);
+      r_free(head);
+      head = next;
+    }
+  }
+}
+
+template <typename T>
+void release(T *&p) {
+  r_free(p);
+  p = nullptr;
+}
+
+// The state that init leaves before pass 1, set directly.
+struct Decl : testing::Test {
+  void SetUp() override {
+    pass = 1;
+    for (auto &c : e_cnt) c = 0;
+    srcname = litline = nullptr;
+    err_to_stdout = true;
+    label_whitespace = 0;
+    label_case = 1;
+    start_label = '[';
+    end_label = ']';
+    start_quote = '"';
+    ignore_extra_text = 1;
+    verflag = v_default;
+
+    first_room = first_noun = first_creat = 32767;
+    maxroom = maxnoun = maxcreat = 0;
+    VAR_NUM = CNT_NUM = -1;
+    FLAG_NUM = MAX_USTR = NUM_ERR = MAX_SUB = DVERB = 0;
+    MaxQuestion = last_message = maxpict = maxpix = maxfont = maxsong = 0;
+    flag_noun_cnt = oflag_cnt = oprop_cnt = 0;
+    exitmsg_base = 1000;
+
+    default0_noun = noun_rec{};
+    default0_noun.weight = 10;
+    default0_noun.oclass = 1;
+    default0_creat = creat_rec{};
+    default0_creat.threshold = 3;
+
+    init_dict();
+    reinit_dict();
+    csyntbl = nullptr;
+    csynptr = 0;
+    synlist = (slist *)rmalloc_table(77 * sizeof(slist));
+    memset(synlist, 0, 77 * sizeof(slist));
+    init_symbol();
+  }
+  void TearDown() override {
+    free_symbols();
+    init_symbol();
+    release(noun);
+    release(creature);
+    release(flagtable);
+    release(proptable);
+    release(msg_ptr);
+    release(csyntbl);
+    release(synlist);
+    release(sub_name);
+    DVERB = MAX_SUB = 0;
+    pass = 0;
+  }
+
+  // Runs f with stdout captured and returns what it printed.
+  template <typename F>
+  std::string captured(F f) {
+    testing::internal::CaptureStdout();
+    f();
+    return testing::internal::GetCapturedStdout();
+  }
+
+  int32_t declare(int dtype, const char *text) {
+    set_line(text);
+    return p_declare(dtype);
+  }
+};
+
+symbol_def *sym(const char *name) {
+  symbol_def *s = symsearch(name);
+  EXPECT_NE(s, nullptr) << name;
+  return s;
+}
+
+TEST_F(Decl, RoomLabelsAreNumberedWithinTheirKindThenRelocated) {
+  EXPECT_EQ(declare(8, "[a]"), 0);
+  EXPECT_EQ(declare(8, "[b]"), 1);
+  EXPECT_EQ(declare(8, "[c]"), 2);
+  set_line("[fixed] room 7");
+  p_declaration();
+  EXPECT_EQ(first_room, 0);
+  EXPECT_EQ(maxroom, 2);
+  EXPECT_EQ(categ_type[0], 1);
+
+  first_room = 2;  // the range that the layout between the passes gives
+  maxroom = 4;
+  update_symtable();
+  EXPECT_EQ(sym("a")->value.n, 2);
+  EXPECT_EQ(sym("b")->value.n, 3);
+  EXPECT_EQ(sym("c")->value.n, 4);
+  EXPECT_EQ(sym("fixed")->value.n, 7);
+}
+
+TEST_F(Decl, NounArrayFollowsLabels) {
+  for (const char *l : {"[lamp]", "[key]", "[sword]"}) declare(16, l);
+  EXPECT_EQ(first_noun, 0);
+  EXPECT_EQ(maxnoun, 2);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(noun[i].weight, 10);
+  EXPECT_EQ(sym("sword")->value.n, 2);
+  EXPECT_EQ(sym("sword")->dtype, 16);
+
+  declare(32, "[troll]");
+  declare(32, "[elf]");
+  EXPECT_EQ(first_creat, 0);
+  EXPECT_EQ(maxcreat, 1);
+  EXPECT_EQ(creature[1].threshold, 3);
+}
+
+TEST_F(Decl, NumberedNounsKeepIndexNumberMinusFirst) {
+  EXPECT_EQ(declare(16, "305"), 305);
+  ASSERT_EQ(first_noun, 305);
+  ASSERT_EQ(maxnoun, 305);
+  noun[0].weight = 77;  // marks the record of 305
+  EXPECT_EQ(declare(16, "300"), 300);
+  EXPECT_EQ(first_noun, 300);
+  EXPECT_EQ(maxnoun, 305);
+  EXPECT_EQ(noun[5].weight, 77);
+  for (int i = 0; i < 5; i++) EXPECT_EQ(noun[i].weight, 10) << i;
+  declare(16, "307");
+  EXPECT_EQ(maxnoun, 307);
+  EXPECT_EQ(noun[5].weight, 77);
+  EXPECT_EQ(noun[6].weight, 10);
+  EXPECT_EQ(noun[7].weight, 10);
+  declare(16, "302");  // inside the range: nothing moves or resets
+  EXPECT_EQ(noun[5].weight, 77);
+  EXPECT_EQ(categ_type[0], 0);
+
+  declare(32, "510");
+  creature[0].threshold = 9;
+  declare(32, "508");
+  EXPECT_EQ(first_creat, 508);
+  EXPECT_EQ(creature[2].threshold, 9);
+  EXPECT_EQ(creature[0].threshold, 3);
+}
+
+TEST_F(Decl, NumberedRoomsSetTheRange) {
+  declare(8, "12");
+  declare(8, "4");
+  declare(8, "9");
+  EXPECT_EQ(first_room, 4);
+  EXPECT_EQ(maxroom, 12);
+}
+
+TEST_F(Decl, FirstNumbersGivenToLabels) {
+  struct {
+    int dtype;
+    int32_t first, second;
+  } cases[] = {
+      {64, 0, 1},   {129, 1, 2},  {133, 0, 1},  {130, 1, 2},  {131, 1, 2},
+      {132, 1, 2},  {135, 1, 2},  {136, 1, 2},  {137, 1, 2},  {138, 1, 2},
+      {139, 1, 2},  {140, 1, 2},  {142, 1, 2},  {143, 0, 1},  {144, 0, 1},
+  };
+  for (const auto &c : cases) {
+    char l1[32], l2[32];
+    snprintf(l1, sizeof l1, "[first%d]", c.dtype);
+    snprintf(l2, sizeof l2, "[second%d]", c.dtype);
+    EXPECT_EQ(declare(c.dtype, l1), c.first) << c.dtype;
+    EXPECT_EQ(declare(c.dtype, l2), c.second) << c.dtype;
+    symbol_def *s = sym(std::string(l2 + 1, strlen(l2) - 2).c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->value.n, c.second) << c.dtype;
+    EXPECT_EQ(s->dtype, c.dtype) << c.dtype;
+  }
+  EXPECT_EQ(VAR_NUM, 1);
+  EXPECT_EQ(FLAG_NUM, 2);
+  EXPECT_EQ(CNT_NUM, 1);
+  EXPECT_EQ(MaxQuestion, 2);
+  EXPECT_EQ(last_message, 2);
+  EXPECT_EQ(MAX_USTR, 2);
+  EXPECT_EQ(MAX_SUB, 2);
+  EXPECT_EQ(maxpict, 2);
+  EXPECT_EQ(maxpix, 2);
+  EXPECT_EQ(maxfont, 2);
+  EXPECT_EQ(maxsong, 2);
+  EXPECT_EQ(flag_noun_cnt, 2);
+  EXPECT_EQ(NUM_ERR, 2);
+  EXPECT_EQ(oflag_cnt, 2);
+  EXPECT_EQ(oprop_cnt, 2);
+  // New attribute entries are not placed yet.
+  EXPECT_EQ(flagtable[1].r, -1);
+  EXPECT_EQ(flagtable[1].n, -1);
+  EXPECT_EQ(flagtable[1].c, -1);
+  EXPECT_EQ(proptable[0].c, -1);
+  EXPECT_EQ(e_cnt[2], 0);
+}
+
+TEST_F(Decl, NumbersRaiseCounters) {
+  struct {
+    int dtype;
+    const char *num;
+    int32_t *counter32;
+    int16_t *counter16;
+    int32_t want;
+  } cases[] = {
+      {64, "3", nullptr, &VAR_NUM, 3},      {129, "7", nullptr, &FLAG_NUM, 7},
+      {133, "3", nullptr, &CNT_NUM, 3},     {130, "4", &MaxQuestion, nullptr, 4},
+      {131, "12", &last_message, nullptr, 12}, {132, "2", nullptr, &MAX_USTR, 2},
+      {142, "30", nullptr, &NUM_ERR, 30},   {136, "5", &maxpict, nullptr, 5},
+      {138, "6", &maxfont, nullptr, 6},     {139, "8", &maxsong, nullptr, 8},
+      {137, "9", &maxpix, nullptr, 0},      {140, "9", nullptr, &flag_noun_cnt, 0},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(declare(c.dtype, c.num), atoi(c.num)) << c.dtype;
+    declare(c.dtype, "1");  // lower numbers do not lower a counter
+    int32_t got = c.counter32 != nullptr ? *c.counter32 : *c.counter16;
+    EXPECT_EQ(got, c.want) << c.dtype;
+  }
+  EXPECT_EQ(e_cnt[2], 0);
+}
+
+TEST_F(Decl, DeclarationErrors) {
+  struct {
+    int dtype;
+    const char *text;
+    const char *out;
+  } cases[] = {
+      {8, "", "Error: Expected label or number, found nothing.\n"},
+      {8, "  ,; ", "Error: Expected label or number, found nothing.\n"},
+      {8, "0", "Error: Negative object number found.\n"},
+      {131, "0", "Error: Negative message number found.\n"},
+      {16, "32768", "Error: Number for object is too large.\n"},
+      {133, "99999999999", "Error: Number for counter is too large.\n"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(captured([&] { EXPECT_EQ(declare(c.dtype, c.text), 0); }), c.out) << c.text;
+  }
+  // Only variables, flags and counters may be numbered 0.
+  EXPECT_EQ(captured([&] { declare(64, "0"); declare(129, "0"); declare(133, "0"); }), "");
+}
+
+TEST_F(Decl, MakeObjChecksTheNumberBeforeRecordingIt) {
+  EXPECT_EQ(captured([] { EXPECT_EQ(make_obj(-4, 64), 0); }), "Error: Negative variable number found.\n");
+  EXPECT_EQ(VAR_NUM, -1);
+  EXPECT_EQ(captured([] { EXPECT_EQ(make_obj(5, 192), 5); }), "");  // bit 64: a variable
+  EXPECT_EQ(VAR_NUM, 5);
+  EXPECT_EQ(captured([] { make_obj(3, 143); }), "INT ERR: make_obj(), unexpected dtype.\n");
+  EXPECT_EQ(oflag_cnt, 0);
+}
+
+TEST_F(Decl, LabelWithoutEndBrace) {
+  std::string out = captured([&] { EXPECT_EQ(declare(64, "[lamp  "), 0); });
+  EXPECT_EQ(out, "Error: Label 'lamp  ' without end brace.\n");
+  EXPECT_EQ(*lineptr, 0);
+  EXPECT_NE(symsearch("lamp  "), nullptr);
+}
+
+TEST_F(Decl, DuplicateLabelKeepsFirstValue) {
+  declare(64, "[lamp]");
+  std::string out = captured([&] { declare(64, "[LAMP]"); });
+  EXPECT_EQ(out, "Error: Label [lamp] defined twice.\n");
+  EXPECT_EQ(sym("lamp")->value.n, 0);
+  EXPECT_EQ(VAR_NUM, 1);
+  EXPECT_EQ(declare(64, "[other]"), 2);
+}
+
+TEST_F(Decl, SequenceLines) {
+  ignore_extra_text = 0;
+  set_line("[a] [b]  [c]");
+  EXPECT_EQ(captured([] { p_declare_seq(129); }), "");
+  EXPECT_EQ(sym("a")->value.n, 1);
+  EXPECT_EQ(sym("c")->value.n, 3);
+
+  // Only the first item may be a number; the second is extra text.
+  set_line("7 9");
+  EXPECT_EQ(captured([] { p_declare_seq(129); }), "Warning: Ignoring extra text on line: \"9\".\n");
+  EXPECT_EQ(FLAG_NUM, 7);
+
+  ignore_extra_text = 1;
+  set_line("20 21 [d]");
+  EXPECT_EQ(captured([] { p_declare_seq(129); }), "");
+  EXPECT_EQ(FLAG_NUM, 21);  // [d] is the label after 20
+  EXPECT_EQ(sym("d")->value.n, 21);
+}
+
+TEST_F(Decl, SkipjunkModes) {
+  struct {
+    int digitok;
+    const char *text;
+    const char *rest;
+  } cases[] = {
+      {0, "ab 12 \"q\" [x]", "[x]"},
+      {1, "ab 12 [x]", "12 [x]"},
+      {2, "ab \"q\" 12", "\"q\" 12"},
+      {3, "  ;ab 12", "ab 12"},
+      {1, "no stop", ""},
+  };
+  for (const auto &c : cases) {
+    set_line(c.text);
+    p_skipjunk(c.digitok, 1);
+    EXPECT_STREQ(lineptr, c.rest) << c.text;
+  }
+  ignore_extra_text = 0;
+  set_line(", x1 y [z]");
+  EXPECT_EQ(captured([] { p_skipjunk(0, 1); }), "Warning: Ignoring extra text on line: \"x1 y [z]\".\n");
+  set_line("x [z]");
+  EXPECT_EQ(captured([] { p_skipjunk(0, 2); }), "");  // due in pass 2
+}
+
+TEST_F(Decl, NumberAndSkiplabel) {
+  set_line("0123x");
+  EXPECT_EQ(p_number(), 123);
+  EXPECT_STREQ(lineptr, "x");
+  set_line("99999999999999999999");
+  EXPECT_EQ(p_number(), INT32_MAX);
+  set_line("  [a b] rest");
+  p_skiplabel();
+  EXPECT_STREQ(lineptr, " rest");
+  set_line("[open");
+  p_skiplabel();
+  EXPECT_EQ(*lineptr, 0);
+}
+
+TEST_F(Decl, LabelDirective) {
+  struct {
+    const char *text;
+    int dtype;
+    int32_t value;
+    const char *out;
+  } cases[] = {
+      {"[worn] object 1000", 4, 1000, ""},
+      {"[self] OBJECT 1", 2, 1, ""},
+      {"[none] object 0", 1, 0, ""},
+      {"[seven] object 7", 128, 7, "Error: Only 0, 1 and 1000 are allowed here.\n"},
+      {"[r5] room 5", 8, 5, "Note: LABEL does not create new objects.\n"},
+      {"[ex] exit 3", 145, 3, "Note: LABEL does not create new objects.\n"},
+      {"[f0] flag 0", 129, 0, ""},
+      {"[f3] flag 3", 129, 3, "Note: LABEL does not create new objects.\n"},
+      {"[north] direction 1", 134, 1, ""},
+      {"[big] number 99", 128, 99, ""},
+      {"[rf] roomflag 4", 140, 4, "Note: LABEL does not create new objects.\n"},
+      {"[sm] stdmsg 2", 142, 2, "Note: LABEL does not create new objects.\n"},
+      {"[w] widget 3", 128, 0, "Error: Unrecognized type in 'widget 3....'\n"},
+      {"[nn] number", 128, 0, "Error: Expected number, found ''.\n"},
+  };
+  for (const auto &c : cases) {
+    set_line(c.text);
+    EXPECT_EQ(captured([] { p_declaration(); }), c.out) << c.text;
+    std::string name(c.text + 1, strchr(c.text, ']') - c.text - 1);
+    symbol_def *s = sym(name.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->dtype, c.dtype) << c.text;
+    EXPECT_EQ(s->value.n, c.value) << c.text;
+    EXPECT_EQ(s->usecnt, 2) << c.text;
+  }
+  // Nothing is counted or numbered.
+  EXPECT_EQ(maxroom, 0);
+  EXPECT_EQ(first_room, 32767);
+  EXPECT_EQ(FLAG_NUM, 0);
+  EXPECT_EQ(categ_type[0], 2);
+
+  set_line("room 5");
+  EXPECT_EQ(captured([] { p_declaration(); }), "Error: Expected label, found nothing.\n");
+  pass = 2;
+  set_line("[late] room 5");
+  EXPECT_EQ(captured([] { p_declaration(); }), "");
+  EXPECT_EQ(symsearch("late"), nullptr);
+}
+
+TEST_F(Decl, MixingNumbersAndLabelsEndsTheRun) {
+  EXPECT_EXIT(
+      {
+        err_to_stdout = false;
+        declare(8, "[hall]");
+        declare(8, "5");
+      },
+      testing::ExitedWithCode(1), "^Fatal Error: Mixing numbers and labels for objects\\.\n$");
+  EXPECT_EXIT(
+      {
+        err_to_stdout = false;
+        declare(16, "301");
+        declare(32, "[troll]");  // all objects share one category
+      },
+      testing::ExitedWithCode(1), "^Fatal Error: Mixing numbers and labels for objects\\.\n$");
+  EXPECT_EXIT(
+      {
+        err_to_stdout = false;
+        declare(131, "[hello]");
+        declare(131, "2");
+      },
+      testing::ExitedWithCode(1), "^Fatal Error: Mixing numbers and labels for messages\\.\n$");
+}
+
+TEST_F(Decl, VariablesFlagsCountersMayMix) {
+  std::string out = captured([&] {
+    declare(64, "[v]");
+    declare(64, "9");
+    declare(129, "4");
+    declare(129, "[f]");
+    declare(133, "[c]");
+    declare(133, "2");
+  });
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(VAR_NUM, 9);
+  EXPECT_EQ(sym("f")->value.n, 5);
+  EXPECT_EQ(CNT_NUM, 2);
+}
+
+TEST_F(Decl, ExitCategoryFollowsRoomsAndMessages) {
+  declare(131, "3");      // messages by number
+  declare(8, "[hall]");   // rooms by label: exits stay undecided
+  EXPECT_EQ(categ_type[19], 2);
+
+  free_symbols();
+  init_symbol();
+  declare(131, "[msg]");  // messages by label, objects undecided
+  EXPECT_EQ(categ_type[19], 1);
+  EXPECT_EQ(categ_type[5], 1);
+
+  free_symbols();
+  init_symbol();
+  declare(16, "[lamp]");  // a noun decides the object category, not exits
+  declare(8, "[hall]");
+  EXPECT_EQ(categ_type[19], 2);
+}
+
+TEST_F(Decl, BothUsedForObjectsGuard) {
+  int16_t first = 5, max = 5;
+  EXPECT_EXIT(
+      {
+        err_to_stdout = false;
+        alloc_objectnum(&first, &max);
+      },
+      testing::ExitedWithCode(1), "^Fatal Error: Labels and numbers both used for objects\\.\n$");
+}
+
+TEST_F(Decl, LimitedListsAndCounters) {
+  maxpix = 31;
+  EXPECT_EQ(captured([&] { EXPECT_EQ(declare(137, "[pix32]"), 0); }),
+            "Error: Too many RoomPIXs defined.\n");
+  EXPECT_EQ(maxpix, 31);
+  flag_noun_cnt = 31;
+  EXPECT_EQ(captured([&] { EXPECT_EQ(declare(140, "[fn32]"), 0); }),
+            "Error: Too many flag nouns defined.\n");
+  EXPECT_EQ(flag_noun_cnt, 31);
+
+  // A 16-bit count cannot go past 32767.
+  EXPECT_EXIT(
+      {
+        err_to_stdout = false;
+        VAR_NUM = 32767;
+        declare(64, "[v]");
+      },
+      testing::ExitedWithCode(1), "^Fatal Error: Too many variables\\.\n$");
+  EXPECT_EXIT(
+      {
+        err_to_stdout = false;
+        first_noun = 0;
+        maxnoun = 32767;
+        categ_type[0] = 1;
+        declare(16, "[n]");
+      },
+      testing::ExitedWithCode(1), "^Fatal Error: Too many objects\\.\n$");
+}
+
+TEST_F(Decl, ScanLabelCountsUsesInPassTwo) {
+  declare(129, "[door open]");
+  set_line("[Door Open] tail");
+  char *p = lineptr;
+  symbol_def *s = scan_label(&p, true);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->usecnt, 0);  // pass 1 counts nothing
+  EXPECT_STREQ(p, " tail");
+
+  pass = 2;
+  p = lineptr;
+  EXPECT_EQ(scan_label(&p, true), s);
+  EXPECT_EQ(s->usecnt, 1);
+  EXPECT_STREQ(linebuf, "[Door Open] tail");  // the line is restored
+
+  struct {
+    const char *text;
+    bool report;
+    const char *out;
+  } misses[] = {
+      {"[nowhere] x", true, "Error: Undefined label [nowhere].\n"},
+      {"[nowhere] x", false, ""},
+      {"[open x", true, "Error: Label [open x] without end brace.\n"},
+      {"[open x", false, ""},
+  };
+  for (const auto &m : misses) {
+    set_line(m.text);
+    p = lineptr;
+    EXPECT_EQ(captured([&] { EXPECT_EQ(scan_label(&p, m.report), nullptr); }), m.out);
+    EXPECT_EQ(p, linebuf) << m.text;
+    EXPECT_STREQ(linebuf, m.text);
+  }
+}
+
+TEST_F(Decl, PassTwoLooksDeclarationsUp) {
+  EXPECT_EQ(declare(129, "[a]"), 1);
+  EXPECT_EQ(declare(129, "[b]"), 2);
+  pass = 2;
+  EXPECT_EQ(declare(129, "[b]"), 2);
+  EXPECT_EQ(declare(129, "[a]"), 1);
+  EXPECT_EQ(sym("a")->usecnt, 1);
+  EXPECT_EQ(FLAG_NUM, 2);
+}
+
+TEST_F(Decl, SubroutinesAndDummyVerbs) {
+  EXPECT_EQ(declare(135, "3"), 3);
+  ASSERT_EQ(MAX_SUB, 3);
+  for (int i = 0; i < 3; i++) {
+    char name[32];
+    snprintf(name, sizeof name, "subroutine%d", i + 1);
+    word w = search_dict(name);
+    ASSERT_GT(w, 0) << name;
+    EXPECT_EQ(sub_name[i], w);
+    EXPECT_EQ(synlist[77 + i], 0);
+    EXPECT_EQ(csyntbl[auxsyn[77 + i]], w);
+    EXPECT_EQ(csyntbl[auxsyn[77 + i] + 1], 0);
+  }
+  EXPECT_EQ(csynptr, 6);
+  int16_t sub_aux[3] = {auxsyn[77], auxsyn[78], auxsyn[79]};
+  synlist[79] = 42;  // the game's synonyms of subroutine 3
+
+  creat_dverb(1);
+  EXPECT_EQ(DVERB, 1);
+  EXPECT_EQ(csyntbl[auxsyn[77]], search_dict("dummy_verb1"));
+  for (int i = 0; i < 3; i++) EXPECT_EQ(auxsyn[78 + i], sub_aux[i]);
+  EXPECT_EQ(synlist[80], 42);
+  EXPECT_EQ(synlist[77], 0);
+
+  // A later subroutine comes after the existing ones, behind the dummy verb.
+  EXPECT_EQ(declare(135, "4"), 4);
+  EXPECT_EQ(csyntbl[auxsyn[77 + 1 + 3]], search_dict("subroutine4"));
+  EXPECT_EQ(sub_name[3], search_dict("subroutine4"));
+}
+
+TEST_F(Decl, MessagesWrittenInPlace) {
+  descr_ptr d = {123, 45};
+  EXPECT_EQ(create_message(&d), 0);
+  EXPECT_EQ(last_message, 0);
+  declare(131, "[m1]");
+  declare(131, "[m2]");
+  pass = 2;
+  msg_ptr = (descr_ptr *)rmalloc_table(2 * sizeof(descr_ptr));
+  memset(msg_ptr, 0, 2 * sizeof(descr_ptr));
+  EXPECT_EQ(create_message(&d), 3);
+  EXPECT_EQ(create_message(&d), 4);
+  EXPECT_EQ(last_message, 4);
+  EXPECT_EQ(msg_ptr[2].start, 123);
+  EXPECT_EQ(msg_ptr[3].size, 45);
+  EXPECT_EQ(msg_ptr[1].size, 0);
+}
+
+TEST_F(Decl, SpecialLabels) {
+  verflag = v_qgf;
+  first_room = 2, maxroom = 11, first_noun = 300, maxnoun = 302;
+  first_creat = 500, maxcreat = 499, exitmsg_base = 1000;
+  make_special_labels();
+  struct {
+    const char *name;
+    int dtype;
+    int32_t value;
+  } cases[] = {
+      {"QGFC:First Room", 8, 2},          {"qgfc:last room", 8, 11},
+      {"qgfc:first noun", 16, 300},       {"qgfc:last noun", 16, 302},
+      {"qgfc:first creature", 32, 500},   {"qgfc:last creature", 32, 499},
+      {"qgfc:exit message base", 128, 1000},
+  };
+  for (const auto &c : cases) {
+    symbol_def *s = sym(c.name);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->dtype, c.dtype) << c.name;
+    EXPECT_EQ(s->value.n, c.value) << c.name;
+    EXPECT_EQ(s->usecnt, 2) << c.name;
+  }
+  update_symtable();  // special labels are never relocated
+  EXPECT_EQ(sym("qgfc:last room")->value.n, 11);
+}
+
+TEST_F(Decl, NoSpecialLabelsOutsideTheQgfcDialect) {
+  make_special_labels();
+  EXPECT_EQ(symsearch("qgfc:first room"), nullptr);
+}
+
+TEST_F(Decl, BigGamesAreNotCapped) {
+  const int count = 6000;
+  char buf[32];
+  for (int i = 0; i < count; i++) {
+    snprintf(buf, sizeof buf, "[noun %d]", i);
+    ASSERT_EQ(declare(16, buf), i);
+    snprintf(buf, sizeof buf, "[var %d]", i);
+    ASSERT_EQ(declare(64, buf), i);
+  }
+  EXPECT_EQ(maxnoun, count - 1);
+  EXPECT_GT((size_t)count * sizeof(noun_rec), (size_t)65535);
+  for (int i = 0; i < count; i += 997) EXPECT_EQ(noun[i].weight, 10);
+  noun[count - 1].weight = 1;
+  EXPECT_EQ(sym("noun 5999")->value.n, 5999);
+  EXPECT_EQ(sym("VAR 1234")->value.n, 1234);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+/*   "symtab_test" : normal forms, lookup, relocation, dump and use notes   */
+#include "symbol/symtab.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/diag.h"
+#include "gamedata/gamedata.h"
+#include "util/memory.h"
+
+namespace {
+
+// Releases every record, so each test starts from an empty table.
+void free_symbols() {
+  for (symbol_def *&head : hashsym) {
+    while (head != nullptr) {
+      symbol_def *next = head->next;
+      if (head->dtype == 256) r_free(head->value.s);
+      r_free(head->name);
+      r_free(head);
+      head = next;
+    }
+  }
+}
+
+symbol_def *make_sym(const char *label, int dtype, int32_t value, int32_t usecnt = 0) {
+  symbol_def *s = (symbol_def *)rmalloc(sizeof(symbol_def));
+  s->name = labeldup(label);
+  s->next = nullptr;
+  s->value.n = value;
+  s->dtype = (int16_t)dtype;
+  s->usecnt = usecnt;
+  return s;
+}
+
+struct Symtab : testing::Test {
+  void SetUp() override {
+    init_symbol();
+    pass = 1;
+    for (auto &c : e_cnt) c = 0;
+    srcname = litline = nullptr;
+    err_to_stdout = true;
+    label_whitespace = 0;
+    label_case = 1;
+  }
+  void TearDown() override {
+    free_symbols();
+    pass = 0;
+    label_whitespace = 0;
+    label_case = 1;
+  }
+};
+
+TEST_F(Symtab, NormalFormUnderBothSettings) {
+  struct {
+    rbool ws, cs;
+    const char *in, *want;
+  } cases[] = {
+      {0, 1, "Big  Room ", "big  room "},
+      {0, 0, "Big  Room ", "Big  Room "},
+      {1, 1, "  Big   Room  ", "big room "},
+      {1, 0, "\tBig \t\nRoom", "Big Room"},
+      {1, 1, "big\t  room", "big\troom"},  // a run shrinks to its first character
+      {1, 1, "   ", ""},
+      {0, 1, "QGFC:First Room", "qgfc:first room"},
+  };
+  for (const auto &c : cases) {
+    label_whitespace = c.ws;
+    label_case = c.cs;
+    char *got = labeldup(c.in);
+    EXPECT_STREQ(got, c.want) << "input '" << c.in << "'";
+    EXPECT_TRUE(labelcmp(c.want, c.in)) << "input '" << c.in << "'";
+    r_free(got);
+  }
+}
+
+TEST_F(Symtab, LabelcmpNeedsTheWholeName) {
+  EXPECT_FALSE(labelcmp("lamp", "lam"));
+  EXPECT_FALSE(labelcmp("lam", "lamp"));
+  EXPECT_FALSE(labelcmp("lamp", "lamb"));
+  EXPECT_TRUE(labelcmp("", ""));
+}
+
+TEST_F(Symtab, HashIgnoresCaseAndFoldsEveryCharacter) {
+  // l=108; 5*108+97=637; 5*637+109=3294; 5*3294+112=16582 -> (16582^4)&4095.
+  EXPECT_EQ(sym_hashfunc("lamp"), 194);
+  EXPECT_EQ(sym_hashfunc("LAMP"), 194);
+  EXPECT_EQ(sym_hashfunc("a"), 97);
+  EXPECT_EQ(sym_hashfunc(""), 0);
+  label_case = 0;
+  EXPECT_EQ(sym_hashfunc("Lamp"), 194);
+  label_whitespace = 1;
+  EXPECT_EQ(sym_hashfunc("  a"), 97);
+  EXPECT_EQ(sym_hashfunc("a b"), sym_hashfunc("a   b"));
+}
+
+TEST_F(Symtab, FindsLabelsWithoutRegardToCase) {
+  ASSERT_TRUE(add_symbol(make_sym("Lamp", 16, 3)));
+  for (const char *q : {"Lamp", "LAMP", "lamp"}) {
+    symbol_def *s = symsearch(q);
+    ASSERT_NE(s, nullptr) << q;
+    EXPECT_EQ(s->value.n, 3);
+  }
+  EXPECT_EQ(symsearch("lamp "), nullptr);
+  EXPECT_EQ(symsearch("lam"), nullptr);
+}
+
+TEST_F(Symtab, CaseCountsWhenLabelCaseIsOff) {
+  label_case = 0;
+  ASSERT_TRUE(add_symbol(make_sym("Lamp", 16, 3)));
+  ASSERT_TRUE(add_symbol(make_sym("lamp", 16, 4)));
+  EXPECT_EQ(symsearch("Lamp")->value.n, 3);
+  EXPECT_EQ(symsearch("lamp")->value.n, 4);
+  EXPECT_EQ(symsearch("LAMP"), nullptr);
+}
+
+TEST_F(Symtab, WhitespaceSetting) {
+  label_whitespace = 1;
+  ASSERT_TRUE(add_symbol(make_sym("big room", 8, 1)));
+  EXPECT_NE(symsearch("big room"), nullptr);
+  EXPECT_NE(symsearch("big   room"), nullptr);
+  EXPECT_NE(symsearch("   big room"), nullptr);
+  EXPECT_EQ(symsearch("big room "), nullptr);
+  EXPECT_EQ(symsearch("bigroom"), nullptr);
+
+  label_whitespace = 0;
+  EXPECT_NE(symsearch("big room"), nullptr);
+  EXPECT_EQ(symsearch("big   room"), nullptr);
+  EXPECT_EQ(symsearch(" big room"), nullptr);
+}
+
+TEST_F(Symtab, SecondDeclarationIsAnErrorAndKeepsTheFirst) {
+  ASSERT_TRUE(add_symbol(make_sym("lamp", 16, 3)));
+  symbol_def *dup = make_sym("LAMP", 64, 9);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(add_symbol(dup));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Label [lamp] defined twice.\n");
+  EXPECT_EQ(e_cnt[2], 1);
+  EXPECT_EQ(symsearch("lamp")->value.n, 3);
+  EXPECT_EQ(symsearch("lamp")->dtype, 16);
+  r_free(dup->name);
+  r_free(dup);
+}
+
+TEST_F(Symtab, UpdateRelocatesOnlyDeclaredObjectLabels) {
+  struct {
+    const char *name;
+    int dtype;
+    int32_t value, usecnt, want;
+  } cases[] = {
+      {"r0", 8, 0, 0, 2},    {"r1", 8, 1, 0, 3},     {"n0", 16, 0, 0, 300},
+      {"c2", 32, 2, 0, 502}, {"lbl", 8, 5, 2, 5},    {"v", 64, 4, 0, 4},
+      {"m", 131, 1, 0, 1},   {"self", 2, 1, 2, 1},
+  };
+  for (const auto &c : cases) ASSERT_TRUE(add_symbol(make_sym(c.name, c.dtype, c.value, c.usecnt)));
+  first_room = 2;
+  first_noun = 300;
+  first_creat = 500;
+  update_symtable();
+  for (const auto &c : cases) EXPECT_EQ(symsearch(c.name)->value.n, c.want) << c.name;
+}
+
+TEST_F(Symtab, DumpListsBucketsInOrderLatestFirst) {
+  // "ag" and "bb" share bucket 588 (5*97+103 = 5*98+98).
+  ASSERT_TRUE(add_symbol(make_sym("ag", 129, 5)));
+  ASSERT_TRUE(add_symbol(make_sym("bb", 129, 7)));
+  symbol_def *d = make_sym("d", 256, 0);
+  d->value.s = rstrdup("some text");
+  ASSERT_TRUE(add_symbol(d));
+  ASSERT_TRUE(add_symbol(make_sym("Minus", 133, -1)));  // bucket 2760
+  testing::internal::CaptureStdout();
+  dump_symbol();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Symbol table:\n"
+            "  100: d{some text}, \n"
+            "  588: bb(7), ag(5), \n"
+            " 2760: minus(-1), \n");
+}
+
+TEST_F(Symtab, NoteForLabelsUsedAtMostOnce) {
+  struct {
+    const char *name;
+    int dtype;
+    int32_t usecnt;
+    bool noted;
+  } cases[] = {
+      {"never", 140, 0, true},      // a flag noun nobody names
+      {"once", 140, 1, true},
+      {"roomlabel", 8, 2, false},   // named only on its ROOM line
+      {"label_made", 8, 2, false},  // LABEL directive, never referenced
+      {"question2", 130, 2, true},  // QUESTION and ANSWER only count once
+      {"question3", 130, 3, false},
+  };
+  for (const auto &c : cases) ASSERT_TRUE(add_symbol(make_sym(c.name, c.dtype, 1, c.usecnt)));
+  pass = 2;
+  testing::internal::CaptureStdout();
+  verify_label_use();
+  std::string out = testing::internal::GetCapturedStdout();
+  for (const auto &c : cases) {
+    std::string msg = std::string("Note: Label [") + c.name + "] declared but not used.\n";
+    EXPECT_EQ(out.find(msg) != std::string::npos, c.noted) << c.name;
+  }
+  EXPECT_EQ(e_cnt[0], 3);
+}
+
+TEST_F(Symtab, NotesComeInBucketOrder) {
+  ASSERT_TRUE(add_symbol(make_sym("b", 129, 1)));  // bucket 98
+  ASSERT_TRUE(add_symbol(make_sym("a", 129, 1)));  // bucket 97
+  pass = 2;
+  testing::internal::CaptureStdout();
+  verify_label_use();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Note: Label [a] declared but not used.\n"
+            "Note: Label [b] declared but not used.\n");
+}
+
+TEST_F(Symtab, TypeNames) {
+  struct {
+    int dtype;
+    const char *want;
+  } cases[] = {
+      {64, "variable"},   {127, "variable"},   {192, "variable"},
+      {0, "object"},      {8, "object"},       {63, "object"},
+      {128, "number"},    {132, "user string"}, {137, "room pix"},
+      {140, "roomflag"},  {142, "standard message"}, {143, "objflag"},
+      {144, "prop"},      {145, "exit"},       {146, "room flag/pix"},
+      {147, "<unknown>"}, {256, "<unknown>"},
+  };
+  for (const auto &c : cases) EXPECT_STREQ(type_name(c.dtype), c.want) << c.dtype;
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+/*   "recfile_test" : line reader, block writer and record arrays   */
+#include "util/recfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gamedata/gamedata.h"
+#include "util/fields.h"
+#include "util/memory.h"
+
+namespace {
+
+std::string make_tempdir() {
+  char tmpl[] = "/tmp/qgf_recfile_XXXXXX";
+  char *d = mkdtemp(tmpl);
+  EXPECT_NE(d, nullptr);
+  return std::string(d) + "/";
+}
+
+long size_of(const std::string &name) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) return -1;
+  return static_cast<long>(st.st_size);
+}
+
+std::string contents(const std::string &name) {
+  FILE *f = fopen(name.c_str(), "rb");
+  std::string s;
+  if (f == nullptr) return s;
+  int c;
+  while ((c = getc(f)) != EOF) s += static_cast<char>(c);
+  fclose(f);
+  return s;
+}
+
+// A stream holding the given bytes.
+FILE *stream_of(const std::string &text) {
+  FILE *f = tmpfile();
+  fwrite(text.data(), 1, text.size(), f);
+  rewind(f);
+  return f;
+}
+
+// All lines readln returns in growing mode, until it returns null.
+std::vector<std::string> all_lines(const std::string &text) {
+  FILE *f = stream_of(text);
+  std::vector<std::string> lines;
+  char *s;
+  while ((s = readln(f, nullptr, 0)) != nullptr) {
+    lines.push_back(s);
+    r_free(s);
+  }
+  fclose(f);
+  return lines;
+}
+
+typedef std::vector<std::string> lines;
+
+TEST(Readln, LineEndsAndEndOfInput) {
+  struct {
+    const char *text;
+    lines want;
+  } cases[] = {
+      {"one\ntwo\n", {"one", "two"}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\rtwo\r", {"one", "two"}},
+      {"one\n\ntwo", {"one", "", "two"}},   // last line without line end
+      {"a\tb\n", {"a     b"}},               // a tab is five blanks
+      {"before\n\x1a" "after\nmore\n", {"before"}},  // Ctrl-Z ends the input
+      {"", {}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(all_lines(c.text), c.want) << c.text;
+}
+
+TEST(Readln, NulInsideLineIsDropped) {
+  EXPECT_EQ(all_lines(std::string("x\0y\n", 4)), (lines{"xy"}));
+}
+
+TEST(Readln, CtrlZStaysUnreadForEveryLaterCall) {
+  FILE *f = stream_of("ab\x1a\ncd\n");
+  char *s = readln(f, nullptr, 0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s, "ab");
+  r_free(s);
+  EXPECT_EQ(readln(f, nullptr, 0), nullptr);
+  EXPECT_EQ(readln(f, nullptr, 0), nullptr);
+  fclose(f);
+}
+
+TEST(Readln, GrowingModeReturnsLongLinesWhole) {
+  std::string longline(5000, 'q');
+  longline += "\t!";
+  EXPECT_EQ(all_lines(longline + "\nnext\n"),
+            (lines{longline.substr(0, 5000) + "     !", "next"}));
+}
+
+TEST(Readln, FixedModeCutsAndDropsTheRest) {
+  FILE *f = stream_of("abcdefghijklmno\nsecond\nab\tc\n");
+  char buff[11];
+  EXPECT_STREQ(readln(f, buff, 10), "abcdefghij");
+  EXPECT_STREQ(readln(f, buff, 10), "second");
+  EXPECT_STREQ(readln(f, buff, 4), "ab  ");  // the tab stops at the limit
+  EXPECT_EQ(readln(f, buff, 10), nullptr);
+  fclose(f);
+}
+
+class BlockWriter : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = make_tempdir();
+    name = dir + "game.qgf";
+    fc = init_file_context((dir + "game").c_str(), fQGF);
+    bw_open(fc, fQGF);
+  }
+  void TearDown() override {
+    bw_abort();
+    release_file_context(&fc);
+    remove(name.c_str());
+    rmdir(dir.c_str());
+  }
+  std::string dir, name;
+  fc_type fc = nullptr;
+};
+
+TEST_F(BlockWriter, WindowOf3000RecordsOf15BytesFlushesIn1092Runs) {
+  bw_setblock(0, 3000, 15);
+  for (int32_t i = 0; i < 3000; i++) {
+    if (i == 1092) {
+      EXPECT_EQ(size_of(name), 0) << "the window holds 1092 records";
+    }
+    if (i == 2184) {
+      EXPECT_EQ(size_of(name), 1092 * 15);
+    }
+    uint8_t *slot = bw_getbuff(i);
+    memset(slot, i % 251, 15);
+  }
+  EXPECT_EQ(size_of(name), 2184 * 15);
+  bw_flush();
+  EXPECT_EQ(size_of(name), 45000);
+  std::string got = contents(name);
+  for (int32_t i : {0, 1091, 1092, 2183, 2184, 2999})
+    EXPECT_EQ(static_cast<uint8_t>(got[i * 15 + 14]), i % 251) << i;
+}
+
+TEST_F(BlockWriter, SlotsComeInPlaceOrAfterAFlush) {
+  bw_setblock(100, 10, 4);  // window of 10 slots of 4 bytes
+  uint8_t *s0 = bw_getbuff(0);
+  memcpy(s0, "AAAA", 4);
+  memcpy(bw_getbuff(1), "BBBB", 4);
+  EXPECT_EQ(bw_getbuff(0), s0);  // still in the window: rewritten in place
+  memcpy(s0, "aaaa", 4);
+  memcpy(bw_getbuff(5), "FFFF", 4);  // a gap: the run so far goes out first
+  EXPECT_EQ(size_of(name), 108);
+  bw_flush();
+  EXPECT_EQ(contents(name).substr(100), "aaaaBBBB" + std::string(12, '\0') + "FFFF");
+}
+
+TEST_F(BlockWriter, RawWriteFlushesPendingSlotsAndKeepsTheBlock) {
+  bw_setblock(0, 4, 2);
+  memcpy(bw_getbuff(0), "ab", 2);
+  bw_blockwrite("XYZ", 3, 8);
+  EXPECT_EQ(contents(name), std::string("ab\0\0\0\0\0\0XYZ", 11));
+  memcpy(bw_getbuff(1), "cd", 2);
+  bw_close();
+  EXPECT_EQ(contents(name), std::string("abcd\0\0\0\0XYZ", 11));
+}
+
+TEST_F(BlockWriter, AbortRemovesTheFile) {
+  bw_setblock(0, 1, 100);
+  memset(bw_getbuff(0), 'x', 100);
+  bw_flush();
+  ASSERT_EQ(size_of(name), 100);
+  bw_abort();
+  EXPECT_EQ(size_of(name), -1);
+  bw_abort();  // a second removal finds nothing to do
+}
+
+TEST_F(BlockWriter, RecordArraysAndValueBlocks) {
+  struct pair_rec {
+    int16_t a;
+    int32_t b;
+  } recs[2] = {{1, 2}, {-1, 70000}};
+  file_info t[] = {{FLD_INT16, DT_PLAIN, nullptr, offsetof(pair_rec, a)},
+                   {FLD_INT32, DT_PLAIN, nullptr, offsetof(pair_rec, b)},
+                   {FLD_END, DT_PLAIN, nullptr, 0}};
+  EXPECT_EQ(write_recarray(recs, sizeof(pair_rec), 0, t, 0), 0);
+  EXPECT_EQ(write_recarray(recs, sizeof(pair_rec), 2, t, 0), 12);
+  EXPECT_EQ(write_recarray(nullptr, sizeof(pair_rec), 2, t, 12), 12);  // reserved
+  char text[] = "hi";
+  EXPECT_EQ(write_recblock(text, FLD_CHAR, 3, 24), 3);
+  EXPECT_EQ(static_cast<uint8_t>(text[0]), scramble_byte('h'));  // scrambled in place
+  int16_t vals[2] = {-2, 3};
+  EXPECT_EQ(write_recblock(vals, FLD_INT16, 2, 27), 4);
+  EXPECT_EQ(write_recblock(vals, FLD_INT16, 0, 99), 0);
+  bw_close();
+  std::string want("\x01\x00\x02\x00\x00\x00\xff\xff\x70\x11\x01\x00", 12);
+  want += std::string(12, '\0');
+  want += static_cast<char>(scramble_byte('h'));
+  want += static_cast<char>(scramble_byte('i'));
+  want += static_cast<char>(scramble_byte(0));
+  want += std::string("\xfe\xff\x03\x00", 4);
+  EXPECT_EQ(contents(name), want);
+}
+
+TEST_F(BlockWriter, TextReferenceArraysStoreOffsets) {
+  char *saved_static = static_str;
+  char block[] = "\0one\0two";
+  static_str = block;
+  char *refs[3] = {block + 1, block + 5, block};
+  EXPECT_EQ(write_recblock(refs, FLD_STRREF, 3, 0), 12);
+  static_str = saved_static;
+  bw_close();
+  EXPECT_EQ(contents(name), std::string("\x01\0\0\0\x05\0\0\0\0\0\0\0", 12));
+}
+
+TEST(BlockWriterDeathTest, UnsupportedValueTypeEndsTheRun) {
+  int16_t v = 0;
+  EXPECT_EXIT(write_recblock(&v, FLD_BOOL, 1, 0), testing::ExitedWithCode(1), "");
+}
+
+TEST(Openfile, MissingFileReportsOnlyWhenAsked) {
+  std::string dir = make_tempdir();
+  fc_type fc = init_file_context((dir + "game").c_str(), fNONE);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(openfile(fc, fTTL, nullptr, false), nullptr);
+  EXPECT_EQ(openfile(fc, fINS, "No instructions%s here", false), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "No instructions here\n");
+  FILE *f = fopen((dir + "game.ttl").c_str(), "wb");
+  fputs("Title\n", f);
+  fclose(f);
+  genfile g = openfile(fc, fTTL, "unused", true);
+  ASSERT_NE(g, nullptr);
+  char buff[20];
+  EXPECT_STREQ(readln(g, buff, 19), "Title");
+  readclose(g);
+  remove((dir + "game.ttl").c_str());
+  rmdir(dir.c_str());
+  release_file_context(&fc);
+}
+
+}  // namespace
