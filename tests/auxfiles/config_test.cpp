@@ -126,14 +126,21 @@ class ConfigTest : public ::testing::Test {
     saved_stdout = err_to_stdout;
     pass = 2;  // keeps unknown-word warnings out of these cases
     err_to_stdout = true;
+    saved_src = srcname;
+    saved_lit = litline;
+    srcname = nullptr;  // no source open: the bare diagnostic form
+    litline = nullptr;
   }
   void TearDown() override {
     aver = saved_aver;
     pass = saved_pass;
     err_to_stdout = saved_stdout;
+    srcname = saved_src;
+    litline = saved_lit;
   }
   int16_t saved_aver = 0, saved_pass = 0;
   bool saved_stdout = false;
+  const char *saved_src = nullptr, *saved_lit = nullptr;
 };
 
 TEST_F(ConfigTest, EveryOptionWordSetsOnlyItsSwitch) {
