@@ -2,14 +2,50 @@
 #pragma once
 #include <cstdint>
 #include "gamedata/gamedata.h"
+#include "symbol/keyword.h"
 
 // Dialect defaults (adjusted by VERSION) and the author's DEFAULT records.
 extern room_rec default0_room, default_room;
 extern noun_rec default0_noun, default_noun;
 extern creat_rec default0_creat, default_creat;
 
+// Per kind (0 room, 1 noun, 2 creature).
+struct objtypeinfo {
+  void *def;       // the author's DEFAULT record
+  void *def0;      // the dialect default record
+  int16_t *first;  // first object number of the kind
+  int32_t size;    // record size
+};
+extern objtypeinfo typedata[3];
+
+// One flag pair: keyyes stores 1, keyno 0 in the byte field at offset.
+struct attr_map {
+  key_type keyyes;
+  key_type keyno;
+  uint8_t default_val;
+  uint16_t offset;
+};
+// Each ends with a row whose keyyes is IllKey.
+extern const attr_map am_room[], am_noun[], am_creat[];
+
+// Reads the head line of a ROOM (8), NOUN (16) or CREATURE (32) section.
+// Result: +1 or -1 without a copy source, else the copy source's number;
+// negative when the head said CLASS. rdefrec, doflag and doprop are set in
+// pass 2 only (NULL in pass 1).
+int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
+                     int32_t **oprop, uint8_t **doflag, int32_t **doprop,
+                     bool *ris_a);
+bool setref(void **rref, int tindex, int32_t curr);
+void setrecord(void **rref, int tindex, void *rval);
+// curr -1: the DEFAULT slices, -2: the dialect slices of the kind.
+void setoattr(uint8_t **oflag, int32_t **oprop, int tindex, int32_t curr);
+
+void set_attr(void *obj, uint16_t offset, uint8_t val);
+bool scan_attr(key_type keyword, const attr_map *attrlist, void *obj);
+void set_default_attr(const attr_map *attrlist, void *obj);
+int16_t p_flagnum();
+
 void set_obj_defaults();
 void init_def_obj();
 void init_room(int32_t numrec);
 void set_userattr_defaults();
-int16_t p_flagnum();

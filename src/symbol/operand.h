@@ -2,14 +2,34 @@
 #pragma once
 #include <cstdint>
 
+#include "symbol/symtab.h"
+
+// Expected types are the symbol type codes; 147 (p_operand only) is an
+// object flag or property.
+constexpr int OBJ_ATTR_REF = 147;
+
 // Pass 1: 0; pass 2: p_lookup_label(dtype, false).
 int32_t p_label(int dtype);
+// Reads a label or number at lineptr; with do_declare a missing label is
+// declared in pass 2. Adds the value's magnitude to game_sig.
 int32_t p_lookup_label(int dtype, bool do_declare);
+int16_t label_val(char **ptr, int dtype);
+int16_t symbol_val(symbol_def *sym, int dtype);
+
+// The value after the range test: a safe value with a warning when it fails.
 int32_t rangecheck(int32_t val, int dtype, bool is_label);
 bool obj_rangecheck(int32_t val, int dtype);
 bool misc_rangecheck(int32_t val, int dtype);
 bool typematch(int dtype1, int sym_dtype);
+void typecheck(int dtype1, int sym_dtype, int32_t sym_val, const char *symname);
 void label_err_msg(int32_t val, int dtype);
+
+// An object property reference (".") follows; qgfc dialect only.
 bool find_propref(bool accept_propref);
+// One argument of a metacommand token; ORs its mode bits into *optype.
+int32_t p_operand(int dtype, int *optype, bool accept_propref);
+
+// A room exit: room, 0, exitmsg_base + message, or -word of a verb.
 int16_t p_exit(const char *field);
+// An INITIAL value: a message label, number or text written in place.
 int16_t p_genmsg(const char *sectname);

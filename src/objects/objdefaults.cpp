@@ -1,0 +1,311 @@
+/*   "objdefaults" : object head lines, default records and attribute maps   */
+#include "objects/objdefaults.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "compile/game.h"
+#include "driver/diag.h"
+#include "source/linereader.h"
+#include "symbol/decl.h"
+#include "symbol/userattr.h"
+#include "util/host.h"
+#include "util/memory.h"
+
+room_rec default0_room, default_room;
+noun_rec default0_noun, default_noun;
+creat_rec default0_creat, default_creat;
+
+objtypeinfo typedata[3] = {
+    {&default_room, &default0_room, &first_room, sizeof(room_rec)},
+    {&default_noun, &default0_noun, &first_noun, sizeof(noun_rec)},
+    {&default_creat, &default0_creat, &first_creat, sizeof(creat_rec)},
+};
+
+// The DEFAULT and dialect user-attribute areas: one slice per kind, rooms
+// first. NULL until the end of pass 1; the dialect areas stay 0.
+static uint8_t *def0_objflag, *default_objflag;
+static int32_t *def0_objprop, *default_objprop;
+
+#define ROW(yes, no, rec, field, dflt) \
+  { yes, no, dflt, offsetof(rec, field) }
+#define END_MAP \
+  { IllKey, kEOL, 0, 0 }
+
+const attr_map am_room[] = {
+    ROW(kGameEnd, kNotGameEnd, room_rec, end, 0),
+    ROW(kGameWin, kNotGameWin, room_rec, win, 0),
+    ROW(kKillplayer, kNotKillplayer, room_rec, killplayer, 0),
+    ROW(kPlayerDead, kNotPlayerDead, room_rec, killplayer, 0),
+    END_MAP,
+};
+
+const attr_map am_noun[] = {
+    ROW(kMovable, kUnmovable, noun_rec, movable, 1),
+    ROW(kMoveable, kUnmoveable, noun_rec, movable, 1),
+    ROW(kReadable, kUnreadable, noun_rec, readable, 0),
+    ROW(kCloseable, kUncloseable, noun_rec, closable, 0),
+    ROW(kClosable, kUnclosable, noun_rec, closable, 0),
+    ROW(kOpenable, kUnopenable, noun_rec, closable, 0),
+    ROW(kOpen, kClosed, noun_rec, open, 0),
+    ROW(kLockable, kUnlockable, noun_rec, lockable, 0),
+    ROW(kLocked, kUnlocked, noun_rec, locked, 0),
+    ROW(kEdible, kInedible, noun_rec, edible, 0),
+    ROW(kDrinkable, kUndrinkable, noun_rec, drinkable, 0),
+    ROW(kPoisonous, kNonpoisonous, noun_rec, poisonous, 0),
+    ROW(kOn, kOff, noun_rec, on, 0),
+    ROW(kPushable, kNotPushable, noun_rec, pushable, 0),
+    ROW(kPullable, kNotPullable, noun_rec, pullable, 0),
+    ROW(kPlayable, kNotPlayable, noun_rec, playable, 0),
+    ROW(kTurnable, kNotTurnable, noun_rec, turnable, 0),
+    ROW(kIsLight, kNotIsLight, noun_rec, light, 0),
+    ROW(kGameWin, kNotGameWin, noun_rec, win, 0),
+    ROW(kCanShoot, kNotCanShoot, noun_rec, shootable, 0),
+    ROW(kWearable, kUnwearable, noun_rec, wearable, 0),
+    ROW(kPlural, kSingular, noun_rec, plural, 0),
+    END_MAP,
+};
+
+const attr_map am_creat[] = {
+    ROW(kHostile, kFriendly, creat_rec, hostile, 0),
+    ROW(kGroupmember, kNotGroupmember, creat_rec, groupmemb, 0),
+    ROW(kGlobal, kNotGlobal, creat_rec, isglobal, 0),
+    END_MAP,
+};
+
+void set_attr(void *obj, uint16_t offset, uint8_t val) {
+  static_cast<uint8_t *>(obj)[offset] = val;
+}
+
+bool scan_attr(key_type keyword, const attr_map *attrlist, void *obj) {
+  for (const attr_map *a = attrlist; a->keyyes != IllKey; a++) {
+    if (a->keyyes == keyword) {
+      set_attr(obj, a->offset, 1);
+      return true;
+    }
+    if (a->keyno == keyword) {
+      set_attr(obj, a->offset, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
+void set_default_attr(const attr_map *attrlist, void *obj) {
+  for (const attr_map *a = attrlist; a->keyyes != IllKey; a++)
+    set_attr(obj, a->offset, a->default_val);
+}
+
+/* ---------------------------------------------------------------------- */
+/* Records and slices of an object number                                 */
+
+static void *kind_table(int tindex) {
+  switch (tindex) {
+    case 0: return room;
+    case 1: return noun;
+    default: return creature;
+  }
+}
+
+static int32_t kind_count(int tindex) {
+  switch (tindex) {
+    case 0: return rangefix(maxroom - first_room + 1);
+    case 1: return rangefix(maxnoun - first_noun + 1);
+    default: return rangefix(maxcreat - first_creat + 1);
+  }
+}
+
+static int16_t kind_flags(int tindex) {
+  return tindex == 0 ? num_rflags : tindex == 1 ? num_nflags : num_cflags;
+}
+
+static int16_t kind_props(int tindex) {
+  return tindex == 0 ? num_rprops : tindex == 1 ? num_nprops : num_cprops;
+}
+
+// A number outside the kind's table (only after a failed declaration)
+// gives no record, so no section can write outside the table.
+bool setref(void **rref, int tindex, int32_t curr) {
+  int32_t i = curr - *typedata[tindex].first;
+  *rref = nullptr;
+  if (i < 0) return false;
+  if (pass == 1 && tindex == 0) return true;  // rooms exist from pass 2 on
+  void *table = kind_table(tindex);
+  if (table == nullptr || i >= kind_count(tindex)) return false;
+  *rref = static_cast<char *>(table) + (size_t)i * typedata[tindex].size;
+  return true;
+}
+
+void setrecord(void **rref, int tindex, void *rval) {
+  if (tindex >= 0 && tindex <= 2) *rref = rval;
+}
+
+// The kinds' parts of an area follow each other: rooms, nouns, creatures.
+// A slice that does not exist (pass 1, an object of no kind) is NULL.
+void setoattr(uint8_t **oflag, int32_t **oprop, int tindex, int32_t curr) {
+  int32_t nr = curr >= 0 ? kind_count(0) : 1;
+  int32_t nn = curr >= 0 ? kind_count(1) : 1;
+  int32_t f = 0, p = 0;
+  if (tindex >= 1) {
+    f += nr * num_rflags;
+    p += nr * num_rprops;
+  }
+  if (tindex == 2) {
+    f += nn * num_nflags;
+    p += nn * num_nprops;
+  }
+  uint8_t *fbase = nullptr;
+  int32_t *pbase = nullptr;
+  if (curr == -2) {
+    fbase = def0_objflag;
+    pbase = def0_objprop;
+  } else if (curr == -1) {
+    fbase = default_objflag;
+    pbase = default_objprop;
+  } else if (curr >= 0) {
+    int32_t i = curr - *typedata[tindex].first;
+    if (i >= 0 && i < kind_count(tindex)) {
+      fbase = objflag;
+      pbase = objprop;
+      f += i * kind_flags(tindex);
+      p += i * kind_props(tindex);
+    }
+  }
+  *oflag = fbase != nullptr ? fbase + f : nullptr;
+  *oprop = pbase != nullptr ? pbase + p : nullptr;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Head lines                                                             */
+
+// A head word is recognised by its first letters alone, in any case.
+static bool head_word(const char *word) {
+  return qgf::strncasecmp(lineptr, word, (int)strlen(word)) == 0;
+}
+
+// head -> DEFAULT | [CLASS] object [LIKE object | IS-A object | CLEAR]
+int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
+                     int32_t **oprop, uint8_t **doflag, int32_t **doprop,
+                     bool *ris_a) {
+  int tindex;
+  switch (otype) {
+    case 8: tindex = 0; break;
+    case 16: tindex = 1; break;
+    case 32: tindex = 2; break;
+    default: fatal("INTERNAL ERROR: Invalid otype in p_objdeclare().");
+  }
+  *rdefrec = nullptr;
+  *doflag = nullptr;
+  *doprop = nullptr;
+  p_space();
+  *ris_a = false;
+  bool is_class = false;
+  if (head_word("default")) {
+    *rcobj = typedata[tindex].def;
+    setoattr(oflag, oprop, tindex, -1);
+    lineptr += 7;
+  } else {
+    if (head_word("class")) {
+      lineptr += 5;
+      is_class = true;
+    }
+    int32_t n = p_declare(otype);
+    setref(rcobj, tindex, n);
+    setoattr(oflag, oprop, tindex, n);
+  }
+  int16_t plain = is_class ? -1 : 1;
+  if (pass == 1) return plain;
+
+  p_space();
+  if (head_word("like") || head_word("is-a")) {
+    *ris_a = *lineptr == 'i' || *lineptr == 'I';
+    lineptr += 4;
+    int16_t m = p_prop(otype, *ris_a ? "IS-A" : "LIKE");
+    if (setref(rdefrec, tindex, m)) {
+      setoattr(doflag, doprop, tindex, m);
+      return is_class ? -m : m;
+    }
+  } else if (head_word("clear")) {
+    *rdefrec = typedata[tindex].def0;
+    setoattr(doflag, doprop, tindex, -2);
+    return plain;
+  }
+  *rdefrec = typedata[tindex].def;
+  setoattr(doflag, doprop, tindex, -1);
+  return plain;
+}
+
+int16_t p_flagnum() {
+  if (pass == 1) return 0;
+  int32_t v = p_dyndeclare(140);
+  if (v >= 0 && v <= 31) return (int16_t)v;
+  reporterror(2, 2, "FLAG value out of range.", nullptr);
+  return 0;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Default records and areas                                              */
+
+void set_obj_defaults() {
+  default_room = default0_room;
+  default_noun = default0_noun;
+  default_creat = default0_creat;
+}
+
+static void init_def_room() {
+  default0_room = room_rec{};
+  default0_room.oclass = 1;
+  default0_room.unused = 1;
+  set_default_attr(am_room, &default0_room);
+}
+
+static void init_def_noun() {
+  default0_noun = noun_rec{};
+  default0_noun.weight = 10;
+  default0_noun.size = 10;
+  default0_noun.oclass = 1;
+  set_default_attr(am_noun, &default0_noun);
+}
+
+static void init_def_creat() {
+  default0_creat = creat_rec{};
+  default0_creat.threshold = 3;
+  default0_creat.timethresh = -1;
+  default0_creat.oclass = 1;
+  set_default_attr(am_creat, &default0_creat);
+}
+
+void init_def_obj() {
+  def0_objflag = default_objflag = nullptr;
+  def0_objprop = default_objprop = nullptr;
+  init_def_room();
+  init_def_noun();
+  init_def_creat();
+}
+
+void init_room(int32_t numrec) {
+  if (room != nullptr) fatal("INTERNAL ERROR: init_room() called twice.");
+  room = static_cast<room_rec *>(
+      rmalloc_table((size_t)rangefix(numrec) * sizeof(room_rec)));
+  for (int32_t i = 0; i < numrec; i++) room[i] = default0_room;
+}
+
+// n zeroed elements; never NULL, so every slice of a kind has a base.
+static void *zeroed(int32_t n, size_t elsize) {
+  size_t size = (size_t)(n > 0 ? n : 1) * elsize;
+  void *p = rmalloc_table(size);
+  memset(p, 0, size);
+  return p;
+}
+
+void set_userattr_defaults() {
+  recalc_userattr();
+  int32_t nflag = num_rflags + num_nflags + num_cflags;
+  int32_t nprop = num_rprops + num_nprops + num_cprops;
+  objflag = static_cast<uint8_t *>(zeroed(objextsize(0), 1));
+  default_objflag = static_cast<uint8_t *>(zeroed(nflag, 1));
+  def0_objflag = static_cast<uint8_t *>(zeroed(nflag, 1));
+  objprop = static_cast<int32_t *>(zeroed(objextsize(1), sizeof(int32_t)));
+  default_objprop = static_cast<int32_t *>(zeroed(nprop, sizeof(int32_t)));
+  def0_objprop = static_cast<int32_t *>(zeroed(nprop, sizeof(int32_t)));
+}
