@@ -1,8 +1,56 @@
-/*   "cmdhead" : command headers and the parser word list   */
+/*   "cmdhead" : command headers, the word scanner and the parser word list   */
 #pragma once
+#include <cstdint>
 #include "gamedata/gamedata.h"
+#include "util/types.h"
+
+// The parser words, in dictionary order after the built-in verb words.
+enum wtype {
+  wthe, wmy, wa, wan, wthen, wp, wsc, wand, wc, wits, wall, wundo, wpick,
+  wgo, wexits, wtalk, wtake, wdoor, wagain, wbut, wexcept, wscene,
+  weverything, wlistexit, wlistexits, wclose, wdverb, wdnoun, wdadjective,
+  wdprep, wdobject, wdname, wstep, wafter, whe, wshe, wit, wthey, whim, wher,
+  wthem, wis, ware, woops, win, wout, winto, wat, wto, wacross, winside,
+  wwith, wnear, wfor, wof, wbehind, wbeside, won, woff, wunder, wfrom,
+  wthrough, wtoward, wtowards, wbetween, waround, wupon, wthru, wby, wover,
+  wup, wdown, wabout
+};
+constexpr int EXT_VOC_CNT = wabout + 1;
+
+extern const char *const ext_voc[EXT_VOC_CNT];
+extern word ext_code[EXT_VOC_CNT];  // dictionary word of each parser word
+
+// Index in command of the next header to fill (reset by build_ophash).
+extern int32_t nextcmd;
 
 // Enters the parser words into the dictionary, after the built-in verbs.
 void compiler_ext_dict();
+
+// The header at lineptr into command[nextcmd]; returns that index.
 int p_cmdhead(bool is_redir);
+// Adds n cells to cmd; pass 2 also resizes its token stream.
 void enlarge_cmdsize(cmd_rec *cmd, int n);
+
+// Header parts. wordtype 0 a verb, 1 a preposition.
+word p_cmdword(int wordtype, bool report_error);
+word p_sub_verb();
+int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
+          bool *has_adj);
+void p_objname(bool first_obj, bool redir, word *adjword, word *nounword);
+word p_multiprep(word w);
+int p_multiverb(int vb);
+void translate_cmd(cmd_rec *cmd);
+bool is_prep(word w);
+bool noise_word(word w);
+
+// Words of lineptr, lowered in place, with a push-back of two words.
+char *p_nextword();
+void pushback_word(char *s);
+void p_cmdspace();
+
+// Object lookup by adjective and noun word.
+int first_adj(word w, bool iscreat);
+int adjnoun(int adjnum, int w1, word w2, bool iscreat);
+bool synmatch(slist syns, word w);
+bool adjmatch(int pat, word adj);
+bool is_a_number(const char *s);

@@ -1,9 +1,31 @@
 /*   "metatoken" : token hash and the compiler of command bodies   */
 #pragma once
+#include <cstdint>
+#include "gamedata/gamedata.h"
 
+// Token names -> codes; also resets nextcmd. Once per compilation.
 void build_ophash();
-int ophashfunc(const char *s);
+int ophashfunc(const char *s);  // 0..1023, from the letters and "_" at s
 void add_to_ophash(const char *s, int op);
+// The token at lineptr: its code, -1 for an unknown one (or an error), -2 at
+// the end of the line. A label here is FlagON (66), lineptr left on it.
 int p_metatoken();
+
+// Stores the token cell op + optype * 2048 and its argument cells from
+// cmd->data[ip] on; an argument in mode NOUN or OBJECT has no cell (its
+// reserved cell is given back). Returns the index after the last cell.
+int write_metatoken(int op, int argnum, int optype, int32_t arg1, int32_t arg2,
+                    cmd_rec *cmd, int ip);
+// Argument argnum (1, 2) of token op, expected type dtype: ORs its mode into
+// the low two bits of *optype; property references become PushObjProp tokens
+// at *rip (lip, if not null, gets the index of the last one).
+int32_t p_arg(int op, int argnum, int dtype, int *optype, const char *opname,
+              cmd_rec *cmd, int *rip, int *lip);
+// The pass-2 reader behind p_arg. attr_ref: 2 the last reference may be an
+// object flag and belongs to the token, 1 the last property belongs to the
+// token, 0 every reference is pushed.
+int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *lip,
+                  int attr_ref);
+
 // One COMMAND (is_after false) or AFTER section.
 void p_command(bool is_after);

@@ -25,8 +25,9 @@ void compile_game(fc_type fc, fc_type fc_out) {
   rprintf("Second pass: Compiling game...\n");
   pass = 2;
   if (!errors_found()) {
-    qgf_create(fc_out);
+    // Set first: a failure while the file is being created removes it.
     opened_qgf = true;
+    qgf_create(fc_out);
   }
   opensrc(fc);
   p_game();

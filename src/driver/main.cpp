@@ -1,11 +1,13 @@
 /*   "main" : command line and start-up of qgfc   */
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "driver/compile.h"
 #include "driver/diag.h"
+#include "filename/fileaccess.h"
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
 #include "gamefile/writer.h"
@@ -97,7 +99,22 @@ static int parse_options(const char *opt, const char *next) {
   return 0;
 }
 
+// A run stopped by a signal leaves no temporary game file behind.
+static void stop_on_signal(int sig) {
+  remove_pending_output();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+static void set_signals() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, stop_on_signal);
+  // A file size limit then makes the write fail and the run end with a
+  // message, instead of killing the process.
+  signal(SIGXFSZ, SIG_IGN);
+}
+
 int main(int argc, char *argv[]) {
+  set_signals();
   rprintf("qgfc: adventure game compiler producing game data files (.qgf)\n");
   rprintf("Version 1.0\n");
   rprintf("[%s]\n", portstr);

@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "util/host.h"
@@ -60,16 +61,75 @@ genfile readopen(fc_type fc, filetype ft, char **errstr) {
   return f;
 }
 
+// The output file being written, for removal by a signal handler: a fixed
+// buffer, so that the handler needs no allocation.
+static char pending_output[4096];
+
+static void set_pending(const char *tmp) {
+  size_t n = strlen(tmp);
+  if (n >= sizeof pending_output) n = 0;  // too long to remember: not kept
+  memcpy(pending_output, tmp, n);
+  pending_output[n] = '\0';
+}
+
+void remove_pending_output() {
+  if (pending_output[0] != '\0') unlink(pending_output);
+}
+
+// The temporary name lies behind the final name in the same block.
+static char *temp_name(file_id_type fileid) { return fileid + strlen(fileid) + 1; }
+
+// An output file is written under a temporary name in its directory
+// ("." + its name + a unique suffix) and moved into place by writeclose, so
+// its own name never holds a partial file. The file id is the final name, a
+// NUL and the temporary name.
 genfile writeopen(fc_type fc, filetype ft, file_id_type *pfileid,
                   char **errstr) {
-  char *name = assemble_filename(fc->path, fc->shortname, extname[ft]);
-  genfile f = try_open_file(nullptr, name, nullptr, filetype_info(ft, true),
-                            false);
-  *errstr = f == nullptr ? open_error(name, errno) : nullptr;
+  const char *path = fc->path ? fc->path : "";
+  const char *base = fc->shortname ? fc->shortname : "";
+  char *name = assemble_filename(path, base, extname[ft]);
+  size_t nlen = strlen(name);
+  size_t tsize = strlen(path) + 1 + strlen(base) + strlen(extname[ft]) + 8;
+  char *id = static_cast<char *>(rmalloc_table(nlen + 1 + tsize));
+  memcpy(id, name, nlen + 1);
+  char *tmp = temp_name(id);
+  snprintf(tmp, tsize, "%s.%s%s.XXXXXX", path, base, extname[ft]);
+  r_free(name);
+
+  genfile f = nullptr;
+  int err = 0;
+  struct stat st;
+  if (stat(id, &st) == 0 && S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+  } else if (access(id, F_OK) == 0 && access(id, W_OK) != 0) {
+    err = errno;  // a write-protected game file stays as it is
+  } else {
+    int fd = mkstemp(tmp);
+    if (fd < 0) {
+      err = errno;
+    } else {
+      mode_t mask = umask(0);
+      umask(mask);
+      fchmod(fd, 0666 & ~mask);
+      f = fdopen(fd, filetype_info(ft, true));
+      if (f == nullptr) {
+        err = errno;
+        close(fd);
+        unlink(tmp);
+      }
+    }
+  }
+  if (f != nullptr) {
+    set_pending(tmp);
+    *errstr = nullptr;
+  } else {
+    tmp[0] = '\0';
+    *errstr = open_error(id, err);
+  }
   if (pfileid != nullptr)
-    *pfileid = name;
+    *pfileid = id;
   else
-    r_free(name);
+    r_free(id);
   return f;
 }
 
@@ -138,16 +198,39 @@ void readclose(genfile f) {
   if (fclose(f) != 0) fatal(strerror(errno));
 }
 
+// The file reaches the disk and its name only when every step succeeds; a
+// failure removes the temporary file and ends the run, since a game file
+// that was not written must not be reported as written.
 void writeclose(genfile f, file_id_type fileid) {
   assert(f != nullptr);
+  assert(fileid != nullptr);
+  char *tmp = temp_name(fileid);
+  int err = 0;
+  if (fflush(f) != 0) err = errno;
+  if (err == 0 && fsync(fileno(f)) != 0 && errno != EINVAL) err = errno;
+  if (fclose(f) != 0 && err == 0) err = errno;
+  if (err == 0 && rename(tmp, fileid) != 0) err = errno;
+  pending_output[0] = '\0';
+  if (err != 0) {
+    unlink(tmp);
+    const char *reason = strerror(err);
+    size_t size = strlen(fileid) + strlen(reason) + 23;
+    char *msg = static_cast<char *>(rmalloc_table(size));
+    snprintf(msg, size, "Cannot write file %s: %s.", fileid, reason);
+    r_free(fileid);
+    fatal(msg);
+  }
   r_free(fileid);
-  fclose(f);
 }
 
+// The discarded file leaves nothing under either name: an earlier game file
+// of the same name goes too, as the run that failed was to replace it.
 void binremove(genfile f, file_id_type fileid) {
   assert(f != nullptr);
   assert(fileid != nullptr);
   fclose(f);
+  unlink(temp_name(fileid));
+  pending_output[0] = '\0';
   remove(fileid);
   r_free(fileid);
 }

@@ -5,14 +5,22 @@
 #include "filename/filename.h"
 
 typedef FILE *genfile;
+// Names an open output file: its final name (a C string), followed in the
+// same block by the temporary name it is written under until writeclose.
 typedef char *file_id_type;
 
 genfile try_open_file(const char *path, const char *root, const char *ext,
                       const char *how, bool nofix);
 genfile findread(fc_type fc, filetype ft);
 genfile readopen(fc_type fc, filetype ft, char **errstr);
+// Output files are complete or absent under their own name: writeopen
+// creates a temporary file beside it, writeclose moves it into place (and
+// ends the run when that fails), binremove removes it.
 genfile writeopen(fc_type fc, filetype ft, file_id_type *pfileid,
                   char **errstr);
+// Removes the temporary file of an output file still being written; safe in
+// a signal handler.
+void remove_pending_output();
 bool filevalid(genfile f, filetype ft);
 void binseek(genfile f, int32_t offset);
 int32_t varread(genfile f, void *buff, int32_t recsize, int32_t recnum,

@@ -40,6 +40,12 @@ static void tb_start(textbuf_rec &b) {
   b.text = static_cast<char *>(rrealloc_table(nullptr, b.size));
 }
 
+// A buffer kept from line to line: emptied, not released.
+static void tb_reuse(textbuf_rec &b) {
+  if (b.text == nullptr) tb_start(b);
+  b.len = 0;
+}
+
 // Steps of 128 bytes; a long line grows by half its size so that a
 // megabyte line is not copied thousands of times.
 static void tb_put(textbuf_rec &b, int c) {
@@ -51,18 +57,35 @@ static void tb_put(textbuf_rec &b, int c) {
   b.text[b.len++] = static_cast<char>(c);
 }
 
+// n bytes at once, under the same growth rule and invariant as tb_put.
+static void tb_append(textbuf_rec &b, const uint8_t *p, size_t n) {
+  while (b.len + n + 10 > b.size) {
+    size_t step = (b.size / 2) & ~static_cast<size_t>(127);
+    b.size += step < 128 ? 128 : step;
+    b.text = static_cast<char *>(rrealloc_table(b.text, b.size));
+  }
+  memcpy(b.text + b.len, p, n);
+  b.len += n;
+}
+
 static void tb_blanks(textbuf_rec &b, int n) {
   while (n-- > 0) tb_put(b, ' ');
 }
 
-static char *tb_finish(textbuf_rec &b) {
-  b.text[b.len] = 0;
-  return static_cast<char *>(rrealloc_table(b.text, b.len + 1));
+// An exact copy of the buffer's text; the buffer stays for the next line.
+static char *tb_copy(const textbuf_rec &b) {
+  char *res = static_cast<char *>(rmalloc_table(b.len + 1));
+  memcpy(res, b.text, b.len);
+  res[b.len] = 0;
+  return res;
 }
+
+// The lines are built here; litline then points into lit_scratch until
+// the next line is read, line is a block of its own.
+static textbuf_rec lit_scratch, cooked_scratch;
 
 void release_lines() {
   if (line) r_free(line);
-  if (litbuf) r_free(litbuf);
   line = litbuf = nullptr;
   litline = nullptr;
 }
@@ -142,14 +165,55 @@ static void put_byte(logline_rec &r, int c, bool bold, bool qgf) {
   }
 }
 
+// The bytes that put_byte copies unchanged into both buffers and that
+// neither end a line nor the file.
+struct plain_table_rec {
+  bool plain[256];
+};
+
+static constexpr plain_table_rec make_plain_table() {
+  plain_table_rec t{};
+  for (int c = 0; c < 256; c++)
+    t.plain[c] = c != '\r' && c != '\n' && c != 26 && c != 0 && c != 0xFF &&
+                 c != '\t' && c != '\\';
+  return t;
+}
+
+static constexpr plain_table_rec plain_table = make_plain_table();
+
+static bool is_plain(uint8_t c) { return plain_table.plain[c]; }
+
+// Takes the plain bytes at the read position of the current block, as
+// put_byte would one by one; returns whether there were any.
+static bool take_plain_run(logline_rec &r) {
+  const uint8_t *p;
+  int32_t avail = buffered_bytes(&p);
+  int32_t n = 0;
+  while (n < avail && is_plain(p[n])) n++;
+  if (n == 0) return false;
+  if (r.whitescan) {
+    for (int32_t i = 0; i < n; i++)
+      if (!is_blank(p[i])) {
+        r.slash_white = r.whitescan = false;
+        break;
+      }
+  }
+  tb_append(r.lit, p, static_cast<size_t>(n));
+  tb_append(r.cooked, p, static_cast<size_t>(n));
+  skip_bytes(n);
+  return true;
+}
+
 // A CR, an LF or a CR LF pair ends a physical line; Ctrl-Z ends the file
 // for good.
 bool read_next_line() {
   release_lines();
   if (fileptr == 0) return false;
   logline_rec r{};
-  tb_start(r.lit);
-  tb_start(r.cooked);
+  tb_reuse(lit_scratch);
+  tb_reuse(cooked_scratch);
+  r.lit = lit_scratch;
+  r.cooked = cooked_scratch;
   r.last_slash = NO_SLASH;
   r.whitescan = true;
   const bool bold = bold_mode;
@@ -158,6 +222,10 @@ bool read_next_line() {
   bool phys = false;  // bytes since the last line end
   int c;
   for (;;) {
+    if (take_plain_run(r)) {
+      any = phys = true;
+      continue;
+    }
     c = nextchar();
     if (c < 0 || c == 26) break;
     any = true;
@@ -176,16 +244,17 @@ bool read_next_line() {
   }
   if (c == '\r') killchar('\n');
   if (c == 26) markeof(26);
+  lit_scratch = r.lit;  // the buffers may have grown
+  cooked_scratch = r.cooked;
   if (!any) {
-    r_free(r.lit.text);
-    r_free(r.cooked.text);
     if (r.unknown.text) r_free(r.unknown.text);
     return false;
   }
   // The last line of a file may lack its line end; it still has a number.
   if (c != '\r' && c != '\n' && phys) lineno++;
-  litline = litbuf = tb_finish(r.lit);
-  line = tb_finish(r.cooked);
+  lit_scratch.text[lit_scratch.len] = 0;
+  litline = litbuf = lit_scratch.text;
+  line = tb_copy(cooked_scratch);
   if (r.unknown.text) {
     for (size_t i = 0; i < r.unknown.len; i += strlen(r.unknown.text + i) + 1)
       format_code(r.unknown.text + i);
@@ -252,6 +321,7 @@ static void strip_comments() {
 
 // End line of section sectname at start (on "end_")?
 static bool section_end(const char *start, const char *sectname) {
+  if ((*start | 0x20) != 'e') return false;  // most lines: no "end_"
   if (qgf::strncasecmp(start, "end_", 4) != 0) return false;
   const char *name = start + 4;
   int n = static_cast<int>(strlen(sectname));
@@ -281,9 +351,12 @@ bool nextline(int raw, const char *sectname) {
     if (comment_mode) continue;
     if (raw != 1 && *start != start_label && is_comment_char(*start)) continue;
     if (sectname && section_end(start, sectname)) return false;
-    char *expanded = expand_line(line, 0);
-    r_free(line);
-    line = expanded;
+    // Without a label the expansion would be an exact copy.
+    if (strchr(line, start_label) != nullptr) {
+      char *expanded = expand_line(line, 0);
+      r_free(line);
+      line = expanded;
+    }
     lineptr = line;
     if (raw == 1) return true;
     strip_comments();

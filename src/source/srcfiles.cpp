@@ -103,6 +103,14 @@ int nextchar() {
   return filebuff[bp];
 }
 
+int32_t buffered_bytes(const uint8_t **p) {
+  if (bp < -1 || bp + 1 >= buffend) return 0;
+  *p = filebuff + bp + 1;
+  return buffend - bp - 1;
+}
+
+void skip_bytes(int32_t n) { bp = static_cast<int16_t>(bp + n); }
+
 void killchar(int c) {
   int ch = nextchar();
   if (ch >= 0 && ch != c) bp--;

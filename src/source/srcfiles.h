@@ -15,6 +15,10 @@ extern int16_t whichfile;  // 0 .agt or bare name, 1 .dat, 2 .cmd, 3 .msg,
 bool pushfile(fc_type fc, filetype ext);
 bool popfile();
 int nextchar();
+// The bytes of the current block that nextchar has not returned yet (none
+// at a block's end or after end of file); skip_bytes(n) consumes n of them.
+int32_t buffered_bytes(const uint8_t **p);
+void skip_bytes(int32_t n);
 void killchar(int c);
 void markeof(int c);
 

@@ -539,6 +539,10 @@ void creat_dverb(int newdverb) {
 
 int16_t create_message(const descr_ptr *dptr) {
   if (pass == 1) return 0;
+  // Every message must stay addressable as an exit value in 16 bits; the
+  // count checked after pass 1 does not include messages written in place.
+  if ((int32_t)exitmsg_base + last_message + 1 > 32767)
+    reporterror(2, 3, "Too many rooms and messages.", nullptr);
   last_message++;
   msg_ptr = (descr_ptr *)grow_table(&msgptr_grow, msg_ptr, (size_t)last_message,
                                     sizeof(descr_ptr));

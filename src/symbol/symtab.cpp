@@ -25,8 +25,69 @@ static bool kept(unsigned char c, unsigned char prev, bool at_start) {
   return !at_start && !is_white(prev);
 }
 
+// Lookup index over every record: open addressing on a 32-bit hash of the
+// name, so that a search costs a probe or two however many labels a game
+// has. The buckets stay as the record of declaration order that the dump
+// and the use check walk. Invariant: a record's name is in normal form, so
+// labelcmp(name, s) holds exactly when name equals the normal form of s.
+struct symindex_rec {
+  symbol_def *sym;
+  uint32_t hash;
+};
+static symindex_rec *symindex = nullptr;
+static uint32_t index_size = 0;  // a power of two, or 0
+static uint32_t index_used = 0;
+
+static uint32_t fnv_step(uint32_t h, unsigned char c) {
+  return (h ^ c) * 16777619u;
+}
+
+static uint32_t name_hash(const char *name) {
+  uint32_t h = 2166136261u;
+  for (const unsigned char *p = (const unsigned char *)name; *p; p++)
+    h = fnv_step(h, *p);
+  return h;
+}
+
+// The hash of the normal form of s, without building it.
+static uint32_t normal_hash(const char *s) {
+  uint32_t h = 2166136261u;
+  const unsigned char *start = (const unsigned char *)s;
+  for (const unsigned char *p = start; *p; p++) {
+    if (!kept(*p, p == start ? 0 : p[-1], p == start)) continue;
+    h = fnv_step(h, label_case ? lower(*p) : *p);
+  }
+  return h;
+}
+
+static void index_put(symbol_def *sym, uint32_t h) {
+  uint32_t i = h & (index_size - 1);
+  while (symindex[i].sym != nullptr) i = (i + 1) & (index_size - 1);
+  symindex[i].sym = sym;
+  symindex[i].hash = h;
+}
+
+// Keeps the index at most half full.
+static void index_add(symbol_def *sym) {
+  if (2 * (index_used + 1) > index_size) {
+    symindex_rec *old = symindex;
+    uint32_t old_size = index_size;
+    index_size = old_size ? 2 * old_size : 8192;
+    symindex = (symindex_rec *)rmalloc_table(index_size * sizeof(symindex_rec));
+    for (uint32_t i = 0; i < index_size; i++) symindex[i].sym = nullptr;
+    for (uint32_t i = 0; i < old_size; i++)
+      if (old[i].sym != nullptr) index_put(old[i].sym, old[i].hash);
+    r_free(old);
+  }
+  index_put(sym, name_hash(sym->name));
+  index_used++;
+}
+
 void init_symbol() {
   for (int i = 0; i < SYM_BUCKETS; i++) hashsym[i] = nullptr;
+  r_free(symindex);
+  symindex = nullptr;
+  index_size = index_used = 0;
   init_declarations();
 }
 
@@ -66,8 +127,12 @@ int sym_hashfunc(const char *s) {
 }
 
 symbol_def *symsearch(const char *name) {
-  for (symbol_def *p = hashsym[sym_hashfunc(name)]; p != nullptr; p = p->next)
-    if (labelcmp(p->name, name)) return p;
+  if (index_size == 0) return nullptr;
+  uint32_t h = normal_hash(name);
+  for (uint32_t i = h & (index_size - 1); symindex[i].sym != nullptr;
+       i = (i + 1) & (index_size - 1))
+    if (symindex[i].hash == h && labelcmp(symindex[i].sym->name, name))
+      return symindex[i].sym;
   return nullptr;
 }
 
@@ -79,6 +144,7 @@ bool add_symbol(symbol_def *newsym) {
   int h = sym_hashfunc(newsym->name);
   newsym->next = hashsym[h];
   hashsym[h] = newsym;
+  index_add(newsym);
   return true;
 }
 

@@ -147,12 +147,16 @@ void bw_blockwrite(const void *buff, int32_t size, int32_t offset) {
   binwrite(bfile, buff, size, 1, true);
 }
 
+// The writer lets go of the file before writeclose, which ends the run
+// (removing the file itself) when the file cannot be completed.
 void bw_close() {
   bw_flush();
   drop_window();
-  writeclose(bfile, bw_fileid);
+  genfile f = bfile;
+  file_id_type id = bw_fileid;
   bfile = nullptr;
   bw_fileid = nullptr;
+  writeclose(f, id);
 }
 
 // Safe to call in any state, since a fatal error may arrive at any point.

@@ -144,7 +144,7 @@ TEST_F(DiagDeathTest, FatalPathsRemoveOpenGameFile) {
           dup2(2, 1);
           qgf_create(init_file_context(base.c_str(), fQGF));
           opened_qgf = true;
-          if (access(file.c_str(), F_OK) != 0) exit(2);
+          if (access(file.c_str(), F_OK) == 0) exit(2);  // not yet under its name
           if (via_fatal) fatal("Out of luck.");
           reporterror(1, 3, "Out of luck.", nullptr);
         },
@@ -152,7 +152,7 @@ TEST_F(DiagDeathTest, FatalPathsRemoveOpenGameFile) {
     EXPECT_NE(access(file.c_str(), F_OK), 0) << "via_fatal=" << via_fatal;
   }
   unlink(file.c_str());
-  rmdir(dir);
+  EXPECT_EQ(rmdir(dir), 0) << "the temporary file was left behind";
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ TEST_F(FileAccess, WriteSeekReadSize) {
   binseek(f, 2);
   EXPECT_TRUE(binwrite(f, "ab", 2, 1, true));
   EXPECT_EQ(binsize(f), 10);
+  EXPECT_FALSE(file_exist((dir + "out.dat.qgf").c_str())) << "only when complete";
   writeclose(f, id);
 
   fc_type in = init_file_context((dir + "out.dat.qgf").c_str(), fQGF);
@@ -142,12 +143,15 @@ TEST_F(FileAccess, RemoveAndRewind) {
   fc_type fc = init_file_context((dir + "gone").c_str(), fQGF);
   file_id_type id = nullptr;
   char *err = nullptr;
+  put("gone.qgf", "old game");
   genfile f = writeopen(fc, fQGF, &id, &err);
   ASSERT_NE(f, nullptr);
-  EXPECT_TRUE(test_file(dir.c_str(), "gone", ".qgf"));
+  std::string tmp = id + strlen(id) + 1;
+  EXPECT_EQ(tmp.rfind(dir + ".gone.qgf.", 0), 0u) << tmp;
+  EXPECT_TRUE(file_exist(tmp.c_str()));
   binremove(f, id);
-  EXPECT_FALSE(test_file(dir.c_str(), "gone", ".qgf"));
-  EXPECT_FALSE(file_exist((dir + "gone.qgf").c_str()));
+  EXPECT_FALSE(file_exist(tmp.c_str()));
+  EXPECT_FALSE(test_file(dir.c_str(), "gone", ".qgf"));  // the old one goes too
   release_file_context(&fc);
 
   put("text", "ab\n");
@@ -173,6 +177,39 @@ TEST_F(FileAccess, WriteErrors) {
       },
       testing::ExitedWithCode(1), "^Fatal error: No space left on device\n$");
   fclose(f);
+}
+
+// The output name as a directory is refused at once; one that turns into a
+// directory while the file is written fails at the end, and the run ends
+// without leaving the temporary file.
+TEST_F(FileAccess, OutputNameTakenByADirectory) {
+  ASSERT_EQ(mkdir((dir + "taken.qgf").c_str(), 0777), 0);
+  fc_type fc = init_file_context((dir + "taken").c_str(), fQGF);
+  file_id_type id = nullptr;
+  char *err = nullptr;
+  EXPECT_EQ(writeopen(fc, fQGF, &id, &err), nullptr);
+  EXPECT_EQ(std::string(err), "Cannot open file " + dir + "taken.qgf: Is a directory.");
+  r_free(err);
+  r_free(id);
+  release_file_context(&fc);
+
+  fc = init_file_context((dir + "late").c_str(), fQGF);
+  genfile f = writeopen(fc, fQGF, &id, &err);
+  ASSERT_NE(f, nullptr);
+  std::string tmp = id + strlen(id) + 1;
+  ASSERT_EQ(mkdir((dir + "late.qgf").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((dir + "late.qgf/x").c_str(), 0777), 0);
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        writeclose(f, id);
+      },
+      testing::ExitedWithCode(1),
+      "^Fatal error: Cannot write file " + dir + "late\\.qgf: Is a directory\\.\n$");
+  EXPECT_FALSE(file_exist(tmp.c_str()));
+  fclose(f);
+  r_free(id);
+  release_file_context(&fc);
 }
 
 }  // namespace

@@ -483,9 +483,10 @@ TEST_F(GameFile, AbortRemovesTheFile) {
   descr_ptr d;
   write_descr(&d, txt);
   struct stat st;
-  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_NE(stat(name.c_str(), &st), 0) << "only a complete file takes the name";
   qgf_wabort();
   EXPECT_NE(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(rmdir(dir.c_str()), 0) << "the temporary file was left behind";
 }
 
 TEST(GameFileDeathTest, FatalErrorLeavesNoPartialFile) {
@@ -503,7 +504,7 @@ TEST(GameFileDeathTest, FatalErrorLeavesNoPartialFile) {
       testing::ExitedWithCode(1), "");
   struct stat st;
   EXPECT_NE(stat((dir + "/game.qgf").c_str(), &st), 0);
-  rmdir(dir.c_str());
+  EXPECT_EQ(rmdir(dir.c_str()), 0) << "the temporary file was left behind";
   release_file_context(&fc);
 }
 

@@ -91,13 +91,13 @@ TEST(MemoryDeathTest, FailureRemovesOpenGameFile) {
         dup2(2, 1);
         qgf_create(init_file_context(base.c_str(), fQGF));
         opened_qgf = true;
-        if (access(file.c_str(), F_OK) != 0) exit(2);
+        if (access(file.c_str(), F_OK) == 0) exit(2);  // not yet under its name
         rmalloc(70000);
       },
       testing::ExitedWithCode(1), "Over-sized structure requested");
   EXPECT_NE(access(file.c_str(), F_OK), 0) << file << " was left behind";
   unlink(file.c_str());
-  rmdir(dir);
+  EXPECT_EQ(rmdir(dir), 0) << "the temporary file was left behind";
 }
 
 TEST(Memory, Rangefix) {

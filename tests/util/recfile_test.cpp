@@ -2,6 +2,7 @@
 #include "util/recfile.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -124,6 +125,16 @@ class BlockWriter : public testing::Test {
     remove(name.c_str());
     rmdir(dir.c_str());
   }
+  // The file as written so far: until bw_close it has a temporary name.
+  std::string written() {
+    std::string found;
+    if (DIR *d = opendir(dir.c_str())) {
+      while (dirent *e = readdir(d))
+        if (std::string(e->d_name).rfind(".game.qgf.", 0) == 0) found = dir + e->d_name;
+      closedir(d);
+    }
+    return found;
+  }
   std::string dir, name;
   fc_type fc = nullptr;
 };
@@ -132,18 +143,18 @@ TEST_F(BlockWriter, WindowOf3000RecordsOf15BytesFlushesIn1092Runs) {
   bw_setblock(0, 3000, 15);
   for (int32_t i = 0; i < 3000; i++) {
     if (i == 1092) {
-      EXPECT_EQ(size_of(name), 0) << "the window holds 1092 records";
+      EXPECT_EQ(size_of(written()), 0) << "the window holds 1092 records";
     }
     if (i == 2184) {
-      EXPECT_EQ(size_of(name), 1092 * 15);
+      EXPECT_EQ(size_of(written()), 1092 * 15);
     }
     uint8_t *slot = bw_getbuff(i);
     memset(slot, i % 251, 15);
   }
-  EXPECT_EQ(size_of(name), 2184 * 15);
+  EXPECT_EQ(size_of(written()), 2184 * 15);
   bw_flush();
-  EXPECT_EQ(size_of(name), 45000);
-  std::string got = contents(name);
+  EXPECT_EQ(size_of(written()), 45000);
+  std::string got = contents(written());
   for (int32_t i : {0, 1091, 1092, 2183, 2184, 2999})
     EXPECT_EQ(static_cast<uint8_t>(got[i * 15 + 14]), i % 251) << i;
 }
@@ -156,16 +167,16 @@ TEST_F(BlockWriter, SlotsComeInPlaceOrAfterAFlush) {
   EXPECT_EQ(bw_getbuff(0), s0);  // still in the window: rewritten in place
   memcpy(s0, "aaaa", 4);
   memcpy(bw_getbuff(5), "FFFF", 4);  // a gap: the run so far goes out first
-  EXPECT_EQ(size_of(name), 108);
+  EXPECT_EQ(size_of(written()), 108);
   bw_flush();
-  EXPECT_EQ(contents(name).substr(100), "aaaaBBBB" + std::string(12, '\0') + "FFFF");
+  EXPECT_EQ(contents(written()).substr(100), "aaaaBBBB" + std::string(12, '\0') + "FFFF");
 }
 
 TEST_F(BlockWriter, RawWriteFlushesPendingSlotsAndKeepsTheBlock) {
   bw_setblock(0, 4, 2);
   memcpy(bw_getbuff(0), "ab", 2);
   bw_blockwrite("XYZ", 3, 8);
-  EXPECT_EQ(contents(name), std::string("ab\0\0\0\0\0\0XYZ", 11));
+  EXPECT_EQ(contents(written()), std::string("ab\0\0\0\0\0\0XYZ", 11));
   memcpy(bw_getbuff(1), "cd", 2);
   bw_close();
   EXPECT_EQ(contents(name), std::string("abcd\0\0\0\0XYZ", 11));
@@ -175,8 +186,10 @@ TEST_F(BlockWriter, AbortRemovesTheFile) {
   bw_setblock(0, 1, 100);
   memset(bw_getbuff(0), 'x', 100);
   bw_flush();
-  ASSERT_EQ(size_of(name), 100);
+  ASSERT_EQ(size_of(written()), 100);
+  EXPECT_EQ(size_of(name), -1) << "not under its own name while incomplete";
   bw_abort();
+  EXPECT_EQ(written(), "");
   EXPECT_EQ(size_of(name), -1);
   bw_abort();  // a second removal finds nothing to do
 }

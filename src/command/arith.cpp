@@ -1,0 +1,74 @@
+/*   "arith" : assignment statements compiled into variable and stack tokens   */
+#include "command/arith.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "command/cmdhead.h"
+#include "command/metatoken.h"
+#include "driver/diag.h"
+#include "util/memory.h"
+
+constexpr int OP_SET = 8002;
+constexpr int PUSHSTACK_TOKEN = 1135;
+constexpr int STACK_OP_OFFSET = 6866;  // statement code - this = its stack action
+
+// Variable action of each statement, indexed by statement code - 8002.
+static const int16_t var_op[6] = {1097, 1098, 1099, 1118, 1119, 1120};
+
+lval_rec *p_lval() {
+  cmd_rec tmp{};
+  int pos = 0, lip = 0, m = 0;
+  int32_t v = p_arg(OP_SET, 1, 128, &m, "", &tmp, &pos, &lip);
+  if (m == 0)
+    reporterror(2, 1, "First argument must be variable or object property.",
+                nullptr);
+  lval_rec *lv = (lval_rec *)rmalloc(sizeof(lval_rec));
+  lv->size = tmp.cmdsize;
+  lv->varnum = (int16_t)v;
+  lv->data = tmp.data;
+  lv->fixip = (int16_t)lip;
+  return lv;
+}
+
+// Appends the target's chain at ip.
+static int copy_chain(cmd_rec *cmd, int ip, const lval_rec *lv) {
+  memcpy(cmd->data + ip, lv->data, (size_t)lv->size * sizeof(int16_t));
+  return ip + lv->size;
+}
+
+int p_arith(cmd_rec *cmd, int ip, int op) {
+  lval_rec *lv = p_lval();
+  int vmode = 0;
+  int32_t val = p_arg(op, 2, 128, &vmode, "", cmd, &ip, nullptr);
+
+  if (lv->size == 0) {
+    ip = write_metatoken(var_op[op - OP_SET], 2, vmode, lv->varnum, val, cmd, ip);
+  } else {
+    if (!(val == -1 && vmode == 1)) {
+      enlarge_cmdsize(cmd, 2);
+      ip = write_metatoken(PUSHSTACK_TOKEN, 1, vmode * 4, val, 0, cmd, ip);
+    }
+    if (op == OP_SET) {
+      enlarge_cmdsize(cmd, lv->size - 3);
+    } else {
+      // Read the property, apply the stack action, store it back.
+      enlarge_cmdsize(cmd, 2 * lv->size - 2);
+      ip = copy_chain(cmd, ip, lv);
+      ip = write_metatoken(op - STACK_OP_OFFSET, 0, 0, 0, 0, cmd, ip);
+    }
+    int start = ip;
+    ip = copy_chain(cmd, ip, lv);
+    cmd->data[start + lv->fixip]++;  // PushObjProp -> PopObjProp
+    r_free(lv->data);
+    lv->data = nullptr;
+  }
+  if (lv->data != nullptr) {
+    fprintf(stderr, "Assertion failed: %s, file %s, line %d\n",
+            "lval->data==NULL", "COMMAND", __LINE__);
+    abort();
+  }
+  r_free(lv);
+  return ip;
+}

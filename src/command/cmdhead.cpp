@@ -1,0 +1,467 @@
+/*   "cmdhead" : command headers, the word scanner and the parser word list   */
+#include "command/cmdhead.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "compile/game.h"
+#include "compile/vocab.h"
+#include "driver/diag.h"
+#include "gamedata/dict.h"
+#include "gamedata/verbs.h"
+#include "source/linereader.h"
+#include "source/preproc.h"
+#include "symbol/operand.h"
+#include "util/host.h"
+#include "util/memory.h"
+
+const char *const ext_voc[EXT_VOC_CNT] = {
+    "the", "my", "a", "an", "then", ".", ";", "and", ",", "its", "all",
+    "undo", "pick", "go", "exits", "talk", "take", "door", "again", "but",
+    "except", "scene", "everything", "listexit", "listexits", "close",
+    "verb", "noun", "adjective", "prep", "object", "name", "step", "after",
+    "he", "she", "it", "they", "him", "her", "them", "is", "are", "oops",
+    "in", "out", "into", "at", "to", "across", "inside", "with", "near",
+    "for", "of", "behind", "beside", "on", "off", "under", "from",
+    "through", "toward", "towards", "between", "around", "upon", "thru",
+    "by", "over", "up", "down", "about"};
+word ext_code[EXT_VOC_CNT];
+
+int32_t nextcmd = 0;
+
+// Built-in verb codes that take a second word or are rewritten.
+static const int VERB_TELL = 31;
+static const int VERB_TURN = 35;
+static const int VERB_LIST = 39;
+static const int VERB_LISTEXIT = 42;
+static const int VERB_FIRE = 49;
+
+// The push-back buffer: oldword1 is returned next, then oldword2.
+static char *oldword1, *oldword2;
+
+[[noreturn]] static void cmd_assert(const char *what, int lineno_src) {
+  fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", what, "COMMAND",
+          lineno_src);
+  close_interface();  // no half-written game file stays behind
+  abort();
+}
+
+void compiler_ext_dict() {
+  for (int i = 0; i < EXT_VOC_CNT; i++) ext_code[i] = add_dict(ext_voc[i]);
+}
+
+void enlarge_cmdsize(cmd_rec *cmd, int n) {
+  int32_t size = (int32_t)cmd->cmdsize + n;
+  // Cells are addressed by 16-bit indexes, in the game file as here.
+  if (size > 32767) {
+    reporterror(pass, 3, "Command too long: more than 32767 cells.", nullptr);
+    return;
+  }
+  cmd->cmdsize = (int16_t)size;
+  if (pass == 2)
+    cmd->data = (int16_t *)rrealloc(cmd->data, size * (int32_t)sizeof(int16_t));
+}
+
+/* ---------------------------------------------------------------------- */
+/* Word scanner                                                           */
+
+static bool is_space(char c) { return isspace((unsigned char)c) != 0; }
+
+void p_cmdspace() {
+  while (is_space(*lineptr)) lineptr++;
+}
+
+bool noise_word(word w) {
+  if (w == ext_code[wthe] || w == ext_code[wmy] || w == ext_code[wa] ||
+      w == ext_code[wan])
+    return true;
+  return verflag == v_183 && w == ext_code[wis];
+}
+
+char *p_nextword() {
+  if (oldword1 != nullptr) {
+    char *s = oldword1;
+    oldword1 = oldword2;
+    oldword2 = nullptr;
+    return s;
+  }
+  for (;;) {
+    p_cmdspace();
+    char *s = lineptr;
+    while (*lineptr != 0 && !is_space(*lineptr)) {
+      if (enable_fakespace && *lineptr == fake_space)
+        *lineptr = ' ';
+      else
+        *lineptr = (char)tolower((unsigned char)*lineptr);
+      lineptr++;
+    }
+    if (*lineptr != 0) *lineptr++ = 0;
+    if (*s == 0 || !noise_word(search_dict(s))) return s;
+  }
+}
+
+void pushback_word(char *s) {
+  if (oldword2 != nullptr) cmd_assert("oldword2==NULL", __LINE__);
+  oldword2 = oldword1;
+  oldword1 = s;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Verbs and prepositions                                                 */
+
+bool is_a_number(const char *s) {
+  char *end;
+  strtol(s, &end, 10);
+  return *end == 0;
+}
+
+// Whether w opens one of the game's preposition lists.
+static bool is_userprep(word w) {
+  for (int32_t i = 0; i < num_prep; i++)
+    if (userprep[i] >= 0 && userprep[i] < synptr && syntbl[userprep[i]] == w)
+      return true;
+  return false;
+}
+
+bool is_prep(word w) {
+  if (is_userprep(w)) return true;
+  for (int i = win; i <= wabout; i++)
+    if (w == ext_code[i]) return true;
+  return false;
+}
+
+// "in to" is "into", "out of" is "from".
+word p_multiprep(word w) {
+  if (is_userprep(w)) return w;
+  if (w == ext_code[win] || w == ext_code[wout]) {
+    char *next = p_nextword();
+    if (w == ext_code[win] && strcmp(next, "to") == 0) return ext_code[winto];
+    if (w == ext_code[wout] && strcmp(next, "of") == 0) return ext_code[wfrom];
+    pushback_word(next);
+    return w;
+  }
+  return is_prep(w) ? w : 0;
+}
+
+// "list exits" is listexit; "tell to" and "tell with" drop their second word.
+int p_multiverb(int vb) {
+  if (vb != VERB_LIST && vb != VERB_TELL) return vb;
+  char *next = p_nextword();
+  if (vb == VERB_LIST) {
+    if (strcmp(next, "exit") == 0 || strcmp(next, "exits") == 0)
+      return VERB_LISTEXIT;
+  } else if (strcmp(next, "to") == 0 || strcmp(next, "with") == 0) {
+    return vb;
+  }
+  pushback_word(next);
+  return vb;
+}
+
+// subroutine[label] or subroutine<digits>
+word p_sub_verb() {
+  char *start = lineptr;
+  char name[40];
+  lineptr += 10;
+  if (*lineptr == start_label) {
+    int16_t n = label_val(&lineptr, 135);
+    snprintf(name, sizeof name, "subroutine%d", n);
+    word w = search_dict(name);
+    if (w < 0) lineptr = start;
+    return w;
+  }
+  if (!isdigit((unsigned char)*lineptr)) cmd_assert("isdigit(*s)", __LINE__);
+  char *digits = lineptr;
+  while (isdigit((unsigned char)*lineptr)) lineptr++;
+  int len = (int)(lineptr - digits);
+  if (len > 24) len = 24;  // longer runs cannot name a subroutine anyway
+  snprintf(name, sizeof name, "subroutine%.*s", len, digits);
+  word w = search_dict(name);
+  if (w <= 0) reporterror(2, 2, "Invalid subroutine name %s.", name);
+  return w;
+}
+
+word p_cmdword(int wordtype, bool report_error) {
+  p_cmdspace();
+  if (wordtype == 0 && qgf::strncasecmp(lineptr, "subroutine", 10) == 0 &&
+      (isdigit((unsigned char)lineptr[10]) || lineptr[10] == start_label))
+    return p_sub_verb();
+  char *w = p_nextword();
+  if (strcmp(w, "any") == 0) return 0;
+  if (*w == 0) {
+    if (wordtype == 0) {
+      reporterror(2, 1, "Command without verb; assuming ANY.", nullptr);
+      return 0;
+    }
+    return nomatch_active ? -1 : 0;
+  }
+  word t = search_dict(w);
+  if (wordtype == 1) {
+    word p = p_multiprep(t);
+    if (p > 0) return p;
+    reporterror(2, 2, "Unrecognized preposition '%s'; ignoring.", w);
+    return 0;
+  }
+  int v = t > 0 ? lookup_verb(t, false, report_error) : 0;
+  v = p_multiverb(v);
+  if (v > 0) return csyntbl[auxsyn[v]];
+  if (report_error) {
+    reporterror(2, 2, "Unrecognized verb '%s'.", w);
+    return 0;
+  }
+  pushback_word(w);
+  return -1;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Objects                                                                */
+
+bool synmatch(slist syns, word w) {
+  if (syns < 0) return false;
+  for (int32_t i = syns; i < synptr && syntbl[i] != 0; i++)
+    if (syntbl[i] == w) return true;
+  return false;
+}
+
+bool adjmatch(int pat, word adj) {
+  if (pat == 0) return true;
+  if (pat > 0) return adj == pat;
+  return adj != -pat;
+}
+
+int first_adj(word w, bool iscreat) {
+  if (!iscreat)
+    for (int i = first_noun; i <= maxnoun; i++)
+      if (noun[i - first_noun].adj == w) return i;
+  for (int i = first_creat; i <= maxcreat; i++)
+    if (creature[i - first_creat].adj == w) return i;
+  return 0;
+}
+
+// One sweep of adjnoun: by name (by_syns false) or by synonym list.
+static int adjnoun_sweep(int adjnum, int w1, word w2, bool iscreat,
+                         bool by_syns) {
+  if (!iscreat)
+    for (int i = adjnum > first_noun ? adjnum : first_noun; i <= maxnoun; i++) {
+      const noun_rec &n = noun[i - first_noun];
+      if ((by_syns ? synmatch(n.syns, w2) : n.name == w2) && adjmatch(w1, n.adj))
+        return i;
+    }
+  for (int i = adjnum > first_creat ? adjnum : first_creat; i <= maxcreat;
+       i++) {
+    const creat_rec &c = creature[i - first_creat];
+    if ((by_syns ? synmatch(c.syns, w2) : c.name == w2) && adjmatch(w1, c.adj))
+      return i;
+  }
+  return 0;
+}
+
+int adjnoun(int adjnum, int w1, word w2, bool iscreat) {
+  int r = adjnoun_sweep(adjnum, w1, w2, iscreat, false);
+  return r != 0 ? r : adjnoun_sweep(adjnum, w1, w2, iscreat, true);
+}
+
+// Words taken as written outside the actor position.
+static bool literal_word(word t) {
+  if (t == ext_code[wall]) return true;
+  if (t == ext_code[wdoor] && verflag != v_qgf) return true;
+  for (int32_t i = 0; i < numglobal; i++)
+    if (globalnoun[i] == t) return true;
+  for (int i = 0; i < flag_noun_cnt && i < 31; i++)
+    if (flag_noun[i] == t) return true;
+  for (int32_t i = 0; i < maxpix && i < 31; i++)
+    if (pix_name[i] == t) return true;
+  return false;
+}
+
+// $word$ in a RedirectTo header: -word, 0 after an error, -1 pushed back.
+static int p_substitution(char *w, bool redir, bool report_error) {
+  if (!redir) {
+    if (!report_error) {
+      pushback_word(w);
+      return -1;
+    }
+    reporterror(2, 2, "'%s' only allowed in RedirecTo.", w);
+    return 0;
+  }
+  char *s = rstrdup(w + 1);
+  size_t n = strlen(s);
+  if (n > 0 && s[n - 1] == '$') s[--n] = 0;
+  word t = n > 0 ? search_dict(s) : -1;
+  int r;
+  if (t > 0) {
+    r = -t;
+  } else if (!report_error) {
+    pushback_word(w);
+    r = -1;
+  } else {
+    if (n == 0)
+      reporterror(2, 2, "Expected word after '$'.", nullptr);
+    else
+      reporterror(2, 2, "$%s$ not a valid substitution.", s);
+    r = 0;
+  }
+  r_free(s);
+  return r;
+}
+
+// Returns an object number, -word for a word taken as written, 0 for none,
+// ANY or an error, -1 for nothing given (nomatch) or a word pushed back.
+int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
+          bool *has_adj) {
+  if (has_adj != nullptr) *has_adj = false;
+  char *w = p_nextword();
+  if (*w == 0) {
+    if (!iscreat) return nomatch_active ? -1 : 0;
+    if (!report_error) {
+      pushback_word(w);
+      return -1;
+    }
+    reporterror(2, 1, "Unexpected comma in COMMAND.", nullptr);
+    return 1;
+  }
+  if (*w == '$') return p_substitution(w, redir, report_error);
+  if (iscreat && strcmp(w, "anybody") == 0) return 0;
+  if (strcmp(w, "any") == 0) {
+    if (iscreat && report_error)
+      reporterror(2, 1, "Use of ANY where ANYBODY is expected.", nullptr);
+    return 0;
+  }
+  // A number is never an actor: a negative actor would mark a REDIRECT.
+  bool isnum = !iscreat && is_a_number(w);
+  word t = search_dict(w);
+
+  if (t <= 0) {
+    if (isnum) return -add_dict(w);
+    if (first_obj || !report_error) {
+      pushback_word(w);
+      return first_obj ? 0 : -1;
+    }
+    reporterror(2, 2, "Unrecognized word '%s'.", w);
+    return 0;
+  }
+  if (!iscreat && literal_word(t)) return -t;
+
+  int a = first_adj(t, iscreat);
+  if (a != 0) {
+    char *w2 = p_nextword();
+    word t2 = search_dict(w2);
+    int r = t2 > 0 ? adjnoun(a, t, t2, iscreat) : 0;
+    if (r != 0) {
+      if (report_error && verflag != v_qgf &&
+          adjnoun(r + 1, -t, t2, iscreat) != 0)
+        reporterror(2, 0, "Adjective '%s' will be ignored.", gdict(t));
+      if (has_adj != nullptr) *has_adj = true;
+      return r;
+    }
+    pushback_word(w2);
+  }
+  int r = adjnoun(0, 0, t, iscreat);
+  if (r != 0) return r;
+
+  if (isnum) return -t;
+  if (first_obj && is_prep(t)) {
+    pushback_word(w);
+    return 0;
+  }
+  if (!report_error) {
+    pushback_word(w);
+    return -1;
+  }
+  reporterror(2, 2, "Do not recognize object '%s'.", w);
+  return 0;
+}
+
+void p_objname(bool first_obj, bool redir, word *adjword, word *nounword) {
+  *adjword = *nounword = 0;
+  bool has_adj;
+  int r = p_obj(false, first_obj, redir, true, &has_adj);
+  if (r == -1) {
+    if (verflag == v_qgf) *adjword = *nounword = -1;
+  } else if (r < 0) {
+    *nounword = (word)-r;
+  } else if (r == 0) {
+  } else if (r >= first_noun && r <= maxnoun) {
+    *nounword = noun[r - first_noun].name;
+    if (verflag == v_qgf && has_adj) *adjword = noun[r - first_noun].adj;
+  } else if (r >= first_creat && r <= maxcreat) {
+    *nounword = creature[r - first_creat].name;
+    if (verflag == v_qgf && has_adj) *adjword = creature[r - first_creat].adj;
+  } else {
+    rprintf("Internal Error: Invalid object number %d returned from Parse "
+            "Object.\n",
+            r);
+    rprintf(">>%s\n", litline != nullptr ? litline : "");
+  }
+}
+
+/* ---------------------------------------------------------------------- */
+/* Headers                                                                */
+
+// "turn on lamp" is "turn lamp on"; "fire gun at troll" is "fire troll with
+// gun".
+void translate_cmd(cmd_rec *cmd) {
+  if (cmd->verbcmd == csyntbl[auxsyn[VERB_TURN]] && cmd->nouncmd == 0 &&
+      (cmd->prep == ext_code[won] || cmd->prep == ext_code[woff])) {
+    cmd->nouncmd = cmd->objcmd;
+    cmd->noun_adj = cmd->obj_adj;
+    cmd->objcmd = cmd->obj_adj = 0;
+  } else if (cmd->verbcmd == csyntbl[auxsyn[VERB_FIRE]] &&
+             cmd->prep == ext_code[wat]) {
+    word n = cmd->nouncmd, a = cmd->noun_adj;
+    cmd->nouncmd = cmd->objcmd;
+    cmd->noun_adj = cmd->obj_adj;
+    cmd->objcmd = n;
+    cmd->obj_adj = a;
+    cmd->prep = ext_code[wwith];
+  }
+}
+
+// The actor named before the comma: 1 for none, 2 for ANYBODY or unknown.
+static int16_t p_actor_before_comma(char *comma) {
+  *comma = 0;
+  int a = p_obj(true, false, false, true, nullptr);
+  *comma = ',';
+  lineptr = comma + 1;
+  if (strchr(lineptr, ',') != nullptr)
+    reporterror(2, 1, "Extra comma ignored.", nullptr);
+  return (int16_t)(a == 0 ? 2 : a);
+}
+
+// [actor,] verb [[adj] noun] [prep] [[adj] object]
+int p_cmdhead(bool is_redir) {
+  if (nextcmd >= last_cmd) {
+    reporterror(2, 3, "INTERNAL ERROR: More commands in pass 2 than in pass 1.",
+                nullptr);
+    return 0;
+  }
+  cmd_rec *cmd = &command[nextcmd];
+  oldword1 = oldword2 = nullptr;
+  cmd->verbcmd = -1;
+  enable_fakespace = 1;
+
+  char *comma = strchr(lineptr, ',');
+  if (comma != nullptr) {
+    cmd->actor = p_actor_before_comma(comma);
+  } else {
+    cmd->actor = 1;
+    cmd->verbcmd = p_cmdword(0, false);
+    if (cmd->verbcmd == -1) {
+      int a = p_obj(true, false, false, false, nullptr);
+      cmd->actor = (int16_t)(a == 0 ? 2 : a == -1 ? 1 : a);
+    }
+  }
+  if (cmd->verbcmd == -1) cmd->verbcmd = p_cmdword(0, true);
+  p_objname(true, is_redir, &cmd->noun_adj, &cmd->nouncmd);
+  cmd->prep = p_cmdword(1, true);
+  p_objname(false, is_redir, &cmd->obj_adj, &cmd->objcmd);
+  translate_cmd(cmd);
+  cmd->data = nullptr;
+  cmd->cmdsize = 0;
+  if (is_redir) cmd->actor = (int16_t)-cmd->actor;
+
+  enable_fakespace = 0;
+  oldword1 = oldword2 = nullptr;
+  return nextcmd++;
+}

@@ -1,0 +1,136 @@
+/*   "jumps" : token sequence gates, NEXT/PREV jumps and back-patching   */
+#include "command/jumps.h"
+
+#include <cstdio>
+
+#include "driver/diag.h"
+#include "source/linereader.h"
+#include "symbol/decl.h"
+#include "util/memory.h"
+
+static backpatch_elt *gate_stack, *gate_nextlist;
+static int32_t stack_cap, next_cap;  // allocated entries of the two lists
+int32_t gate_sp, gate_nextcnt, gate_nextjunk;
+
+constexpr int MAX_SEQ_ID = 9999;
+constexpr int NEXTJUNK_LIMIT = 25;  // resolved entries tolerated in the list
+
+// Appends to a list that doubles its room when full, so a long command with
+// many gates or jumps stays linear.
+static void list_append(backpatch_elt **list, int32_t *cnt, int32_t *cap,
+                        int id, int32_t targ) {
+  if (*cnt == *cap) {
+    *cap = *cap == 0 ? 8 : 2 * *cap;
+    *list = (backpatch_elt *)rrealloc_table(
+        *list, (size_t)*cap * sizeof(backpatch_elt));
+  }
+  (*list)[*cnt] = {id, targ};
+  (*cnt)++;
+}
+
+void gate_reset() {
+  r_free(gate_stack);
+  r_free(gate_nextlist);
+  gate_stack = gate_nextlist = nullptr;
+  stack_cap = next_cap = 0;
+  gate_sp = gate_nextcnt = gate_nextjunk = 0;
+}
+
+void cleannext() {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < gate_nextcnt; i++)
+    if (gate_nextlist[i].id != 0) gate_nextlist[kept++] = gate_nextlist[i];
+  gate_nextcnt = kept;
+  gate_nextjunk = 0;
+  next_cap = kept;
+  gate_nextlist = (backpatch_elt *)rrealloc_table(
+      gate_nextlist, (size_t)kept * sizeof(backpatch_elt));
+}
+
+static int32_t find_gate(int id) {
+  for (int32_t s = 0; s < gate_sp; s++)
+    if (gate_stack[s].id == id) return s;
+  return -1;
+}
+
+void gate_backpatch(int id, int ip, int16_t *instr) {
+  if (id <= 0) {
+    reporterror(2, 2, "Token sequence id must be positive.", nullptr);
+    return;
+  }
+  int32_t s = find_gate(id);
+  if (s < 0) {
+    if (gate_sp > 0 && gate_stack[gate_sp - 1].id > id)
+      reporterror(2, 1, "Token sequence id out of numerical order.", nullptr);
+    list_append(&gate_stack, &gate_sp, &stack_cap, id, ip + 1);
+    return;
+  }
+  // Failing in gate s, or in any gate opened inside it, continues here.
+  for (int32_t k = s; k < gate_sp; k++) instr[gate_stack[k].targ] = (int16_t)ip;
+  for (int32_t i = 0; i < gate_nextcnt; i++)
+    if (gate_nextlist[i].id == id) {
+      instr[gate_nextlist[i].targ] = (int16_t)ip;
+      gate_nextlist[i].id = 0;
+      gate_nextjunk++;
+    }
+  if (gate_nextjunk > NEXTJUNK_LIMIT) cleannext();
+  gate_sp = s + 1;
+  gate_stack[s].targ = ip + 1;
+}
+
+void gate_finish(int16_t *instr, int endaddr) {
+  for (int32_t k = 0; k < gate_sp; k++) instr[gate_stack[k].targ] = (int16_t)endaddr;
+  for (int32_t i = 0; i < gate_nextcnt; i++)
+    if (gate_nextlist[i].id != 0) {
+      char num[12];
+      snprintf(num, sizeof num, "%d", gate_nextlist[i].id);
+      reporterror(2, 2, "NEXT %s without target.", num);
+    }
+  gate_reset();
+}
+
+int p_jumparg() {
+  p_space();
+  if (*lineptr < '0' || *lineptr > '9') {
+    reporterror(2, 2, "Invalid argument to NEXT.", nullptr);
+    return -1;
+  }
+  int32_t n = p_number();
+  if (n < 0) {
+    reporterror(2, 2, "Token sequence ID must be positive.", nullptr);
+    return -1;
+  }
+  if (n > MAX_SEQ_ID) {
+    reporterror(2, 2, "Token sequence ID too large.", nullptr);
+    return -1;
+  }
+  return n;
+}
+
+void p_opnext(int16_t *instr, int ip) {
+  int n = p_jumparg();
+  if (pass != 2 || n == -1) return;
+  instr[ip] = GOTO_TOKEN;
+  if (n == 0)
+    instr[ip + 1] = JUMP_PAST_END;
+  else
+    list_append(&gate_nextlist, &gate_nextcnt, &next_cap, n, ip + 1);
+}
+
+void p_opprev(int16_t *instr, int ip) {
+  int n = p_jumparg();
+  if (pass != 2 || n == -1) return;
+  instr[ip] = GOTO_TOKEN;
+  if (n == 0) {
+    instr[ip + 1] = JUMP_START;
+    return;
+  }
+  int32_t s = find_gate(n);
+  if (s >= 0) {
+    instr[ip + 1] = (int16_t)(gate_stack[s].targ - 1);
+    return;
+  }
+  char num[12];
+  snprintf(num, sizeof num, "%d", n);
+  reporterror(2, 2, "PREV %s without target.", num);
+}

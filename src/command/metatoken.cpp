@@ -1,0 +1,473 @@
+/*   "metatoken" : token hash and the compiler of command bodies   */
+#include "command/metatoken.h"
+
+#include <cstring>
+
+#include "command/arith.h"
+#include "command/cmdhead.h"
+#include "command/jumps.h"
+#include "command/optable.h"
+#include "compile/descr.h"
+#include "compile/game.h"
+#include "driver/diag.h"
+#include "source/linereader.h"
+#include "source/preproc.h"
+#include "symbol/decl.h"
+#include "symbol/keyword.h"
+#include "symbol/operand.h"
+#include "util/memory.h"
+
+// Token codes the body compiler treats specially.
+enum : int {
+  TOK_BETWEENROOMS = 7,
+  TOK_FLAGON = 66,
+  TOK_BEFORECMD = 110,
+  TOK_AFTERCMD = 111,
+  TOK_ONCEPERTURN = 123,
+  TOK_OBJFLAGON = 141,
+  TOK_OBJFLAGOFF = 142,
+  TOK_GOTORANDOMROOM = 1001,
+  TOK_PLAYRANDOM = 1020,
+  TOK_REDIRECTTO = 1062,
+  TOK_RANDOMMESSAGE = 1063,
+  TOK_GETNUMBERINPUT = 1086,
+  TOK_FAILMESSAGE = 1128,  // .. 1131 ErrStdMessage: phased out
+  TOK_ERRSTDMESSAGE = 1131,
+  TOK_XREDIRECT = 1152,
+  TOK_TURNOBJFLAGON = 1156,  // .. 1158 ToggleObjFlag
+  TOK_TOGGLEOBJFLAG = 1158,
+  TOK_PUSHOBJPROP = 1159,
+  TOK_POPOBJPROP = 1160,
+  TOK_QUITTHISCMD = 2002,
+  TOK_QUITALLCMDS = 2003,
+  TOK_NEXT = 8000,
+  TOK_PREV = 8001,
+  TOK_SET = 8002,
+  TOK_REMAINDER = 8007,
+};
+
+constexpr int MODE_SHIFT = 2048;  // optype * this = the mode bits of a cell
+constexpr int ARG_MSG = 131;
+
+/* ---------------------------------------------------------------------- */
+/* Token names                                                            */
+
+constexpr int OPHASH_SIZE = 1024;
+constexpr int16_t OPHASH_EMPTY = 3000;
+static int16_t ophash[OPHASH_SIZE];
+static int coll_count;
+
+static bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+static bool is_alnum(char c) { return is_letter(c) || is_digit(c); }
+static char to_lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+
+int ophashfunc(const char *s) {
+  int h = 0;
+  for (; is_letter(*s) || *s == '_'; s++) {
+    h = 2 * h + (to_lower(*s) - 95);
+    h = (h ^ (h >> 10)) & (OPHASH_SIZE - 1);
+  }
+  return h;
+}
+
+void add_to_ophash(const char *s, int op) {
+  int h = ophashfunc(s);
+  for (; ophash[h] != OPHASH_EMPTY; h = (h + 1) & (OPHASH_SIZE - 1)) coll_count++;
+  ophash[h] = (int16_t)op;
+}
+
+// Per-compilation record of the OncePerTurn decisions; see once_per_turn.
+static uint8_t *opt_outcome;
+static int32_t opt_cnt, opt_cap, opt_seen;
+static int16_t opt_pass;
+
+void build_ophash() {
+  nextcmd = 0;
+  coll_count = 0;
+  for (int16_t &slot : ophash) slot = OPHASH_EMPTY;
+  for (int i = 0; i <= LAST_COND; i++) add_to_ophash(cond_def[i].opcode, i);
+  for (int i = START_ACT; i <= LAST_ACT; i++)
+    add_to_ophash(act_def[i - START_ACT].opcode, i);
+  for (int i = START_END; i <= LAST_END; i++)
+    add_to_ophash(end_def[i - START_END].opcode, i);
+  for (int i = START_PSEUDO; i <= LAST_PSEUDO; i++)
+    add_to_ophash(psuedo_def[i - START_PSEUDO].opcode, i);
+  if (REPORT_COLLISION && coll_count > 0)
+    rprintf("Opcode collisions: %d\n", coll_count);
+  r_free(opt_outcome);
+  opt_outcome = nullptr;
+  opt_cnt = opt_cap = opt_seen = 0;
+  opt_pass = 0;
+}
+
+// The token named at lineptr (lineptr moves past it), or -1; no checks.
+static int lookup_token() {
+  for (int h = ophashfunc(lineptr); ophash[h] != OPHASH_EMPTY;
+       h = (h + 1) & (OPHASH_SIZE - 1))
+    if (keymatch(qgfc_get_opdef(ophash[h])->opcode)) return ophash[h];
+  return -1;
+}
+
+static bool in_range(int t, int lo, int hi) { return t >= lo && t <= hi; }
+
+// PURE_AND is not reset between the passes, so pass 2 would no longer see
+// the setting that pass 1 changed and the note would be lost. Pass 1 decides
+// each OncePerTurn (0 nothing, 1 note, 2 warning); pass 2 replays it.
+static void once_per_turn() {
+  if (opt_pass != pass) {
+    opt_pass = pass;
+    opt_seen = 0;
+  }
+  int outcome = PURE_AND == 2 ? 1 : PURE_AND == 1 ? 2 : 0;
+  if (pass == 1) {
+    if (opt_cnt == opt_cap) {
+      opt_cap = opt_cap == 0 ? 16 : 2 * opt_cap;
+      opt_outcome = (uint8_t *)rrealloc_table(opt_outcome, (size_t)opt_cap);
+    }
+    opt_outcome[opt_cnt++] = (uint8_t)outcome;
+  } else if (opt_seen < opt_cnt) {
+    outcome = opt_outcome[opt_seen++];
+  }
+  if (outcome == 1) {
+    reporterror(2, 0, "OncePerTurn found; turning on FIX_MULTINOUN.", nullptr);
+    PURE_AND = 0;
+  } else if (outcome == 2) {
+    reporterror(2, 1, "OncePerTurn requires FIX_MULTINOUN to be set (in the CONFIG section).",
+                nullptr);
+  }
+}
+
+static void dialect_checks(int t) {
+  if (verflag == v_183) {
+    if (in_range(t, 1114, 1116) || in_range(t, 1032, 1036))
+      reporterror(2, 1, "This time command may not work in a 1.83 game.", nullptr);
+  } else {
+    if (in_range(t, 1106, 1113))
+      reporterror(2, 1,
+                  "This time command is 1.83-specific, but you are not compiling "
+                  "it as a 1.83 game.",
+                  nullptr);
+    if (t == TOK_BEFORECMD || t == TOK_AFTERCMD) {
+      if (verflag == v_default) {
+        reporterror(2, 0, "Found %s; switching to VERSION 1.83.",
+                    t == TOK_BEFORECMD ? "BeforeCommand" : "AfterCommand");
+        verflag = v_183;
+        TWO_CYCLE = 1;
+      } else {
+        reporterror(2, 1, "BeforeCommand and AfterCommand require VERSION 1.83 in order to work.",
+                    nullptr);
+      }
+    }
+  }
+  if (t == TOK_ONCEPERTURN) once_per_turn();
+}
+
+int p_metatoken() {
+  p_space();
+  if (*lineptr == 0) return -2;
+  if (*lineptr == start_label) return TOK_FLAGON;  // a lone flag label tests it
+  int t = lookup_token();
+  if (t < 0) {
+    char *end = lineptr;
+    while (is_alnum(*end)) end++;
+    char save = *end;
+    *end = 0;
+    reporterror(2, 2, "Invalid metacommand token '%s'.", lineptr);
+    *end = save;
+    return -1;
+  }
+  dialect_checks(t);
+  return t;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Cells and arguments                                                    */
+
+int write_metatoken(int op, int argnum, int optype, int32_t arg1, int32_t arg2,
+                    cmd_rec *cmd, int ip) {
+  cmd->data[ip++] = (int16_t)(op + optype * MODE_SHIFT);
+  if (argnum >= 1) {
+    if (optype & 8)
+      cmd->cmdsize--;
+    else
+      cmd->data[ip++] = (int16_t)arg1;
+  }
+  if (argnum >= 2) {
+    if (optype & 2)
+      cmd->cmdsize--;
+    else
+      cmd->data[ip++] = (int16_t)arg2;
+  }
+  return ip;
+}
+
+// Blanks, commas and brackets between arguments.
+static void skip_to_arg() {
+  while (*lineptr != 0 && *lineptr != start_label && *lineptr != start_quote &&
+         !is_alnum(*lineptr))
+    lineptr++;
+}
+
+// Moves past one argument (a label, a number or a word such as NOUN, with
+// its property references) without resolving it. A label without its end
+// stays where it is, as it does when pass 2 fails to read it.
+static void skip_operand() {
+  for (;;) {
+    if (*lineptr == start_label) {
+      char *end = strchr(lineptr + 1, end_label);
+      if (end == nullptr) return;
+      lineptr = end + 1;
+    } else {
+      while (is_alnum(*lineptr) || *lineptr == '_') lineptr++;
+    }
+    if (!find_propref(true)) return;
+    lineptr++;
+    p_space();
+  }
+}
+
+static bool is_inline_msg(int op, int dtype) {
+  return dtype == ARG_MSG && op != TOK_RANDOMMESSAGE && *lineptr != start_label &&
+         !is_digit(*lineptr);
+}
+
+int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *lip,
+                  int attr_ref) {
+  if (lip != nullptr) *lip = 0;
+  int m = 0;
+  int32_t v = p_operand(dtype, &m, true);
+  if ((dtype & 64) && find_propref(true))
+    reporterror(2, 1, "Expected variable, not object property.", nullptr);
+  while (find_propref(true)) {
+    m *= 4;  // the object's mode becomes the first-argument mode of a push
+    char *mark = lineptr;
+    int32_t p = p_operand(attr_ref == 2 ? ARG_OBJATTR : 144, &m, false);
+    if (attr_ref != 0 && !find_propref(true)) {
+      // The last reference is the token's own second argument.
+      lineptr = mark;
+      m /= 4;
+      break;
+    }
+    enlarge_cmdsize(cmd, 3);
+    if (lip != nullptr) *lip = *rip;
+    *rip = write_metatoken(TOK_PUSHOBJPROP, 2, m, v, p, cmd, *rip);
+    v = -1;  // the value is now on the top of the stack
+    m = 1;
+  }
+  *optype |= m;
+  return v;
+}
+
+int32_t p_arg(int op, int argnum, int dtype, int *optype, const char *opname,
+              cmd_rec *cmd, int *rip, int *lip) {
+  skip_to_arg();
+  if (is_inline_msg(op, dtype)) return p_genmsg(opname);
+  if (pass == 1) {
+    // No value yet, but a message written in place after this argument must
+    // be found where pass 2 finds it.
+    skip_operand();
+    return 0;
+  }
+  int attr_ref = 0;
+  if (argnum == 1) {
+    if (in_range(op, TOK_OBJFLAGON, TOK_OBJFLAGOFF) ||
+        in_range(op, TOK_TURNOBJFLAGON, TOK_TOGGLEOBJFLAG))
+      attr_ref = 2;
+    else if (op == TOK_PUSHOBJPROP || op == TOK_POPOBJPROP)
+      attr_ref = 1;
+  }
+  return p_normarg(dtype, optype, cmd, rip, lip, attr_ref);
+}
+
+/* ---------------------------------------------------------------------- */
+/* Command bodies                                                         */
+
+struct body_rec {
+  int ip;
+  int redirects;  // RedirectTo tokens so far
+  bool ended;     // the lines that follow are not reached
+  bool warned;    // the section has had its warning about that
+  bool cond;      // the previous token was a condition
+  bool or_run, not_pending, or_pending;
+};
+
+// A line that is never reached is dropped in both passes, so that both count
+// the same commands (a RedirectTo on it makes none); a message written in
+// place on it is still read past, so that both read the same lines.
+static void skip_unreached() {
+  int t;
+  do {
+    p_space();
+    t = lookup_token();
+  } while (t == COND_NOT || t == COND_OR);
+  if (t < 0) return;
+  const opdef *d = qgfc_get_opdef(t);
+  for (int k = 1; k <= d->argnum; k++) {
+    skip_to_arg();
+    if (is_inline_msg(t, k == 1 ? d->arg1 : d->arg2)) {
+      while (*lineptr != 0 && *lineptr != start_label && *lineptr != start_quote &&
+             !is_digit(*lineptr))
+        lineptr++;
+      if (*lineptr == 0 || *lineptr == start_quote) p_gendescr(nullptr, d->opcode);
+      return;
+    }
+    skip_operand();
+  }
+}
+
+// Pass-1 rules for NOT, OR and AND; false when the rest of the line is
+// skipped.
+static bool order_check(body_rec *b, int t, const opdef *d) {
+  if (t == ACT_AND && !b->or_run) {
+    reporterror(1, 1, "AND not needed.", nullptr);
+    b->or_pending = b->not_pending = b->or_run = b->cond = false;
+    return false;
+  }
+  if (t == COND_OR && !b->cond) reporterror(1, 1, "OR follows action token.", nullptr);
+  if (!b->cond && in_range(t, TOK_FAILMESSAGE, TOK_ERRSTDMESSAGE))
+    reporterror(1, 2, "%s must come after conditional token.", d->opcode);
+  b->cond = t <= LAST_COND;
+  b->or_run = b->or_run && b->cond;
+  if (t == COND_OR) b->or_run = true;
+  if (t > LAST_COND) {
+    if (b->not_pending)
+      reporterror(1, 2, "NOT applied to action token.", nullptr);
+    else if (b->or_pending)
+      reporterror(1, 2, "OR applied to action token.", nullptr);
+  }
+  return true;
+}
+
+static bool is_range_token(int t) {
+  return t == TOK_BETWEENROOMS || t == TOK_GOTORANDOMROOM || t == TOK_PLAYRANDOM ||
+         t == TOK_RANDOMMESSAGE || t == TOK_GETNUMBERINPUT;
+}
+
+// One token t of a body line; true when another token is read from the same
+// line (after NOT and OR).
+static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
+  // DoneWithTurn leaves the lines after it reachable: dropping code that may
+  // run would be worse than keeping code that may not.
+  if (t == TOK_QUITTHISCMD || t == TOK_QUITALLCMDS) b->ended = true;
+  const opdef *d = qgfc_get_opdef(t);
+  if (in_range(t, TOK_FAILMESSAGE, TOK_ERRSTDMESSAGE))
+    reporterror(2, 1, "Token '%s' is being phased out; use not recommended.", d->opcode);
+  if (pass == 2)
+    enlarge_cmdsize(cmd, d->argnum + 1 + (t == TOK_REDIRECTTO && b->redirects > 0));
+  if (pass == 1 && !order_check(b, t, d)) return false;
+
+  int op = t, argnum = d->argnum, o = 0;
+  int32_t a1 = 0, a2 = 0;
+  if (t == TOK_REDIRECTTO) {
+    if (pass == 1)
+      last_cmd++;
+    else
+      p_cmdhead(true);
+    b->ended = true;
+    if (++b->redirects >= 2) {
+      op = TOK_XREDIRECT;
+      argnum = 1;
+      a1 = b->redirects;
+    }
+  } else if (t == TOK_NEXT || t == TOK_PREV) {
+    int16_t *instr = pass == 2 ? cmd->data : nullptr;
+    if (t == TOK_NEXT)
+      p_opnext(instr, b->ip);
+    else
+      p_opprev(instr, b->ip);
+    b->ip += 2;
+    b->ended = true;
+    return false;
+  } else if (in_range(t, TOK_SET, TOK_REMAINDER)) {
+    if (pass == 2) b->ip = p_arith(cmd, b->ip, t);
+    return false;
+  } else if (t == COND_NOT) {
+    if (b->not_pending) reporterror(1, 1, "Double NOT found.", nullptr);
+    if (pass == 2) cmd->cmdsize--;  // the NOT is written with its token
+    b->not_pending = true;
+    return true;
+  } else {
+    if (argnum >= 1) a1 = p_arg(t, 1, d->arg1, &o, d->opcode, cmd, &b->ip, nullptr);
+    o *= 4;
+    if (argnum == 2) a2 = p_arg(t, 2, d->arg2, &o, d->opcode, cmd, &b->ip, nullptr);
+  }
+
+  if (pass == 2) {
+    if (b->not_pending) {
+      enlarge_cmdsize(cmd, 1);
+      cmd->data[b->ip++] = COND_NOT;
+      b->not_pending = false;
+    }
+    b->ip = write_metatoken(op, argnum, o, a1, a2, cmd, b->ip);
+    if (o == 0 && is_range_token(t) && (int16_t)a1 > (int16_t)a2)
+      reporterror(2, 2, "First argument of range should be smaller than second.", nullptr);
+  } else {
+    if (t == COND_OR) {
+      if (b->not_pending || b->or_pending) reporterror(1, 2, "Spurious OR found.", nullptr);
+      b->or_pending = true;
+    } else {
+      b->or_pending = false;
+    }
+    b->not_pending = false;
+  }
+  p_space();
+  return *lineptr != 0 && t == COND_OR;
+}
+
+// One body line: [sequence id] [NOT] [OR] token arguments
+static void p_bodyline(body_rec *b, cmd_rec *cmd) {
+  if (verflag == v_qgf) {
+    p_space();
+    if (is_digit(*lineptr)) {
+      int32_t n = p_number();
+      b->ended = false;
+      if (pass == 2) {
+        enlarge_cmdsize(cmd, 2);
+        cmd->data[b->ip] = ONFAILGOTO_TOKEN;
+        gate_backpatch(n, b->ip, cmd->data);
+      }
+      b->ip += 2;
+    } else if (*lineptr == '-' || *lineptr == '&') {
+      lineptr++;
+    }
+  }
+  if (b->ended) {
+    if (!b->warned) reporterror(2, 1, "Metacommand token never reached.", nullptr);
+    b->warned = true;
+    skip_unreached();
+    return;
+  }
+  for (;;) {
+    int t = p_metatoken();
+    if (t < 0 || !p_token(b, cmd, t)) return;
+  }
+}
+
+void p_command(bool is_after) {
+  cmd_rec *cmd = nullptr;
+  if (pass == 1) {
+    last_cmd++;
+  } else {
+    cmd = &command[p_cmdhead(false)];
+    cmd->cmdsize = 0;
+    cmd->data = nullptr;
+  }
+  body_rec b{};
+  gate_reset();
+  if (pass == 2 && implicit_two_cycle && cmd->verbcmd != ext_code[wafter]) {
+    enlarge_cmdsize(cmd, 1);
+    cmd->data[0] = (int16_t)(is_after ? TOK_AFTERCMD : TOK_BEFORECMD);
+    b.ip = 1;
+  }
+  while (nextline(0, is_after ? "after" : "command")) p_bodyline(&b, cmd);
+  if (pass == 1) {
+    if (b.not_pending || b.or_pending)
+      reporterror(1, 2, "NOT not followed by conditional token.", nullptr);
+  } else {
+    enlarge_cmdsize(cmd, 0);
+    gate_finish(cmd->data, b.ip);
+  }
+}

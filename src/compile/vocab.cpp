@@ -1,0 +1,174 @@
+/*   "vocab" : verb, vocabulary, noun-list and user-attribute sections   */
+#include "compile/vocab.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "auxfiles/auxfiles.h"
+#include "compile/game.h"
+#include "driver/diag.h"
+#include "gamedata/dict.h"
+#include "gamedata/gamedata.h"
+#include "gamedata/verbs.h"
+#include "source/linereader.h"
+#include "symbol/decl.h"
+#include "symbol/define.h"
+#include "symbol/keyword.h"
+#include "symbol/userattr.h"
+#include "util/memory.h"
+
+// Built-in verb codes 0..76 come before dummy verbs and subroutines.
+static const int BASE_VERBS = 77;
+static const int MAX_VERB_CODE = 32767;
+
+static int last_verb() { return BASE_VERBS - 1 + DVERB + MAX_SUB; }
+
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the 0-terminated list at tbl[at] holds w.
+static bool list_holds(const word *tbl, int32_t at, word w) {
+  for (int32_t i = at; tbl[i] != 0; i++)
+    if (tbl[i] == w) return true;
+  return false;
+}
+
+// k of a word "dummy_verb<k>" (digits only), or -1. Large k saturate.
+static int32_t dummy_number(word w) {
+  const char *s = gdict(w);
+  if (strncmp(s, "dummy_verb", 10) != 0 || !is_digit(s[10])) return -1;
+  int32_t k = 0;
+  for (s += 10; *s != 0; s++) {
+    if (!is_digit(*s)) return -1;
+    if (k <= MAX_VERB_CODE) k = k * 10 + (*s - '0');
+  }
+  return k;
+}
+
+int16_t lookup_verb(word w, bool decl, bool add_word) {
+  // Author lists win over built-in ones; a declaration only asks whether
+  // the word is built in.
+  if (!decl)
+    for (int slot = last_verb(); slot >= 1; slot--)
+      if (list_holds(syntbl, synlist[slot], w)) return (int16_t)slot;
+  for (int slot = 1; slot <= last_verb(); slot++)
+    if (list_holds(csyntbl, auxsyn[slot], w)) return (int16_t)slot;
+  if (!add_word) return 0;
+  // A dummy verb named by number brings every one below it; a number the
+  // verb codes cannot hold names an ordinary new verb.
+  int32_t k = dummy_number(w);
+  if (k > DVERB && k <= MAX_VERB_CODE - BASE_VERBS - MAX_SUB) {
+    creat_dverb(k);
+    return (int16_t)(BASE_VERBS - 1 + k);
+  }
+  creat_dverb(DVERB + 1);
+  int i = BASE_VERBS - 1 + DVERB;
+  synlist[i] = synptr;
+  addsyn(w);
+  if (decl) return (int16_t)-i;  // the caller completes the list
+  addsyn(-1);
+  reporterror(2, 0, "Created new verb '%s'.", gdict(w));
+  return (int16_t)i;
+}
+
+// VERB lines: verb word, then its synonyms. Pass 1 only.
+void p_verb() {
+  if (verflag == v_qgf) enable_fakespace = 1;
+  while (nextline(0, "verb")) {
+    if (pass != 1) continue;
+    word w = p_dict();
+    int16_t slot = lookup_verb(w, true, true);
+    if (slot < 0) {
+      p_syns();
+    } else if (synlist[slot] == 0) {
+      slist syns = p_syns();
+      synlist[slot] = syns;
+    } else {
+      reporterror(1, 1, "Multiple sets of synonyms for the verb '%s' ignored.",
+                  gdict(csyntbl[auxsyn[slot]]));
+    }
+  }
+  enable_fakespace = 0;
+}
+
+// One subroutine label or number per line.
+void p_sublist() {
+  while (nextline(0, "subroutine")) {
+    int32_t n = p_declare(135);
+    char name[32];
+    snprintf(name, sizeof name, "subroutine%ld", (long)n);
+    add_dict(name);
+  }
+}
+
+// Verb menu lines; pass 2 only.
+void p_vocab() {
+  while (nextline(0, "vocabulary"))
+    if (pass == 2) add_verbrec(lineptr, false);
+}
+
+// One global noun per line, the whole line as one word. Pass 1 only.
+void p_globalnoun() {
+  while (nextline(0, "global_nouns")) {
+    if (pass != 1) continue;
+    globalnoun = (word *)rrealloc_table(globalnoun, (size_t)(numglobal + 1) * sizeof(word));
+    globalnoun[numglobal++] = p_dictline();
+  }
+}
+
+// A room flag and the noun that stands for it. Pass 1 only.
+void p_flagnoun() {
+  while (nextline(0, "flag_nouns")) {
+    if (pass != 1) continue;
+    int32_t n = p_declare(140);
+    if (n >= 1 && n <= 31) flag_noun[n - 1] = p_dictline();
+    else reporterror(1, 2, "RoomFLAG value out of range.", nullptr);
+  }
+}
+
+// PREPOSITION word...: every word of the head line. Pass 1 only.
+void p_preplist() {
+  if (pass != 1) return;
+  while (*lineptr != 0) {
+    p_space();
+    uint8_t saved = enable_fakespace;
+    if (verflag == v_qgf) enable_fakespace = 1;
+    word w = p_dict();
+    enable_fakespace = saved;
+    if (w == 0) continue;
+    userprep = (slist *)rrealloc_table(userprep, (size_t)(num_prep + 1) * sizeof(slist));
+    slist entry = add_multi_word(w);
+    // A single word gets the list (w, w).
+    if (entry == 0) {
+      entry = synptr;
+      addsyn(w);
+      addsyn(w);
+      addsyn(-1);
+    }
+    userprep[num_prep++] = entry;
+  }
+}
+
+int p_objtype() {
+  switch (p_key()) {
+    case kRoom: return 1;
+    case kNoun: return 2;
+    case kCreature: return 4;
+    case kEOL: return 0;
+    default:
+      reporterror(1, 1, "Invalid object type.", nullptr);
+      return 0;
+  }
+}
+
+// OBJFLAG / PROP kinds...: one label or number per line.
+void p_userattr(int t) {
+  if (min_ver < 1) min_ver = 1;
+  int mask = 0;
+  for (int kind = p_objtype(); kind != 0; kind = p_objtype()) mask |= kind;
+  if (mask == 0) reporterror(1, 2, "ROOM, NOUN, or CREATURE expected.", nullptr);
+  const char *name = t == 143 ? "objflag" : "prop";
+  while (nextline(0, name)) {
+    int32_t n = p_declare(t);
+    if (pass == 1) alloc_userattr(n, mask, t);
+  }
+}

@@ -1,0 +1,480 @@
+/*   "objects" : ROOM, NOUN and CREATURE sections   */
+#include "objects/objects.h"
+
+#include <cstring>
+
+#include "compile/game.h"
+#include "compile/vocab.h"
+#include "driver/diag.h"
+#include "gamedata/dict.h"
+#include "objects/objdefaults.h"
+#include "source/linereader.h"
+#include "symbol/decl.h"
+#include "symbol/define.h"
+#include "symbol/keyword.h"
+#include "symbol/operand.h"
+#include "symbol/userattr.h"
+#include "util/memory.h"
+
+// Exit keywords come in two runs of twelve in path order.
+static_assert(kNorth == 71 && kExit == 82 && kN == 83 && kOut == 94);
+// Keyword runs that make a short description suspicious.
+static_assert(kLocation == 116 && kClass == 166);
+static_assert(kWeapon == 169 && kFemale == 186);
+
+static const int SPECIAL_EXIT = 12;
+
+// The user attributes of one object and of its copy source.
+struct attr_slices {
+  uint8_t *oflag, *doflag;
+  int32_t *oprop, *doprop;
+};
+
+/* ---------------------------------------------------------------------- */
+/* Copies                                                                 */
+
+static void copy_attrs(uint8_t *dflag, const uint8_t *sflag, int16_t nflag,
+                       int32_t *dprop, const int32_t *sprop, int16_t nprop) {
+  if (dflag != nullptr && sflag != nullptr && nflag > 0)
+    memmove(dflag, sflag, (size_t)nflag);
+  if (dprop != nullptr && sprop != nullptr && nprop > 0)
+    memmove(dprop, sprop, (size_t)nprop * sizeof(int32_t));
+}
+
+void copy_room(room_rec *dest, uint8_t *dflag, int32_t *dprop,
+               const room_rec *src, const uint8_t *sflag, const int32_t *sprop) {
+  if (src == nullptr) return;
+  if (dest != src) *dest = *src;
+  copy_attrs(dflag, sflag, num_rflags, dprop, sprop, num_rprops);
+}
+
+// Name, adjective and synonyms come from pass 1 and stay.
+void copy_noun(noun_rec *dest, uint8_t *dflag, int32_t *dprop,
+               const noun_rec *src, const uint8_t *sflag, const int32_t *sprop) {
+  if (src == nullptr) return;
+  slist syns = dest->syns;
+  word name = dest->name, adj = dest->adj;
+  if (dest != src) *dest = *src;
+  dest->syns = syns;
+  dest->name = name;
+  dest->adj = adj;
+  copy_attrs(dflag, sflag, num_nflags, dprop, sprop, num_nprops);
+}
+
+void copy_creat(creat_rec *dest, uint8_t *dflag, int32_t *dprop,
+                const creat_rec *src, const uint8_t *sflag,
+                const int32_t *sprop) {
+  if (src == nullptr) return;
+  slist syns = dest->syns;
+  word name = dest->name, adj = dest->adj;
+  if (dest != src) *dest = *src;
+  dest->syns = syns;
+  dest->name = name;
+  dest->adj = adj;
+  copy_attrs(dflag, sflag, num_cflags, dprop, sprop, num_cprops);
+}
+
+// The class of an object whose head named a copy source (|r| > 1, r
+// negative after CLASS). The source must be defined further up; it hands
+// on its own number when it is a class or IS-A names it.
+static int16_t named_class(int16_t copied, int16_t r, bool src_defined,
+                           int16_t src_class, bool is_a, const char *msg,
+                           const char *word) {
+  if (!src_defined) {
+    reporterror(2, 2, msg, word);
+    return copied;
+  }
+  if (src_class < 0 || is_a) return r;
+  if (r < 0) return (int16_t)-src_class;
+  return copied;
+}
+
+// CLASS without a copy source marks the object as a class and keeps the
+// class it copied (the finishing step drops the mark).
+static int16_t marked_class(int16_t copied, int16_t r) {
+  return r < 0 && copied > 0 ? (int16_t)-copied : copied;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Shared line helpers                                                    */
+
+void check_for_key(int otype) {
+  key_type k = p_key();
+  bool hit = false;
+  if (otype == 16)
+    hit = (k >= kLocation && k <= kClass) || k == kGameWin || k == kKey ||
+          k == kPoints || k == kScore || k == kPicture || k == kInitial ||
+          k == kRem;
+  else if (otype == 32)
+    hit = (k >= kWeapon && k <= kFemale) || k == kLocation || k == kPoints ||
+          k == kScore || k == kPicture || k == kInitial ||
+          k == kNounSynonyms || k == kNounSynonym || k == kClass || k == kRem;
+  if (hit) reporterror(1, 0, "Suspicious short description.", nullptr);
+}
+
+// A line that no table takes.
+static void bad_keyword(key_type k, const char *msg) {
+  if (k == IllKey || k == kEOL)
+    reporterror(2, 1, "Unrecognized keyword.", nullptr);
+  else
+    reporterror(2, 1, msg, nullptr);
+}
+
+// Index into path of an exit keyword, or -1.
+static int exit_index(key_type k) {
+  if (k >= kNorth && k <= kExit) return k - kNorth;
+  if (k >= kN && k <= kOut) return k - kN;
+  if (k == kSpecial) return SPECIAL_EXIT;
+  return -1;
+}
+
+void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
+  for (;;) {
+    p_skipjunk(1, 1);
+    if (*lineptr == 0) return;
+    char *item = lineptr;
+    int32_t v = p_label(nounflag != nullptr ? AGT_GENFLAG : 137) - 1;
+    if (nounflag == nullptr) v += 32;
+    if (v >= 0 && v < 32) {
+      if (nounflag != nullptr) *nounflag |= 1u << v;
+    } else if (v >= 32 && v < 64) {
+      *pixflag |= 1u << (v - 32);
+    }
+    if (lineptr == item) p_skiplabel();
+  }
+}
+
+/* ---------------------------------------------------------------------- */
+/* ROOM                                                                   */
+
+static void room_line(room_rec *rec, const attr_slices &a) {
+  if (p_objattr(0, a.oflag, a.oprop, false)) return;
+  key_type k = p_key();
+  int d = exit_index(k);
+  if (pass == 1 || rec == nullptr) {
+    // Only read past texts written in place.
+    if (k == kInitial) p_genmsg("initial");
+    else if (d >= 0) p_exit(keyword_list[k]);
+    return;
+  }
+  if (scan_attr(k, am_room, rec)) return;
+  if (d >= 0) {
+    rec->path[d] = p_exit(keyword_list[k]);
+    return;
+  }
+  switch (k) {
+    case kKey: rec->key = p_prop(49, "key"); break;
+    case kLight: rec->light = p_prop(51, "light"); break;
+    case kLockedDoor:
+      if (verflag == v_qgf)
+        reporterror(2, 1, "LOCKED_DOOR option is ignored for VERSION QGFC.",
+                    nullptr);
+      else
+        rec->locked_door = 1;
+      break;
+    case kPoints:
+    case kScore: rec->points = p_prop(AGT_NUM, "points"); break;
+    case kPicture: rec->pict = p_prop(136, "picture"); break;
+    case kRoomSynonyms:
+    case kRoomSynonym:
+      rec->replace_word = p_dict();
+      if (lookup_verb(rec->replace_word, false, false) <= 0)
+        reporterror(2, 2, "Invalid initial verb in ROOM_SYNONYM.", nullptr);
+      rec->replacing_word = p_syns();
+      break;
+    case kFlags: p_roomflag(&rec->flag_noun_bits, &rec->PIX_bits); break;
+    case kPix: p_roomflag(nullptr, &rec->PIX_bits); break;
+    case kInitial: rec->initdesc = p_genmsg("initial"); break;
+    case kAutoexec:
+      rec->autoverb = p_dictline();
+      if (rec->autoverb == 0)
+        reporterror(2, 2, "Expected verb, found nothing.", nullptr);
+      else if (rec->autoverb > 0 &&
+               lookup_verb(rec->autoverb, false, false) == 0)
+        reporterror(2, 2, "Expected verb, found '%s'.", gdict(rec->autoverb));
+      break;
+    case kNot: p_objattr(0, a.oflag, a.oprop, true); break;
+    case kClass: rec->oclass = p_prop(9, "class"); break;
+    case kRem: break;
+    default: bad_keyword(k, "Invalid keyword in ROOM structure.");
+  }
+}
+
+// ROOM head / name line / attribute lines / END_ROOM
+void p_room() {
+  void *rv, *sv;
+  attr_slices a;
+  bool is_a;
+  int16_t r = p_objdeclare(8, &rv, &sv, &a.oflag, &a.oprop, &a.doflag,
+                           &a.doprop, &is_a);
+  room_rec *rec = static_cast<room_rec *>(rv);
+  bool is_default = rec == &default_room;
+  if (pass == 2 && rec != nullptr) {
+    const room_rec *src = static_cast<const room_rec *>(sv);
+    // A DEFAULT section edits; it may come any number of times.
+    if (rec->name != nullptr && !is_default)
+      reporterror(2, 2, "Duplicate ROOM definition.", nullptr);
+    else
+      copy_room(rec, a.oflag, a.oprop, src, a.doflag, a.doprop);
+    if (r > 1 || r < -1)
+      rec->oclass = named_class(rec->oclass, r, src->name != nullptr,
+                                src->oclass, is_a,
+                                "%s may only reference previous objects.",
+                                is_a ? "IS-A" : "LIKE");
+    else
+      rec->oclass = marked_class(rec->oclass, r);
+  }
+  if (!is_default) {
+    if (!nextline(1, "room")) {
+      reporterror(1, 2, "Empty room description.", nullptr);
+      return;
+    }
+    char *name = new_string(line);
+    if (pass == 1) {
+      check_for_key(8);
+    } else if (rec != nullptr) {
+      rec->name = name;
+      rec->unused = 0;
+    }
+  }
+  while (nextline(0, "room")) room_line(rec, a);
+}
+
+/* ---------------------------------------------------------------------- */
+/* NOUN and CREATURE                                                      */
+
+// The name, adjective and short description lines of a NOUN or CREATURE
+// head; false (after the error) when the section ends first.
+struct head_msgs {
+  const char *sect;
+  const char *empty, *no_adj, *no_short;
+};
+
+static const head_msgs noun_msgs = {
+    "noun", "Empty noun description.",
+    "NOUN missing adjective and short description.",
+    "NOUN missing short description."};
+static const head_msgs creat_msgs = {
+    "creature", "Empty creature description.",
+    "CREATURE missing adjective and short description",
+    "CREATURE missing short description"};
+
+static bool read_head(const head_msgs &m, int otype, char **savename,
+                      word *name, word *adj, char **shortdesc) {
+  if (!nextline(2, m.sect)) {
+    reporterror(1, 2, m.empty, nullptr);
+    return false;
+  }
+  if (pass == 1) {
+    *savename = rstrdup(line);
+    *name = p_dictline();
+  }
+  if (!nextline(2, m.sect)) {
+    reporterror(1, 2, m.no_adj, nullptr);
+    return false;
+  }
+  if (pass == 1) *adj = p_dictline();
+  if (!nextline(1, m.sect)) {
+    reporterror(1, 2, m.no_short, nullptr);
+    return false;
+  }
+  char *s = new_string(line);
+  if (pass == 1)
+    check_for_key(otype);
+  else
+    *shortdesc = s;
+  return true;
+}
+
+static void noun_line(noun_rec *rec, const attr_slices &a,
+                      const char *savename) {
+  if (p_objattr(1, a.oflag, a.oprop, false)) return;
+  key_type k = p_key();
+  if (rec == nullptr) {
+    if (k == kInitial) p_genmsg("initial");
+    return;
+  }
+  if (pass == 1) {
+    switch (k) {
+      case kNounSynonyms:
+      case kNounSynonym: rec->syns = p_syns_2(savename, rec->name); break;
+      case kPosition:
+        p_space();
+        new_string(lineptr);
+        break;
+      case kInitial: p_genmsg("initial"); break;
+      default: break;
+    }
+    return;
+  }
+  if (scan_attr(k, am_noun, rec)) return;
+  switch (k) {
+    case kLocation: rec->location = p_prop(63, "location"); break;
+    case kKey: rec->key = p_prop(49, "key"); break;
+    case kClass: rec->oclass = p_prop(49, "class"); break;
+    case kInitial: rec->initdesc = p_genmsg("initial"); break;
+    case kPicture: rec->pict = p_prop(136, "picture"); break;
+    case kFlag: rec->flagnum = p_flagnum(); break;
+    case kSize: rec->size = (int16_t)p_option(-1, "size"); break;
+    case kWeight: rec->weight = (int16_t)p_option(-1, "weight"); break;
+    case kPoints:
+    case kScore: rec->points = (int16_t)p_option(-1, "points"); break;
+    case kNumShots: rec->num_shots = (int16_t)p_option(-1, "num_shots"); break;
+    case kPosition:
+      p_space();
+      rec->position = new_string(lineptr);
+      break;
+    case kRelatedName: rec->related_name = p_dictline(); break;
+    case kNounSynonyms:
+    case kNounSynonym: rec->has_syns = 1; break;
+    case kGlobal:
+      rec->isglobal = 1;
+      rec->movable = 0;
+      break;
+    case kNotGlobal: rec->isglobal = 0; break;
+    case kNot: p_objattr(1, a.oflag, a.oprop, true); break;
+    case kRem: break;
+    default: bad_keyword(k, "Invalid keyword in NOUN structure.");
+  }
+}
+
+// NOUN head / name / adjective / short description / attributes / END_NOUN
+void p_noun() {
+  void *rv, *sv;
+  attr_slices a;
+  bool is_a;
+  int16_t r = p_objdeclare(16, &rv, &sv, &a.oflag, &a.oprop, &a.doflag,
+                           &a.doprop, &is_a);
+  noun_rec *rec = static_cast<noun_rec *>(rv);
+  bool is_default = rec == &default_noun;
+  if (pass == 2 && rec != nullptr) {
+    const noun_rec *src = static_cast<const noun_rec *>(sv);
+    if (rec->shortdesc != nullptr && !is_default)
+      reporterror(2, 2, "Duplicate NOUN definition.", nullptr);
+    else
+      copy_noun(rec, a.oflag, a.oprop, src, a.doflag, a.doprop);
+    if (r > 1 || r < -1)
+      rec->oclass = named_class(rec->oclass, r, src->shortdesc != nullptr,
+                                src->oclass, is_a,
+                                "LIKE may only reference previous objects.",
+                                nullptr);
+    else
+      rec->oclass = r;
+  }
+  char *savename = nullptr;
+  if (rec != nullptr && !is_default) {
+    rec->unused = 0;
+    if (!read_head(noun_msgs, 16, &savename, &rec->name, &rec->adj,
+                   &rec->shortdesc)) {
+      r_free(savename);
+      return;
+    }
+  }
+  while (nextline(0, "noun")) noun_line(rec, a, savename);
+  if (pass == 1 && rec != nullptr && !is_default && rec->syns == 0)
+    rec->syns = default_syns(savename, rec->name);
+  r_free(savename);
+}
+
+// 0 thing, 1 female, 2 male; -1 for any other keyword.
+static int gender_of(key_type k) {
+  switch (k) {
+    case kThing: return 0;
+    case kWoman:
+    case kFemale: return 1;
+    case kMan:
+    case kMale: return 2;
+    default: return -1;
+  }
+}
+
+static bool is_creat_syns(key_type k) {
+  return k == kNounSynonyms || k == kNounSynonym || k == kCreatureSynonyms ||
+         k == kCreatureSynonym;
+}
+
+static void creat_line(creat_rec *rec, const attr_slices &a,
+                       const char *savename) {
+  if (p_objattr(2, a.oflag, a.oprop, false)) return;
+  key_type k = p_key();
+  if (rec == nullptr || pass == 1) {
+    if (k == kInitial) p_genmsg("initial");
+    else if (rec != nullptr && is_creat_syns(k))
+      rec->syns = p_syns_2(savename, rec->name);
+    return;
+  }
+  if (scan_attr(k, am_creat, rec)) return;
+  if (is_creat_syns(k)) {
+    rec->has_syns = 1;
+    return;
+  }
+  if (gender_of(k) >= 0) {
+    rec->gender = (uint8_t)gender_of(k);
+    return;
+  }
+  switch (k) {
+    case kLocation: rec->location = p_prop(63, "location"); break;
+    case kWeapon: rec->weapon = p_prop(17, "weapon"); break;
+    case kClass: rec->oclass = p_prop(49, "class"); break;
+    case kFlag: rec->flagnum = p_flagnum(); break;
+    case kPoints:
+    case kScore: rec->points = (int16_t)p_option(-1, "points"); break;
+    case kPicture: rec->pict = p_prop(136, "picture"); break;
+    case kInitial: rec->initdesc = p_genmsg("initial"); break;
+    case kThreshold:
+    case kThreshhold: rec->threshold = p_prop(AGT_NUM, "threshold"); break;
+    case kTimeThresh:
+    case kTimeThres:
+    case kTimethresh: rec->timethresh = p_prop(AGT_NUM, "timethresh"); break;
+    case kGender: {
+      int g = gender_of(p_key());
+      if (g < 0)
+        reporterror(2, 1, "Invalid GENDER.", nullptr);
+      else
+        rec->gender = (uint8_t)g;
+      break;
+    }
+    case kNot: p_objattr(2, a.oflag, a.oprop, true); break;
+    case kRem: break;
+    default: bad_keyword(k, "Invalid keyword in CREATURE structure.");
+  }
+}
+
+// CREATURE head / name / adjective / short description / attributes /
+// END_CREATURE
+void p_creat() {
+  void *rv, *sv;
+  attr_slices a;
+  bool is_a;
+  int16_t r = p_objdeclare(32, &rv, &sv, &a.oflag, &a.oprop, &a.doflag,
+                           &a.doprop, &is_a);
+  creat_rec *rec = static_cast<creat_rec *>(rv);
+  bool is_default = rec == &default_creat;
+  if (pass == 2 && rec != nullptr) {
+    const creat_rec *src = static_cast<const creat_rec *>(sv);
+    if (rec->shortdesc != nullptr && !is_default)
+      reporterror(2, 2, "Duplicate CREATURE definition.", nullptr);
+    else
+      copy_creat(rec, a.oflag, a.oprop, src, a.doflag, a.doprop);
+    if (r > 1 || r < -1)
+      rec->oclass = named_class(rec->oclass, r, src->shortdesc != nullptr,
+                                src->oclass, is_a,
+                                "LIKE may only reference previous objects.",
+                                nullptr);
+    else
+      rec->oclass = marked_class(rec->oclass, r);
+  }
+  char *savename = nullptr;
+  if (rec != nullptr && !is_default) {
+    rec->unused = 0;
+    if (!read_head(creat_msgs, 32, &savename, &rec->name, &rec->adj,
+                   &rec->shortdesc)) {
+      r_free(savename);
+      return;
+    }
+  }
+  while (nextline(0, "creature")) creat_line(rec, a, savename);
+  if (pass == 1 && rec != nullptr && !is_default && rec->syns == 0)
+    rec->syns = default_syns(savename, rec->name);
+  r_free(savename);
+}

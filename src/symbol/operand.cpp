@@ -1,0 +1,297 @@
+/*   "operand" : labels and numbers as operands, with type and range checks   */
+#include "symbol/operand.h"
+
+#include <cstring>
+
+#include "compile/descr.h"
+#include "compile/game.h"
+#include "compile/vocab.h"
+#include "driver/diag.h"
+#include "gamedata/dict.h"
+#include "gamedata/gamedata.h"
+#include "source/linereader.h"
+#include "source/preproc.h"
+#include "symbol/decl.h"
+#include "symbol/keyword.h"
+#include "util/host.h"
+
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+static bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
+// Any code with the variable bit counts as a variable.
+static int norm_type(int dtype) { return (dtype & 64) ? 64 : dtype; }
+
+// The signature is a wrapping 32-bit sum of magnitudes.
+static void add_to_sig(int32_t r) {
+  uint32_t mag = r < 0 ? 0u - (uint32_t)r : (uint32_t)r;
+  game_sig = (int32_t)((uint32_t)game_sig + mag);
+}
+
+/* ---------------------------------------------------------------------- */
+/* Type checks                                                            */
+
+bool typematch(int dtype1, int sym_dtype) {
+  dtype1 = norm_type(dtype1);
+  if (dtype1 == AGT_NUM) return true;  // any label may stand for a number
+  if (dtype1 < 128 && (dtype1 & sym_dtype) != 0) return true;
+  if (dtype1 == sym_dtype) return true;
+  if (dtype1 == AGT_GENFLAG && (sym_dtype == 140 || sym_dtype == 137)) return true;
+  if (dtype1 == OBJ_ATTR_REF && (sym_dtype == 143 || sym_dtype == 144)) return true;
+  return dtype1 == AGT_EXIT && (sym_dtype == 8 || sym_dtype == 131 || sym_dtype == 1);
+}
+
+void typecheck(int dtype1, int sym_dtype, int32_t sym_val, const char *symname) {
+  (void)sym_val;
+  if (!typematch(dtype1, sym_dtype))
+    reporterror(2, 1, "Label [%s] has wrong type.", symname);
+}
+
+/* ---------------------------------------------------------------------- */
+/* Range checks                                                           */
+
+bool obj_rangecheck(int32_t val, int dtype) {
+  if (pass == 1) return true;  // the ranges are not fixed yet
+  return (val == 0 && (dtype & 1)) || (val == 1 && (dtype & 2)) ||
+         (val == 1000 && (dtype & 4)) ||
+         (val >= first_room && val <= maxroom && (dtype & 8)) ||
+         (val >= first_noun && val <= maxnoun && (dtype & 16)) ||
+         (val >= first_creat && val <= maxcreat && (dtype & 32));
+}
+
+static bool within(int32_t val, int32_t lo, int32_t hi) { return val >= lo && val <= hi; }
+
+bool misc_rangecheck(int32_t val, int dtype) {
+  switch (norm_type(dtype)) {
+    case 64: return within(val, 0, VAR_NUM);
+    case AGT_NUM: return true;
+    case 129: return within(val, 0, FLAG_NUM);
+    case 130: return within(val, 1, MaxQuestion);
+    case 131: return within(val, 1, last_message);
+    case 132: return within(val, 1, MAX_USTR);
+    case 133: return within(val, 0, CNT_NUM);
+    case 134: return within(val, 1, 12);
+    case 135: return within(val, 1, MAX_SUB);
+    case 136: return within(val, 0, maxpict);
+    case 137: return within(val, 1, maxpix);
+    case 138: return within(val, 1, maxfont);
+    case 139: return within(val, 1, maxsong);
+    case 140: return within(val, 1, 32);
+    case AGT_TIME: return within(val, 0, 2400);
+    case 142: return within(val, 1, NUM_ERR);
+    case 143: return within(val, 0, oflag_cnt - 1);
+    case 144: return within(val, 0, oprop_cnt - 1);
+    case AGT_EXIT:
+      return obj_rangecheck(val, 9) ||
+             within(val - exitmsg_base, 1, last_message);
+    case AGT_GENFLAG: return within(val, 1, 64);
+    default:
+      writeln("INTERNAL ERROR:Unrecognized type specifier.");
+      return false;
+  }
+}
+
+void label_err_msg(int32_t val, int dtype) {
+  if (!strict_type) {
+    // Numbers that are as good as labels.
+    if (dtype < 64 && (((dtype & 1) && val == 0) || ((dtype & 2) && val == 1) ||
+                       ((dtype & 4) && val == 1000)))
+      return;
+    if (dtype == 129 && val == 0) return;
+    if (dtype == 134) return;
+    if (dtype == AGT_EXIT && val > exitmsg_base) return;
+  }
+  reporterror(2, 1, "Expect labels instead of numbers for %ss.", type_name(dtype));
+}
+
+// The first number of the first object kind that dtype allows.
+static int32_t safe_object(int dtype) {
+  if (pass != 2) return 0;
+  if (dtype & 8) return first_room;
+  if (dtype & 16) return first_noun;
+  if (dtype & 32) return first_creat;
+  return 0;
+}
+
+int32_t rangecheck(int32_t val, int dtype, bool is_label) {
+  dtype = norm_type(dtype);
+  if (dtype == AGT_NUM) return val;
+  int categ = categ_index(dtype);
+  if (!is_label && categ >= 0 && categ_type[categ] == 1) label_err_msg(val, dtype);
+  bool ok = dtype < 64 ? obj_rangecheck(val, dtype) : misc_rangecheck(val, dtype);
+  if (ok) return val;
+  reporterror(2, 1, "Value out of range for %s.", type_name(dtype));
+  return dtype < 64 ? safe_object(dtype) : 0;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Labels and numbers                                                     */
+
+int16_t symbol_val(symbol_def *sym, int dtype) {
+  if (sym == nullptr) return 0;
+  typecheck(dtype, sym->dtype, sym->value.n, sym->name);
+  if (sym->dtype == 256) return 0;
+  int32_t v = sym->value.n;
+  // Room flags are 1..32 and room pictures 33..64 where either may stand.
+  if (dtype == AGT_GENFLAG && sym->dtype == 137) v += 32;
+  if (dtype == AGT_EXIT && sym->dtype == 131) v += exitmsg_base;
+  return (int16_t)rangecheck(v, dtype, true);
+}
+
+int16_t label_val(char **ptr, int dtype) {
+  return symbol_val(scan_label(ptr, true), dtype);
+}
+
+int32_t p_lookup_label(int dtype, bool do_declare) {
+  p_skipjunk(1, 2);
+  if (*lineptr == 0) {
+    reporterror(2, 2, "Expected label or number, found nothing.", nullptr);
+    return 0;
+  }
+  int32_t r;
+  if (*lineptr == start_label) {
+    symbol_def *sym = scan_label(&lineptr, !do_declare);
+    if (do_declare && sym == nullptr) return pass == 1 ? 0 : p_basic_declare(dtype);
+    r = symbol_val(sym, dtype);
+  } else {
+    int32_t n = p_number();
+    // The counters cover every number used.
+    if ((dtype & 64) || dtype == 129 || dtype == 133) make_obj(n, dtype);
+    r = rangecheck(n, dtype, false);
+  }
+  add_to_sig(r);
+  return r;
+}
+
+int32_t p_label(int dtype) {
+  if (pass == 1) return 0;
+  return p_lookup_label(dtype, false);
+}
+
+/* ---------------------------------------------------------------------- */
+/* Metacommand arguments                                                  */
+
+bool find_propref(bool accept_propref) {
+  if (verflag != v_qgf || !accept_propref) return false;
+  while (is_blank(*lineptr)) lineptr++;
+  return *lineptr == '.';
+}
+
+// A flag or property written as a number is a property when another
+// reference follows it, else a flag: the rule that labels follow.
+static int attr_type_of_number() {
+  char *start = lineptr;
+  while (is_digit(*lineptr)) lineptr++;
+  int t = find_propref(true) ? 144 : 143;
+  lineptr = start;
+  return t;
+}
+
+// NOUN, OBJECT, NAME: fine where an object is expected or a property of it
+// is taken.
+static void check_object_word(int dtype, bool accept_propref, const char *msg) {
+  if (!typematch(dtype, 48) && !find_propref(accept_propref))
+    reporterror(2, 2, msg, nullptr);
+}
+
+int32_t p_operand(int dtype, int *optype, bool accept_propref) {
+  p_skipjunk(verflag == v_qgf ? 3 : 1, 2);
+  if (*lineptr == 0) {
+    reporterror(2, 1, "Expected number or label, found nothing.", nullptr);
+    return 0;
+  }
+  if (keymatch("noun")) {
+    check_object_word(dtype, accept_propref, "NOUN not of the correct type.");
+    *optype |= 2;
+    return 0;
+  }
+  if (keymatch("object")) {
+    check_object_word(dtype, accept_propref, "OBJECT not of the correct type.");
+    *optype |= 3;
+    return 0;
+  }
+  if (keymatch("name")) {
+    check_object_word(dtype, accept_propref, "NAME not of the correct type.");
+    return -1;
+  }
+  if (keymatch("tos")) {
+    *optype |= 1;
+    return -1;
+  }
+  p_skipjunk(1, 2);
+  if (is_digit(*lineptr))
+    return p_label(dtype == OBJ_ATTR_REF ? attr_type_of_number() : dtype);
+  if (*lineptr != start_label) {
+    reporterror(2, 2, "Do not recognize operand '%s'.", lineptr);
+    return 0;
+  }
+  symbol_def *sym = scan_label(&lineptr, true);
+  if (sym == nullptr) return 0;
+  // The argument is taken from the variable at run time.
+  if (!(dtype & 64) && sym->dtype == 64) {
+    *optype |= 1;
+    return sym->value.n;
+  }
+  int want;
+  if (dtype == OBJ_ATTR_REF) want = find_propref(true) ? 144 : 143;
+  else want = find_propref(accept_propref) ? 56 : dtype;
+  typecheck(want, sym->dtype, sym->value.n, sym->name);
+  return sym->dtype == 256 ? 0 : sym->value.n;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Exits and INITIAL messages                                             */
+
+// The rest of the line as one dictionary word, read as p_dictline does but
+// without its warning about inner blanks.
+static word exit_word() {
+  char *end = lineptr + strlen(lineptr);
+  while (end > lineptr && is_blank(end[-1])) end--;
+  char save = *end;
+  *end = 0;
+  word w = add_dict(lineptr);
+  *end = save;
+  lineptr = end;
+  return w;
+}
+
+// A text written in place: a quoted string or a block of lines named
+// sectname; a message in pass 2. The text takes the rest of the line, and
+// after a block the old line is gone: callers see an empty rest.
+static int16_t message_in_place(const char *sectname) {
+  static char no_rest[1] = "";
+  descr_ptr d{0, 0};
+  p_gendescr(&d, sectname);
+  lineptr = no_rest;
+  return create_message(&d);
+}
+
+// Whether lines follow as message text must not depend on which verbs are
+// known, since pass 1 knows only those declared above: so after a word
+// that is not a verb the exit never takes the next lines as its text.
+int16_t p_exit(const char *field) {
+  p_space();
+  bool had_word = false;
+  if (verflag == v_qgf && *lineptr != 0 && *lineptr != start_quote &&
+      *lineptr != start_label && !is_digit(*lineptr)) {
+    char *start = lineptr;
+    word w = exit_word();
+    if (w != 0 && lookup_verb(w, false, false) != 0) return pass == 2 ? (int16_t)-w : 0;
+    lineptr = start;
+    had_word = true;
+  }
+  p_skipjunk(2, 2);
+  if (*lineptr == start_quote || (*lineptr == 0 && !had_word)) {
+    int16_t m = message_in_place(field);
+    return pass == 2 ? (int16_t)(exitmsg_base + m) : 0;
+  }
+  return (int16_t)p_label(AGT_EXIT);
+}
+
+int16_t p_genmsg(const char *sectname) {
+  p_skipjunk(2, 2);
+  if (*lineptr == 0 || *lineptr == start_quote) return message_in_place(sectname);
+  return (int16_t)p_label(131);
+}

@@ -1,0 +1,126 @@
+/*   "userattr" : placement of user-defined object flags and properties   */
+#include "symbol/userattr.h"
+
+#include "driver/diag.h"
+#include "gamedata/gamedata.h"
+#include "source/linereader.h"
+#include "source/preproc.h"
+#include "symbol/decl.h"
+#include "symbol/operand.h"
+#include "symbol/symtab.h"
+#include "util/memory.h"
+
+// Per kind: the next free bit of the flag byte being filled, and [0] the
+// flag bytes completed so far, [1] the properties so far.
+static int16_t userattr_bit[3];
+static int16_t userattr_base[3][2];
+// Start of each kind's part of objflag [.][0] and objprop [.][1], and the
+// total (entry 3). 32-bit: a game's areas may pass 32767 entries.
+static int32_t base0[4][2];
+
+void init_userattr() {
+  for (int t = 0; t < 3; t++) {
+    userattr_bit[t] = 0;
+    userattr_base[t][0] = userattr_base[t][1] = 0;
+  }
+  for (auto &b : base0) b[0] = b[1] = 0;
+}
+
+void getbase(int ot, int32_t *base, uint8_t *bit) {
+  if (bit == nullptr) {
+    *base = userattr_base[ot][1]++;
+    return;
+  }
+  *base = userattr_base[ot][0];
+  *bit = (uint8_t)userattr_bit[ot]++;
+  if (userattr_bit[ot] == 8) {
+    userattr_bit[ot] = 0;
+    userattr_base[ot][0]++;
+  }
+}
+
+void alloc_userattr(int n, int mask, int t) {
+  if (t == 143) {
+    if (n < 0 || n >= oflag_cnt) return;
+    flagdef_rec &f = flagtable[n];
+    if (mask & 1) getbase(0, &f.r, &f.rbit);
+    if (mask & 2) getbase(1, &f.n, &f.nbit);
+    if (mask & 4) getbase(2, &f.c, &f.cbit);
+  } else {
+    if (n < 0 || n >= oprop_cnt) return;
+    propdef_rec &p = proptable[n];
+    if (mask & 1) getbase(0, &p.r, nullptr);
+    if (mask & 2) getbase(1, &p.n, nullptr);
+    if (mask & 4) getbase(2, &p.c, nullptr);
+  }
+}
+
+void attrboost(int32_t *base, int32_t boost) {
+  if (*base != -1) *base += boost;
+}
+
+void recalc_userattr() {
+  for (int t = 0; t < 3; t++)
+    if (userattr_bit[t] > 0) {
+      userattr_base[t][0]++;
+      userattr_bit[t] = 0;
+    }
+  num_rflags = userattr_base[0][0];
+  num_nflags = userattr_base[1][0];
+  num_cflags = userattr_base[2][0];
+  num_rprops = userattr_base[0][1];
+  num_nprops = userattr_base[1][1];
+  num_cprops = userattr_base[2][1];
+
+  int32_t count[3] = {rangefix(maxroom - first_room + 1),
+                      rangefix(maxnoun - first_noun + 1),
+                      rangefix(maxcreat - first_creat + 1)};
+  for (int k = 0; k < 2; k++) {
+    base0[0][k] = 0;
+    for (int t = 0; t < 3; t++)
+      base0[t + 1][k] = base0[t][k] + count[t] * userattr_base[t][k];
+  }
+  for (int i = 0; i < oflag_cnt; i++) {
+    attrboost(&flagtable[i].r, base0[0][0]);
+    attrboost(&flagtable[i].n, base0[1][0]);
+    attrboost(&flagtable[i].c, base0[2][0]);
+  }
+  for (int i = 0; i < oprop_cnt; i++) {
+    attrboost(&proptable[i].r, base0[0][1]);
+    attrboost(&proptable[i].n, base0[1][1]);
+    attrboost(&proptable[i].c, base0[2][1]);
+  }
+}
+
+// attr -> [flag] | NOT [flag] | [prop] value
+bool p_objattr(int t, uint8_t *oflag, int32_t *oprop, bool notflag) {
+  p_space();
+  if (*lineptr != start_label) {
+    if (notflag)
+      reporterror(2, 1, "Expected OBJFLAG label.", nullptr);
+    return notflag;
+  }
+  if (pass == 1) return true;
+  symbol_def *sym = scan_label(&lineptr, true);
+  if (sym == nullptr) return true;
+  int32_t id = sym->value.n;
+  if (sym->dtype == 143) {
+    if (id < 0 || id >= oflag_cnt) return true;
+    int bit = 0;
+    int32_t pos = lookup_objflag(id, t, &bit);
+    if (pos != -1 && oflag != nullptr)
+      op_simpflag(oflag + (pos - base0[t][0]), bit, notflag ? 0 : 1);
+    return true;
+  }
+  if (sym->dtype == 144 && !notflag) {
+    if (id < 0 || id >= oprop_cnt) return true;
+    int32_t pos = lookup_objprop(id, t);
+    if (pos == -1 || oprop == nullptr) return true;
+    oprop[pos - base0[t][1]] = p_label(128);
+    return true;
+  }
+  reporterror(2, 1,
+              notflag ? "Expected OBJFLAG label." : "Expected OBJFLAG or PROP label.",
+              nullptr);
+  return true;
+}

@@ -1,0 +1,817 @@
+/*   "dump" : the content of a verified game file as a tree of values   */
+#include "tools/qgfdump/dump.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "command/optable.h"
+#include "gamedata/gamedata.h"
+#include "gamedata/verbs.h"
+#include "util/memory.h"
+
+const char *const section_name[NUM_SECTIONS] = {
+    "header",   "index",     "info",      "rooms",     "nouns",     "creatures",
+    "stdmsgs",  "messages",  "questions", "ustrings",  "texts",     "strings",
+    "verbs",    "wordlists", "dict",      "roompix",   "globals",   "flagnouns",
+    "opt",      "pictures",  "fonts",     "sounds",    "menu",      "multiverbs",
+    "preps",    "objflags",  "objprops",  "flagtable", "proptable", "commands"};
+
+static const int8_t block_section[QGF_NUM_BLOCKS] = {
+    S_INDEX,     S_INFO,      S_ROOMS,    S_NOUNS,     S_CREATURES, S_COMMANDS, S_STDMSGS,
+    S_MESSAGES,  S_QUESTIONS, S_QUESTIONS, S_USTRINGS, S_TEXTS,     S_COMMANDS, S_STRINGS,
+    S_VERBS,     S_VERBS,     S_ROOMPIX,  S_GLOBALS,   S_FLAGNOUNS, S_WORDLISTS, S_DICT,
+    S_DICT,      S_OPT,       S_PICTURES, S_ROOMPIX,   S_FONTS,     S_SOUNDS,   S_MENU,
+    S_MULTIVERBS, S_PREPS,    S_OBJFLAGS, S_OBJPROPS,  S_FLAGTABLE, S_PROPTABLE};
+
+int section_of_block(int block) {
+  return block >= 0 && block < QGF_NUM_BLOCKS ? block_section[block] : -1;
+}
+
+bool section_default(int section) { return section != S_TEXTS; }
+
+static const char *const exit_name[13] = {"N", "S",  "E",  "W", "NE", "NW",     "SE",
+                                          "SW", "U", "D", "IN", "OUT", "SPECIAL"};
+static const char *const kind_name[3] = {"room", "noun", "creature"};
+
+// The image being dumped, and the stored layout of each record block.
+static const qgf_image_rec *gimg;
+static field_pos_rec layout[QGF_NUM_BLOCKS][MAX_RECORD_FIELDS];
+static int layout_count[QGF_NUM_BLOCKS];
+
+static void make_layouts() {
+  for (int b = 0; b < QGF_NUM_BLOCKS; b++) {
+    const record_desc_rec *rd = qgf_block_records(b);
+    layout_count[b] = 0;
+    if (rd == nullptr) continue;
+    int n = field_layout(rd->fields, layout[b], MAX_RECORD_FIELDS);
+    layout_count[b] = n < rd->count ? n : rd->count;
+  }
+}
+
+static int32_t recsize(int block) { return static_cast<int32_t>(gimg->index[block].recsize); }
+
+// Field `name` of record i of a record block; 0 when it is not stored.
+static int32_t fval(int block, int32_t i, const char *name, int k = 0) {
+  const record_desc_rec *rd = qgf_block_records(block);
+  for (int f = 0; f < layout_count[block]; f++)
+    if (strcmp(rd->desc[f].name, name) == 0)
+      return field_int(qgf_record(gimg, block, i), recsize(block), &layout[block][f], k);
+  return 0;
+}
+
+/* ------------------------------------------------------------------ */
+/* Texts, words and objects                                             */
+
+// Length of the NUL-terminated text at off in a text block (verified to end).
+static int32_t text_len(int block, int32_t off) {
+  int32_t n = 0;
+  while (off + n < qgf_numrec(gimg, block) && qgf_text_byte(gimg, block, off + n) != 0) n++;
+  return n;
+}
+
+// Unscrambled copy of len bytes at off of a text block (caller frees).
+static char *text_copy(int block, int32_t off, int32_t len) {
+  char *p = static_cast<char *>(rmalloc_table(static_cast<size_t>(len) + 1));
+  for (int32_t i = 0; i < len; i++) p[i] = static_cast<char>(qgf_text_byte(gimg, block, off + i));
+  p[len] = 0;
+  return p;
+}
+
+static char *string_at(int block, int32_t off, int32_t *len) {
+  *len = text_len(block, off);
+  return text_copy(block, off, *len);
+}
+
+// A printable word of the dictionary; "" for none.
+static void word_text(int32_t w, char *buf, size_t size) {
+  buf[0] = 0;
+  if (w < 0 || w >= gimg->words) return;
+  int32_t len;
+  char *s = string_at(QB_DICTSTR, qgf_value(gimg, QB_DICT, w), &len);
+  char *e = escape_text(s, len);
+  snprintf(buf, size, "%s", e);
+  r_free(e);
+  r_free(s);
+}
+
+// A word as the text dump shows it: its number, and its text when it has one.
+static void word_show(int32_t w, char *buf, size_t size) {
+  if (w <= 0) {
+    snprintf(buf, size, "%d", w);
+    return;
+  }
+  char t[128];
+  word_text(w, t, sizeof t);
+  snprintf(buf, size, "%d \"%s\"", w, t);
+}
+
+// Adds node `key` for the word list at s: its start and words.
+static node_rec *slist_node(node_rec *parent, const char *key, int32_t s) {
+  node_rec *n = nd_object(parent, key);
+  nd_int(n, "start", s);
+  node_rec *w = nd_list(n, "words");
+  char line[1024];
+  size_t used = 0;
+  for (int32_t i = s; i < qgf_numrec(gimg, QB_SYNTBL); i++) {
+    int32_t x = qgf_value(gimg, QB_SYNTBL, i);
+    if (x == 0) break;
+    nd_int(w, nullptr, x);
+    char t[128];
+    word_text(x, t, sizeof t);
+    if (used < sizeof line)
+      used += snprintf(line + used, sizeof line - used, "%s%s", i == s ? "" : ", ", t);
+  }
+  if (used == 0) line[0] = 0;
+  return nd_textf(n, "%d [%s]", s, line);
+}
+
+static int object_kind(int32_t v, int32_t *idx) {
+  for (int k = 0; k < 3; k++)
+    if (gimg->count[k] > 0 && v >= gimg->first[k] && v < gimg->first[k] + gimg->count[k]) {
+      *idx = v - gimg->first[k];
+      return k;
+    }
+  return -1;
+}
+
+// What an object is called: a room its name, a noun or creature its
+// adjective and name words, or its short description without them.
+static void object_name(int kind, int32_t idx, char *buf, size_t size) {
+  int block = QB_ROOM + kind;
+  buf[0] = 0;
+  if (kind != 0) {
+    char a[128], n[128];
+    word_text(fval(block, idx, "adj"), a, sizeof a);
+    word_text(fval(block, idx, "name"), n, sizeof n);
+    if (fval(block, idx, "adj") <= 0) a[0] = 0;
+    if (fval(block, idx, "name") <= 0) n[0] = 0;
+    snprintf(buf, size, "%s%s%s", a, a[0] && n[0] ? " " : "", n);
+    if (buf[0]) return;
+  }
+  int32_t len;
+  char *s = string_at(QB_STATIC, fval(block, idx, kind == 0 ? "name" : "shortdesc"), &len);
+  char *e = escape_text(s, len);
+  snprintf(buf, size, "%s", e);
+  r_free(e);
+  r_free(s);
+}
+
+static void object_show(int32_t v, char *buf, size_t size) {
+  int32_t idx;
+  int kind = object_kind(v, &idx);
+  if (kind >= 0) {
+    char name[256];
+    object_name(kind, idx, name, sizeof name);
+    if (name[0])
+      snprintf(buf, size, "%s %d (%s)", kind_name[kind], v, name);
+    else
+      snprintf(buf, size, "%s %d", kind_name[kind], v);
+  } else if (v == 0) {
+    snprintf(buf, size, "0 (nothing)");
+  } else if (v == 1) {
+    snprintf(buf, size, "1 (player)");
+  } else if (v == 1000) {
+    snprintf(buf, size, "1000 (worn)");
+  } else {
+    snprintf(buf, size, "%d", v);
+  }
+}
+
+// A description: its place in the text block and its lines.
+static node_rec *descr_node(node_rec *parent, const char *key, int32_t start, int32_t size) {
+  node_rec *n = key != nullptr ? nd_object(parent, key) : parent;
+  nd_int(n, "start", start);
+  nd_int(n, "size", size);
+  node_rec *lines = nd_list(n, "lines");
+  const char *label = key != nullptr ? key : "";
+  int pad = key != nullptr ? 24 : 0;
+  if (size == 0) {
+    if (start == 0)
+      nd_textf(n, "%-*snone", pad, label);
+    else
+      nd_textf(n, "%-*snone (start %d)", pad, label, start);
+    return n;
+  }
+  if (key != nullptr) nd_textf(n, "%-*sstart %d, size %d", pad, label, start, size);
+  char *t = text_copy(QB_DESCR, start, size);
+  for (int32_t p = 0; p < size;) {
+    int32_t len = static_cast<int32_t>(strlen(t + p));
+    char *e = escape_text(t + p, len);
+    nd_textf(nd_str(lines, nullptr, t + p, len), "| %s", e);
+    r_free(e);
+    p += len + 1;
+  }
+  r_free(t);
+  return n;
+}
+
+/* ------------------------------------------------------------------ */
+/* Records field by field                                               */
+
+static const char *config_name(int32_t v) {
+  return v == 0 ? "off" : v == 1 ? "on" : v == 2 ? "not set" : "?";
+}
+
+static void exit_show(int32_t e, char *buf, size_t size) {
+  if (e < 0) {
+    char w[160];
+    word_show(-e, w, sizeof w);
+    snprintf(buf, size, "verb %s", w);
+  } else if (e >= gimg->exitmsg_base) {
+    snprintf(buf, size, "message %d", e - gimg->exitmsg_base);
+  } else {
+    object_show(e, buf, size);
+  }
+}
+
+static void field_node(node_rec *parent, int block, int32_t i, int f) {
+  const field_desc_rec *d = &qgf_block_records(block)->desc[f];
+  const field_pos_rec *p = &layout[block][f];
+  const uint8_t *rec = qgf_record(gimg, block, i);
+  int32_t rs = recsize(block);
+  int32_t v = field_int(rec, rs, p, 0);
+  char show[512];
+  switch (p->ftype) {
+    case FLD_DESCR: descr_node(parent, d->name, v, field_int(rec, rs, p, 1)); return;
+    case FLD_SLIST: {
+      node_rec *n = slist_node(parent, d->name, v);
+      char *t = n->text;
+      n->text = nullptr;
+      nd_textf(n, "%-23s %s", d->name, t);
+      r_free(t);
+      return;
+    }
+    case FLD_STRREF: {
+      node_rec *n = nd_object(parent, d->name);
+      int32_t len;
+      char *s = string_at(QB_STATIC, v, &len);
+      char *e = escape_text(s, len);
+      nd_int(n, "offset", v);
+      nd_str(n, "text", s, len);
+      nd_textf(n, "%-23s \"%s\" (offset %d)", d->name, e, v);
+      r_free(e);
+      r_free(s);
+      return;
+    }
+    case FLD_PATHS: {
+      node_rec *n = nd_list(parent, d->name);
+      bool any = false;
+      for (int k = 0; k < 13; k++) {
+        int32_t e = field_int(rec, rs, p, k);
+        nd_int(n, nullptr, e);
+        if (e == 0) continue;
+        exit_show(e, show, sizeof show);
+        nd_line(n, "%-8s%s", exit_name[k], show);
+        any = true;
+      }
+      if (any)
+        nd_textf(n, "%s", d->name);
+      else
+        nd_textf(n, "%-23s none", d->name);
+      return;
+    }
+    case FLD_VERSION: {
+      node_rec *n = nd_object(parent, d->name);
+      nd_int(n, "code", v);
+      nd_int(n, "aver", gimg->aver);
+      nd_str(n, "name", averstr[gimg->aver], static_cast<int32_t>(strlen(averstr[gimg->aver])));
+      nd_int(n, "ver", gimg->ver);
+      nd_textf(n, "%-23s %d (%s), code %d, size class %s", d->name, gimg->aver,
+               averstr[gimg->aver], v, verstr[gimg->ver]);
+      return;
+    }
+    case FLD_CONFIG: snprintf(show, sizeof show, "%d (%s)", v, config_name(v)); break;
+    default:
+      if (d->kind == FK_WORD)
+        word_show(v, show, sizeof show);
+      else if (d->kind == FK_OBJECT)
+        object_show(v, show, sizeof show);
+      else if (strcmp(d->name, "flag_noun_bits") == 0 || strcmp(d->name, "PIX_bits") == 0 ||
+               strcmp(d->name, "fileid") == 0)
+        snprintf(show, sizeof show, "0x%08X", static_cast<uint32_t>(v));
+      else
+        snprintf(show, sizeof show, "%d", v);
+  }
+  nd_textf(nd_int(parent, d->name, v), "%-23s %s", d->name, show);
+}
+
+// Every stored field of record i of a record block, as members of parent.
+static void record_fields(node_rec *parent, int block, int32_t i) {
+  for (int f = 0; f < layout_count[block]; f++)
+    if (field_stored(&layout[block][f], recsize(block))) field_node(parent, block, i, f);
+}
+
+// A section: its heading in the text and its member in the JSON form.
+static node_rec *section(node_rec *root, bool list, const char *key, const char *fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+
+static node_rec *section(node_rec *root, bool list, const char *key, const char *fmt, ...) {
+  nd_line(root, "%s", "");
+  node_rec *n = list ? nd_list(root, key) : nd_object(root, key);
+  char head[256];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(head, sizeof head, fmt, ap);
+  va_end(ap);
+  return nd_textf(n, "%s", head);
+}
+
+/* ------------------------------------------------------------------ */
+/* Sections                                                             */
+
+static void dump_header(node_rec *root) {
+  node_rec *s = section(root, false, "header", "Header");
+  const file_head_rec &h = gimg->head;
+  struct {
+    const char *name;
+    int64_t v;
+  } f[] = {{"fileid", h.fileid},   {"ver_own", h.ver_own},   {"version", h.version},
+           {"ext_own", h.ext_own}, {"extnum", h.extnum},     {"eol_chk1", h.eol_chk1},
+           {"eol_chk2", h.eol_chk2}, {"res2", h.res2},       {"res1", h.res1}};
+  for (const auto &x : f) {
+    node_rec *n = nd_int(s, x.name, x.v);
+    if (strcmp(x.name, "fileid") == 0)
+      nd_textf(n, "%-23s 0x%08llX", x.name, static_cast<unsigned long long>(x.v));
+    else
+      nd_textf(n, "%-23s %lld", x.name, static_cast<long long>(x.v));
+  }
+  const char *form = gimg->reduced ? "reduced" : "full";
+  nd_textf(nd_str(s, "form", form, static_cast<int32_t>(strlen(form))), "%-23s %s", "form", form);
+}
+
+static void dump_index(node_rec *root) {
+  node_rec *s = section(root, true, "index", "Index (%s form, %u entries)",
+                        gimg->reduced ? "reduced" : "full", gimg->index[0].numrec);
+  nd_line(s, "%5s %-22s %9s %9s %7s %7s", "block", "name", "offset", "size", "numrec", "recsize");
+  for (int b = 0; b < QGF_NUM_BLOCKS; b++) {
+    const index_rec &x = gimg->index[b];
+    node_rec *e = nd_object(s, nullptr);
+    nd_int(e, "block", b);
+    nd_str(e, "name", block_name[b], static_cast<int32_t>(strlen(block_name[b])));
+    nd_int(e, "offset", x.file_offset);
+    nd_int(e, "size", x.blocksize);
+    nd_int(e, "numrec", x.numrec);
+    nd_int(e, "recsize", x.recsize);
+    nd_textf(e, "%5d %-22s %9u %9u %7u %7u", b, block_name[b], x.file_offset, x.blocksize,
+             x.numrec, x.recsize);
+    e->flags |= NF_HIDE;
+  }
+}
+
+static void dump_info(node_rec *root) {
+  node_rec *s = section(root, false, "info", "Game information");
+  record_fields(s, QB_GAMEINFO, 0);
+}
+
+static void dump_objects(node_rec *root, int kind) {
+  static const char *const keys[3] = {"rooms", "nouns", "creatures"};
+  static const char *const heads[3] = {"Rooms", "Nouns", "Creatures"};
+  static const char *const items[3] = {"Room", "Noun", "Creature"};
+  int block = QB_ROOM + kind;
+  node_rec *s = section(root, true, keys[kind], "%s (%d)", heads[kind], gimg->count[kind]);
+  for (int32_t i = 0; i < gimg->count[kind]; i++) {
+    char name[256];
+    object_name(kind, i, name, sizeof name);
+    node_rec *o = nd_object(s, nullptr);
+    nd_int(o, "number", gimg->first[kind] + i);
+    nd_str(o, "label", name, static_cast<int32_t>(strlen(name)));
+    nd_textf(o, "%s %d%s%s", items[kind], gimg->first[kind] + i, name[0] ? ": " : "", name);
+    record_fields(nd_object(o, "fields"), block, i);
+  }
+}
+
+static void dump_descrs(node_rec *root, int block, const char *key, const char *head,
+                        const char *item) {
+  node_rec *s = section(root, true, key, "%s (%d)", head, qgf_numrec(gimg, block));
+  for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
+    node_rec *o = nd_object(s, nullptr);
+    nd_int(o, "number", i + 1);
+    int32_t start = fval(block, i, "start"), size = fval(block, i, "size");
+    descr_node(o, nullptr, start, size);
+    if (size == 0)
+      nd_textf(o, "%s %d: %s", item, i + 1, o->text);
+    else
+      nd_textf(o, "%s %d: start %d, size %d", item, i + 1, start, size);
+  }
+}
+
+static void dump_questions(node_rec *root) {
+  node_rec *s = section(root, true, "questions", "Questions and answers (%d)",
+                        qgf_numrec(gimg, QB_QUEST));
+  for (int32_t i = 0; i < qgf_numrec(gimg, QB_QUEST); i++) {
+    node_rec *o = nd_object(s, nullptr);
+    nd_int(o, "number", i + 1);
+    nd_textf(o, "Question %d", i + 1);
+    descr_node(o, "question", fval(QB_QUEST, i, "start"), fval(QB_QUEST, i, "size"));
+    descr_node(o, "answer", fval(QB_ANS, i, "start"), fval(QB_ANS, i, "size"));
+  }
+}
+
+static void dump_ustrings(node_rec *root) {
+  node_rec *s = section(root, true, "ustrings", "User strings (%d)", qgf_numrec(gimg, QB_USTR));
+  for (int32_t i = 0; i < qgf_numrec(gimg, QB_USTR); i++) {
+    const uint8_t *r = qgf_record(gimg, QB_USTR, i);
+    char t[81];
+    int32_t len = 0;
+    for (; len < 80; len++) {
+      t[len] = static_cast<char>(scramble_byte(r[len]));
+      if (t[len] == 0) break;
+    }
+    node_rec *o = nd_object(s, nullptr);
+    nd_int(o, "number", i + 1);
+    nd_str(o, "text", t, len);
+    char *e = escape_text(t, len);
+    nd_textf(o, "%3d: \"%s\"", i + 1, e);
+    r_free(e);
+  }
+}
+
+// The NUL-terminated texts of a text block with their offsets.
+static void dump_text_block(node_rec *root, int block, const char *key, const char *head) {
+  node_rec *s = section(root, true, key, "%s (%d bytes)", head, qgf_numrec(gimg, block));
+  for (int32_t p = 0; p < qgf_numrec(gimg, block);) {
+    int32_t len;
+    char *t = string_at(block, p, &len);
+    node_rec *o = nd_object(s, nullptr);
+    nd_int(o, "offset", p);
+    nd_str(o, "text", t, len);
+    char *e = escape_text(t, len);
+    nd_textf(o, "%6d: \"%s\"", p, e);
+    r_free(e);
+    r_free(t);
+    p += len + 1;
+  }
+}
+
+// Canonical name of built-in verb code (1..76): the first word of its entry
+// in the built-in verb list.
+static void builtin_verb_name(int code, char *buf, size_t size) {
+  int at = 1;
+  const char *p = verbdef;
+  while (*p && at < code) {
+    if (*p == ';' || *p == '.' || *p == '!') at++;
+    p++;
+  }
+  while (*p == ' ') p++;
+  size_t n = 0;
+  for (; *p && !strchr(" ,;.!", *p) && n + 1 < size; p++) buf[n++] = *p == '&' ? ' ' : *p;
+  buf[n] = 0;
+}
+
+static void dump_verbs(node_rec *root) {
+  int32_t nverbs = qgf_numrec(gimg, QB_SYNLIST), nsubs = qgf_numrec(gimg, QB_SUBNAME);
+  int32_t ndummy = nverbs - OLD_BASE_VERB - nsubs;
+  node_rec *s = section(root, true, "verbs",
+                        "Verbs (%d: %d built-in, %d dummy verbs, %d subroutines)", nverbs,
+                        OLD_BASE_VERB - 1, ndummy, nsubs);
+  for (int32_t v = 0; v < nverbs; v++) {
+    char name[64];
+    if (v == 0)
+      snprintf(name, sizeof name, "none");
+    else if (v < OLD_BASE_VERB)
+      builtin_verb_name(v, name, sizeof name);
+    else if (v < OLD_BASE_VERB + ndummy)
+      snprintf(name, sizeof name, "dummy_verb%d", v - OLD_BASE_VERB + 1);
+    else
+      snprintf(name, sizeof name, "subroutine%d", v - OLD_BASE_VERB - ndummy + 1);
+    node_rec *o = nd_object(s, nullptr);
+    nd_int(o, "code", v);
+    nd_str(o, "name", name, static_cast<int32_t>(strlen(name)));
+    node_rec *syn = slist_node(o, "synonyms", qgf_value(gimg, QB_SYNLIST, v));
+    char ident[200] = "";
+    if (v >= OLD_BASE_VERB + ndummy) {
+      int32_t w = qgf_value(gimg, QB_SUBNAME, v - OLD_BASE_VERB - ndummy);
+      nd_int(o, "sub_name", w);
+      char t[160];
+      word_show(w, t, sizeof t);
+      snprintf(ident, sizeof ident, ", id %s", t);
+    }
+    nd_textf(o, "%3d %-18s synonyms %s%s", v, name, syn->text, ident);
+    o->flags |= NF_HIDE;
+  }
+}
+
+static void dump_wordlists(node_rec *root) {
+  node_rec *s = section(root, true, "wordlists", "Word lists (%d entries)",
+                        qgf_numrec(gimg, QB_SYNTBL));
+  for (int32_t i = 0; i < qgf_numrec(gimg, QB_SYNTBL);) {
+    node_rec *n = slist_node(s, nullptr, i);
+    char *t = n->text;
+    n->text = nullptr;
+    nd_textf(n, "%5d: %s", i, strchr(t, '['));
+    r_free(t);
+    while (i < qgf_numrec(gimg, QB_SYNTBL) && qgf_value(gimg, QB_SYNTBL, i) != 0) i++;
+    i++;
+  }
+}
+
+static void dump_dict(node_rec *root) {
+  node_rec *s = section(root, true, "dict", "Dictionary (%d words)", gimg->words);
+  for (int32_t w = 0; w < gimg->words; w++) {
+    int32_t off = qgf_value(gimg, QB_DICT, w), len;
+    char *t = string_at(QB_DICTSTR, off, &len);
+    node_rec *o = nd_object(s, nullptr);
+    nd_int(o, "number", w);
+    nd_int(o, "offset", off);
+    nd_str(o, "text", t, len);
+    char *e = escape_text(t, len);
+    nd_textf(o, "%5d %s", w, e);
+    r_free(e);
+    r_free(t);
+  }
+}
+
+// A list of static strings (file names): number, offset and text.
+static void dump_names(node_rec *root, int block, const char *key, const char *head) {
+  node_rec *s = section(root, true, key, "%s (%d)", head, qgf_numrec(gimg, block));
+  for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
+    int32_t off = qgf_value(gimg, block, i), len;
+    char *t = string_at(QB_STATIC, off, &len);
+    node_rec *o = nd_object(s, nullptr);
+    nd_int(o, "number", i + 1);
+    nd_int(o, "offset", off);
+    nd_str(o, "text", t, len);
+    char *e = escape_text(t, len);
+    nd_textf(o, "%3d: \"%s\"", i + 1, e);
+    r_free(e);
+    r_free(t);
+  }
+}
+
+static void dump_roompix(node_rec *root) {
+  node_rec *s = section(root, true, "roompix", "Room pictures (%d)", qgf_numrec(gimg, QB_PIXNAME));
+  for (int32_t i = 0; i < qgf_numrec(gimg, QB_PIXNAME); i++) {
+    int32_t w = qgf_value(gimg, QB_PIXNAME, i), off = qgf_value(gimg, QB_PIXFILE, i), len;
+    char *t = string_at(QB_STATIC, off, &len);
+    node_rec *o = nd_object(s, nullptr);
+    nd_int(o, "number", i + 1);
+    nd_int(o, "word", w);
+    nd_int(o, "offset", off);
+    nd_str(o, "file", t, len);
+    char ws[160];
+    word_show(w, ws, sizeof ws);
+    char *e = escape_text(t, len);
+    nd_textf(o, "%3d: %s, file \"%s\"", i + 1, ws, e);
+    r_free(e);
+    r_free(t);
+  }
+}
+
+// A block of words, one per line, numbered from `first`.
+static void dump_words(node_rec *root, int block, const char *key, const char *head, int first) {
+  node_rec *s = section(root, true, key, "%s (%d)", head, qgf_numrec(gimg, block));
+  for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
+    int32_t w = qgf_value(gimg, block, i);
+    char ws[160];
+    word_show(w, ws, sizeof ws);
+    nd_textf(nd_int(s, nullptr, w), "%3d: %s", i + first, ws);
+  }
+}
+
+static void dump_opt(node_rec *root) {
+  node_rec *s = section(root, true, "opt", "Interpreter options (%d bytes)", qgf_numrec(gimg, QB_OPT));
+  char line[128] = "";
+  size_t used = 0;
+  for (int32_t i = 0; i < qgf_numrec(gimg, QB_OPT); i++) {
+    int32_t v = qgf_value(gimg, QB_OPT, i);
+    nd_int(s, nullptr, v);
+    used += snprintf(line + used, sizeof line - used, "%s%d", i ? " " : "", v);
+  }
+  if (used > 0) nd_line(s, "%s", line);
+}
+
+// Records of a record block with a heading line each.
+static void dump_records(node_rec *root, int block, const char *key, const char *head,
+                         const char *item) {
+  node_rec *s = section(root, true, key, "%s (%d)", head, qgf_numrec(gimg, block));
+  for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
+    node_rec *o = nd_object(s, nullptr);
+    nd_int(o, "number", i);
+    nd_textf(o, "%s %d", item, i);
+    record_fields(nd_object(o, "fields"), block, i);
+  }
+}
+
+static void dump_slists(node_rec *root, int block, const char *key, const char *head) {
+  node_rec *s = section(root, true, key, "%s (%d)", head, qgf_numrec(gimg, block));
+  for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
+    node_rec *n = slist_node(s, nullptr, qgf_value(gimg, block, i));
+    char *t = n->text;
+    n->text = nullptr;
+    nd_textf(n, "%3d: %s", i + 1, t);
+    r_free(t);
+  }
+}
+
+// The attribute bytes or values of every object that has some.
+static void dump_objattrs(node_rec *root, bool flags) {
+  int block = flags ? QB_OBJFLAG : QB_OBJPROP;
+  node_rec *s = section(root, true, flags ? "objflags" : "objprops",
+                        flags ? "Object flag bytes (%d)" : "Object property values (%d)",
+                        qgf_numrec(gimg, block));
+  int32_t at = 0;
+  for (int k = 0; k < 3; k++) {
+    int32_t per = flags ? gimg->nflags[k] : gimg->nprops[k];
+    for (int32_t i = 0; i < gimg->count[k] && per > 0; i++) {
+      node_rec *o = nd_object(s, nullptr);
+      nd_int(o, "object", gimg->first[k] + i);
+      node_rec *vals = nd_list(o, "values");
+      char line[2048];
+      size_t used = 0;
+      line[0] = 0;
+      for (int32_t j = 0; j < per; j++, at++) {
+        int32_t v = qgf_value(gimg, block, at);
+        nd_int(vals, nullptr, v);
+        if (used < sizeof line)
+          used += snprintf(line + used, sizeof line - used, flags ? "%s%02X" : "%s%d",
+                           j ? " " : "", static_cast<unsigned>(flags ? v & 0xFF : v));
+      }
+      char who[300];
+      object_show(gimg->first[k] + i, who, sizeof who);
+      nd_textf(o, "%s: %s", who, line);
+      o->flags |= NF_HIDE;
+    }
+  }
+}
+
+/* ------------------------------------------------------------------ */
+/* Commands                                                             */
+
+static bool is_jump(int code) { return code == 1149 || code == 1150; }
+
+static void arg_node(node_rec *args, int type, int mode, int32_t cell, bool jump,
+                     char *buf, size_t size) {
+  node_rec *a = nd_object(args, nullptr);
+  static const char *const modes[4] = {"value", "variable", "noun", "object"};
+  if (mode == 1 && cell == -1) {
+    nd_str(a, "mode", "tos", 3);
+    snprintf(buf, size, "TOS");
+    return;
+  }
+  nd_str(a, "mode", modes[mode], static_cast<int32_t>(strlen(modes[mode])));
+  if (mode >= 2) {
+    snprintf(buf, size, "%s", mode == 2 ? "NOUN" : "OBJECT");
+    return;
+  }
+  nd_int(a, "value", cell);
+  if (mode == 1)
+    snprintf(buf, size, "var %d", cell);
+  else if (jump && cell == 32000)
+    snprintf(buf, size, "-> end");
+  else if (jump)
+    snprintf(buf, size, "-> %d", cell);
+  else if (type > 0 && type < 64)
+    object_show(cell, buf, size);
+  else
+    snprintf(buf, size, "%d", cell);
+}
+
+static void dump_tokens(node_rec *parent, int32_t base, int32_t n) {
+  node_rec *list = nd_list(parent, "tokens");
+  if (n > 0) nd_textf(list, "tokens (cells %d..%d of block %d)", base, base + n - 1, QB_CMDTOKEN);
+  for (int32_t ip = 0; ip < n;) {
+    int32_t cell = qgf_value(gimg, QB_CMDTOKEN, base + ip);
+    const opdef *op = get_opdef(cell);
+    int modes[2] = {(cell >> 13) & 3, (cell >> 11) & 3};
+    int types[2] = {op->arg1, op->arg2};
+    node_rec *t = nd_object(list, nullptr);
+    nd_int(t, "cell", ip);
+    nd_int(t, "code", cell & 2047);
+    nd_str(t, "name", op->opcode, static_cast<int32_t>(strlen(op->opcode)));
+    node_rec *args = nd_list(t, "args");
+    char line[1024];
+    size_t used = snprintf(line, sizeof line, "%4d: %s", ip, op->opcode);
+    int32_t at = ip + 1;
+    for (int a = 0; a < op->argnum; a++) {
+      int32_t v = modes[a] < 2 ? qgf_value(gimg, QB_CMDTOKEN, base + at++) : 0;
+      char show[300];
+      arg_node(args, types[a], modes[a], v, is_jump(cell & 2047), show, sizeof show);
+      if (used < sizeof line)
+        used += snprintf(line + used, sizeof line - used, "%s%s", a ? ", " : " ", show);
+    }
+    nd_textf(t, "%s", line);
+    t->flags |= NF_HIDE;
+    ip = at;
+  }
+}
+
+static void dump_commands(node_rec *root) {
+  node_rec *s = section(root, true, "commands", "Commands (%d, %d token cells)",
+                        qgf_numrec(gimg, QB_CMDHEAD), qgf_numrec(gimg, QB_CMDTOKEN));
+  for (int32_t i = 0; i < qgf_numrec(gimg, QB_CMDHEAD); i++) {
+    node_rec *o = nd_object(s, nullptr);
+    nd_int(o, "index", i);
+    int32_t actor = fval(QB_CMDHEAD, i, "actor");
+    char who[300];
+    if (actor == 1)
+      snprintf(who, sizeof who, "player");
+    else if (actor == 2)
+      snprintf(who, sizeof who, "anybody");
+    else
+      object_show(actor < 0 ? -actor : actor, who, sizeof who);
+    nd_textf(o, "Command %d: %s%s", i, actor < 0 ? "REDIRECT, actor " : "", who);
+    node_rec *f = nd_object(o, "fields");
+    record_fields(f, QB_CMDHEAD, i);
+    dump_tokens(o, fval(QB_CMDHEAD, i, "cmd_ptr"), fval(QB_CMDHEAD, i, "cmdsize"));
+  }
+}
+
+node_rec *dump_game(const qgf_image_rec *img, const char *fname, const bool *show) {
+  gimg = img;
+  make_layouts();
+  node_rec *root = nd_object(nullptr, nullptr);
+  nd_str(root, "file", fname, static_cast<int32_t>(strlen(fname)));
+  nd_int(root, "size", img->size);
+  nd_line(root, "Game file %s: %d bytes, %s form", fname, img->size,
+          img->reduced ? "reduced" : "full");
+  for (int sct = 0; sct < NUM_SECTIONS; sct++) {
+    if (!show[sct]) continue;
+    switch (sct) {
+      case S_HEADER: dump_header(root); break;
+      case S_INDEX: dump_index(root); break;
+      case S_INFO: dump_info(root); break;
+      case S_ROOMS: dump_objects(root, 0); break;
+      case S_NOUNS: dump_objects(root, 1); break;
+      case S_CREATURES: dump_objects(root, 2); break;
+      case S_STDMSGS:
+        dump_descrs(root, QB_ERR, "stdmsgs", "Standard messages", "Standard message");
+        break;
+      case S_MESSAGES: dump_descrs(root, QB_MSG, "messages", "Messages", "Message"); break;
+      case S_QUESTIONS: dump_questions(root); break;
+      case S_USTRINGS: dump_ustrings(root); break;
+      case S_TEXTS: dump_text_block(root, QB_DESCR, "texts", "Description text"); break;
+      case S_STRINGS: dump_text_block(root, QB_STATIC, "strings", "Static strings"); break;
+      case S_VERBS: dump_verbs(root); break;
+      case S_WORDLISTS: dump_wordlists(root); break;
+      case S_DICT: dump_dict(root); break;
+      case S_ROOMPIX: dump_roompix(root); break;
+      case S_GLOBALS: dump_words(root, QB_GLOBALNOUN, "globals", "Global nouns", 1); break;
+      case S_FLAGNOUNS: dump_words(root, QB_FLAGNOUN, "flagnouns", "Flag nouns", 1); break;
+      case S_OPT: dump_opt(root); break;
+      case S_PICTURES: dump_names(root, QB_PICTFILE, "pictures", "Pictures"); break;
+      case S_FONTS: dump_names(root, QB_FONTFILE, "fonts", "Fonts"); break;
+      case S_SOUNDS: dump_names(root, QB_SONGFILE, "sounds", "Sounds"); break;
+      case S_MENU: dump_records(root, QB_VERBINFO, "menu", "Menu vocabulary", "Entry"); break;
+      case S_MULTIVERBS: dump_slists(root, QB_COMB, "multiverbs", "Multi-word verbs"); break;
+      case S_PREPS: dump_slists(root, QB_PREP, "preps", "Prepositions"); break;
+      case S_OBJFLAGS: dump_objattrs(root, true); break;
+      case S_OBJPROPS: dump_objattrs(root, false); break;
+      case S_FLAGTABLE:
+        dump_records(root, QB_FLAGTABLE, "flagtable", "Object flag table", "Object flag");
+        break;
+      case S_PROPTABLE:
+        dump_records(root, QB_PROPTABLE, "proptable", "Object property table",
+                     "Object property");
+        break;
+      case S_COMMANDS: dump_commands(root); break;
+    }
+  }
+  return root;
+}
+
+/* ------------------------------------------------------------------ */
+/* Hex view                                                             */
+
+// Text bytes are shown unscrambled in the character column.
+static bool scrambled_at(int block, int32_t i) {
+  if (block == QB_USTR) return i % 81 != 80;
+  return block == QB_DESCR || block == QB_STATIC || block == QB_DICTSTR;
+}
+
+node_rec *dump_hex(const qgf_image_rec *img, const char *fname, int block) {
+  gimg = img;
+  const index_rec &x = img->index[block];
+  const uint8_t *p = qgf_block(img, block);
+  node_rec *root = nd_object(nullptr, nullptr);
+  nd_str(root, "file", fname, static_cast<int32_t>(strlen(fname)));
+  nd_int(root, "block", block);
+  nd_str(root, "name", block_name[block], static_cast<int32_t>(strlen(block_name[block])));
+  nd_int(root, "offset", x.file_offset);
+  nd_int(root, "size", x.blocksize);
+  nd_int(root, "numrec", x.numrec);
+  nd_int(root, "recsize", x.recsize);
+  nd_line(root, "Block %d (%s) of %s: offset %u, %u bytes, %u records of size %u%s", block,
+          block_name[block], fname, x.file_offset, x.blocksize, x.numrec, x.recsize,
+          scrambled_at(block, 0) ? "; text unscrambled on the right" : "");
+  char *hex = static_cast<char *>(rmalloc_table(2 * static_cast<size_t>(x.blocksize) + 1));
+  for (uint32_t i = 0; i < x.blocksize; i++) snprintf(hex + 2 * i, 3, "%02x", p[i]);
+  hex[2 * x.blocksize] = 0;
+  nd_str(root, "bytes", hex, static_cast<int32_t>(2 * x.blocksize));
+  r_free(hex);
+  for (uint32_t at = 0; at < x.blocksize; at += 16) {
+    char line[128];
+    size_t used = snprintf(line, sizeof line, "%06x ", at);
+    char chars[17];
+    uint32_t k = 0;
+    for (; k < 16 && at + k < x.blocksize; k++) {
+      uint8_t c = p[at + k];
+      used += snprintf(line + used, sizeof line - used, "%s%02x", k == 8 ? "  " : " ", c);
+      if (scrambled_at(block, static_cast<int32_t>(at + k))) c = scramble_byte(c);
+      chars[k] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.';
+    }
+    chars[k] = 0;
+    for (; k < 16; k++) used += snprintf(line + used, sizeof line - used, "%s  ", k == 8 ? "  " : " ");
+    nd_line(root, "%s  |%s|", line, chars);
+  }
+  return root;
+}

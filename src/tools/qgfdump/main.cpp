@@ -1,0 +1,215 @@
+/*   "qgfdump" : verifies a compiled game file and shows what it holds   */
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gamefile/formatread.h"
+#include "tools/qgfdump/dump.h"
+#include "util/memory.h"
+
+static const char help_text[] =
+    "Usage: qgfdump [options] GAME[.qgf]\n"
+    "Verifies a compiled game file and prints what it holds.\n"
+    "\n"
+    "Options:\n"
+    "  -s, --show LIST   show only these parts; LIST is a comma-separated list of\n"
+    "                    part names or block numbers (0..33):\n"
+    "                      header index info rooms nouns creatures stdmsgs\n"
+    "                      messages questions ustrings texts strings verbs\n"
+    "                      wordlists dict roompix globals flagnouns opt pictures\n"
+    "                      fonts sounds menu multiverbs preps objflags objprops\n"
+    "                      flagtable proptable commands\n"
+    "                    (texts, the raw description block, only when asked for)\n"
+    "  -x, --hex BLOCK   hex view of block BLOCK (0..33) as stored\n"
+    "  -j, --json        the same content as JSON\n"
+    "  -c, --check       verify only, and print \"GAME.qgf: OK\"\n"
+    "  -h, --help        print this text\n"
+    "\n"
+    "The whole file is verified before anything is shown. A file that is not a\n"
+    "game file, or is damaged or truncated, is reported on standard error with\n"
+    "what is wrong, and the exit status is 1.\n";
+
+struct options_rec {
+  bool show[NUM_SECTIONS];
+  bool chosen;  // --show was given
+  int hex_block;
+  bool json, check;
+  const char *game;
+};
+
+static int usage_error(const char *fmt, const char *arg) {
+  fputs("qgfdump: ", stderr);
+  fprintf(stderr, fmt, arg);
+  fputs("\nTry 'qgfdump --help'.\n", stderr);
+  return 1;
+}
+
+// A block number 0..33 as written, or -1.
+static int block_number(const char *s, size_t len) {
+  if (len == 0 || len > 2) return -1;
+  int n = 0;
+  for (size_t i = 0; i < len; i++) {
+    if (s[i] < '0' || s[i] > '9') return -1;
+    n = 10 * n + (s[i] - '0');
+  }
+  return n < QGF_NUM_BLOCKS ? n : -1;
+}
+
+static bool add_sections(options_rec *o, const char *list) {
+  for (const char *p = list;;) {
+    const char *end = strchr(p, ',');
+    size_t len = end != nullptr ? static_cast<size_t>(end - p) : strlen(p);
+    int s = -1;
+    for (int i = 0; i < NUM_SECTIONS; i++)
+      if (strlen(section_name[i]) == len && strncmp(section_name[i], p, len) == 0) s = i;
+    int b = block_number(p, len);
+    if (s < 0 && b >= 0) s = section_of_block(b);
+    if (s < 0) return false;
+    o->show[s] = true;
+    o->chosen = true;
+    if (end == nullptr) return true;
+    p = end + 1;
+  }
+}
+
+// The value of option `name` (given as "--name=VALUE", "-xVALUE" or in the
+// next argument); null when it is missing.
+static const char *option_value(int argc, char **argv, int *i, const char *arg) {
+  const char *eq = strchr(arg, '=');
+  if (arg[1] == '-') return eq != nullptr ? eq + 1 : *i + 1 < argc ? argv[++*i] : nullptr;
+  if (arg[2] != 0) return arg + 2;
+  return *i + 1 < argc ? argv[++*i] : nullptr;
+}
+
+static bool is_option(const char *arg, const char *shortname, const char *longname) {
+  size_t n = strlen(longname);
+  if (strncmp(arg, longname, n) == 0 && (arg[n] == 0 || arg[n] == '=')) return true;
+  return strncmp(arg, shortname, 2) == 0;
+}
+
+// Returns -1 when the options are fine, else the exit status.
+static int parse_options(int argc, char **argv, options_rec *o) {
+  memset(o, 0, sizeof *o);
+  o->hex_block = -1;
+  bool only_names = false;
+  for (int i = 1; i < argc; i++) {
+    const char *a = argv[i];
+    if (only_names || a[0] != '-' || a[1] == 0) {
+      if (o->game != nullptr) return usage_error("more than one game file: %s", a);
+      o->game = a;
+    } else if (strcmp(a, "--") == 0) {
+      only_names = true;
+    } else if (strcmp(a, "-h") == 0 || strcmp(a, "--help") == 0) {
+      fputs(help_text, stdout);
+      return 0;
+    } else if (strcmp(a, "-j") == 0 || strcmp(a, "--json") == 0) {
+      o->json = true;
+    } else if (strcmp(a, "-c") == 0 || strcmp(a, "--check") == 0) {
+      o->check = true;
+    } else if (is_option(a, "-s", "--show")) {
+      const char *v = option_value(argc, argv, &i, a);
+      if (v == nullptr) return usage_error("%s needs a list of parts", a);
+      if (!add_sections(o, v)) return usage_error("unknown part in '%s'", v);
+    } else if (is_option(a, "-x", "--hex")) {
+      const char *v = option_value(argc, argv, &i, a);
+      if (v == nullptr) return usage_error("%s needs a block number", a);
+      o->hex_block = block_number(v, strlen(v));
+      if (o->hex_block < 0) return usage_error("no block '%s' (blocks are 0..33)", v);
+    } else {
+      return usage_error("unknown option %s", a);
+    }
+  }
+  if (o->game == nullptr) return usage_error("%s", "no game file given");
+  if (o->hex_block >= 0 && o->chosen)
+    return usage_error("%s", "--hex shows one block; it does not go with --show");
+  if (!o->chosen)
+    for (int s = 0; s < NUM_SECTIONS; s++) o->show[s] = section_default(s);
+  return -1;
+}
+
+// The file name: GAME as given, with ".qgf" added when it has no extension.
+static char *game_file_name(const char *game) {
+  const char *base = strrchr(game, '/');
+  base = base != nullptr ? base + 1 : game;
+  size_t len = strlen(game);
+  bool has_ext = strchr(base, '.') != nullptr;
+  char *name = static_cast<char *>(rmalloc_table(len + 5));
+  memcpy(name, game, len + 1);
+  if (!has_ext) memcpy(name + len, ".qgf", 5);
+  return name;
+}
+
+// Reads the whole file; null with errno set when it cannot be read.
+static uint8_t *read_file(const char *name, int32_t *size, bool *too_big) {
+  *too_big = false;
+  FILE *f = fopen(name, "rb");
+  if (f == nullptr) return nullptr;
+  size_t cap = 65536, len = 0;
+  uint8_t *buf = static_cast<uint8_t *>(rmalloc_table(cap));
+  for (;;) {
+    size_t got = fread(buf + len, 1, cap - len, f);
+    len += got;
+    if (got == 0) break;
+    if (len == cap) {
+      if (cap >= 0x40000000u) {
+        *too_big = true;
+        break;
+      }
+      cap *= 2;
+      buf = static_cast<uint8_t *>(rrealloc_table(buf, cap));
+    }
+  }
+  bool failed = ferror(f) != 0;
+  int err = errno;
+  fclose(f);
+  if (failed) {
+    r_free(buf);
+    errno = err;
+    return nullptr;
+  }
+  *size = static_cast<int32_t>(len);
+  return buf;
+}
+
+int main(int argc, char **argv) {
+  options_rec o;
+  int rc = parse_options(argc, argv, &o);
+  if (rc >= 0) return rc;
+  char *name = game_file_name(o.game);
+  int32_t size = 0;
+  bool too_big;
+  uint8_t *data = read_file(name, &size, &too_big);
+  if (data == nullptr) {
+    fprintf(stderr, "qgfdump: cannot read %s: %s\n", name, strerror(errno));
+    r_free(name);
+    return 1;
+  }
+  qgf_image_rec img;
+  if (too_big) {
+    fprintf(stderr, "qgfdump: %s: not a game file: larger than any game file can be\n", name);
+    rc = 1;
+  } else if (!qgf_verify(&img, data, size)) {
+    fprintf(stderr, "qgfdump: %s: %s\n", name, img.error);
+    rc = 1;
+  } else if (o.check) {
+    printf("%s: OK\n", name);
+    rc = 0;
+  } else {
+    node_rec *root = o.hex_block >= 0 ? dump_hex(&img, name, o.hex_block)
+                                      : dump_game(&img, name, o.show);
+    if (o.json)
+      print_json(stdout, root);
+    else
+      print_text(stdout, root);
+    nd_free(root);
+    rc = 0;
+  }
+  r_free(data);
+  r_free(name);
+  if (fflush(stdout) != 0) {
+    fprintf(stderr, "qgfdump: cannot write the output: %s\n", strerror(errno));
+    return 1;
+  }
+  return rc;
+}

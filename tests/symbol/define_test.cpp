@@ -1,0 +1,377 @@
+/*   "define_test" : #DEFINE, replacement codes, static strings and word lists   */
+#include "symbol/define.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compile/game.h"
+#include "driver/diag.h"
+#include "gamedata/dict.h"
+#include "gamedata/gamedata.h"
+#include "gamedata/verbs.h"
+#include "source/linereader.h"
+#include "source/preproc.h"
+#include "symbol/decl.h"
+#include "symbol/symtab.h"
+#include "util/memory.h"
+
+namespace {
+
+struct DefineText : testing::Test {
+  char linebuf[256];
+
+  void SetUp() override {
+    pass = 2;
+    for (auto &c : e_cnt) c = 0;
+    srcname = litline = nullptr;
+    err_to_stdout = true;
+    label_whitespace = 0;
+    label_case = 1;
+    start_label = '[';
+    end_label = ']';
+    start_quote = '"';
+    ignore_extra_text = 1;
+    enable_fakespace = 0;
+    fake_space = '.';
+    init_symbol();
+    init_dict();
+    reinit_dict();
+  }
+  void TearDown() override {
+    for (symbol_def *&head : hashsym)
+      while (head != nullptr) {
+        symbol_def *next = head->next;
+        if (head->dtype == 256) r_free(head->value.s);
+        r_free(head->name);
+        r_free(head);
+        head = next;
+      }
+    init_symbol();
+    pass = 0;
+    err_to_stdout = true;
+  }
+
+  symbol_def *add(const char *name, int dtype, int32_t value) {
+    symbol_def *s = (symbol_def *)rmalloc(sizeof(symbol_def));
+    *s = symbol_def{labeldup(name), nullptr, {}, (int16_t)dtype, 0};
+    s->value.n = value;
+    EXPECT_TRUE(add_symbol(s));
+    return s;
+  }
+  symbol_def *add_define(const char *name, const char *text) {
+    symbol_def *s = add(name, 256, 0);
+    s->value.s = rstrdup(text);
+    return s;
+  }
+
+  void set_line(const char *s) {
+    strncpy(linebuf, s, sizeof linebuf - 1);
+    linebuf[sizeof linebuf - 1] = 0;
+    lineptr = linebuf;
+  }
+
+  std::string expand(char *(*f)(char *), const char *text, std::string *out) {
+    std::vector<char> buf(text, text + strlen(text) + 1);
+    testing::internal::CaptureStdout();
+    char *r = f(buf.data());
+    *out = testing::internal::GetCapturedStdout();
+    std::string res = r;
+    r_free(r);
+    EXPECT_STREQ(buf.data(), text) << "the source text must be left as it was";
+    return res;
+  }
+  static char *line0(char *s) { return expand_line(s, 0); }
+};
+
+struct code_case {
+  const char *text, *result, *messages;
+};
+
+TEST_F(DefineText, ReplacementCodes) {
+  add("greeting", 132, 12);
+  add("lit", 129, 3);
+  add("lamp", 16, 300);
+  add("score", 64, 0);
+  add("clock", 133, 4);
+  add("huge", 129, 40000);
+  add("", 132, 32766);  // "[]": the shortest label
+  add_define("def", "text");
+  const code_case cases[] = {
+      {"$str[greeting]$", "$str12$", ""},
+      {"say $str[greeting]$$str[greeting]$.", "say $str12$$str12$.", ""},
+      {"$open[lamp]$ $on[lamp]$ $locked[lamp]$", "$open300$ $on300$ $locked300$", ""},
+      {"$flag[lit]$ #var[score]# #cnt[clock]#", "$flag3$ #var0# #cnt4#", ""},
+      // Code names match over their own length, in any case; an upper-case
+      // letter is not checked against the type.
+      {"$String[greeting]$", "$String12$", ""},
+      {"$FLAG[greeting]$", "$FLAG12$", ""},
+      {"$str and then [greeting]$", "$str and then 12$", ""},
+      {"$str[]$", "$str32766$", ""},
+      // Not a code: left as written, without a lookup.
+      {"[greeting] [nowhere]", "[greeting] [nowhere]", ""},
+      {"$ [greeting]$", "$ [greeting]$", ""},
+      {"$size[greeting]$", "$size[greeting]$", ""},
+      {"#str[greeting]#", "#str[greeting]#", ""},
+      // A code that fails a test stays as written.
+      {"$flag[greeting]$", "$flag[greeting]$", "Warning: [greeting] is not a flag.\n"},
+      {"$str[lit]$", "$str[lit]$", "Warning: [lit] is not a string.\n"},
+      {"$open[lit]$", "$open[lit]$", "Warning: [lit] is not a noun.\n"},
+      {"$locked[def]$", "$locked[def]$", "Warning: [def] is not a noun.\n"},
+      {"#var[clock]#", "#var[clock]#", "Warning: [clock] is not a variable.\n"},
+      {"#cnt[score]#", "#cnt[score]#", "Warning: [score] is not a counter.\n"},
+      {"$str[greeting]#", "$str[greeting]#", "Warning: Ignoring mismatched '$'.\n"},
+      {"#var[score]$", "#var[score]$", "Warning: Ignoring mismatched '#'.\n"},
+      {"$str[nowhere]$", "$str[nowhere]$", "Error: Undefined label [nowhere].\n"},
+      {"$str[greeting", "$str[greeting", "Error: Label [greeting] without end brace.\n"},
+      {"$flag[huge]$", "$flag[huge]$", "Warning: Value out of range for flag.\n"},
+      {"$STR[def]$", "$STR0$", ""},
+  };
+  for (const code_case &c : cases) {
+    std::string out;
+    EXPECT_EQ(expand(expand_descr, c.text, &out), c.result) << c.text;
+    EXPECT_EQ(out, c.messages) << c.text;
+  }
+}
+
+// Pass 1 knows a define from its line on; pass 2 from the moment it reads
+// that line again, whatever lookups came before.
+TEST_F(DefineText, DefineIsActiveFromItsLineInEachPass) {
+  std::string out;
+  add("hall", 8, 2);
+  pass = 1;
+  EXPECT_EQ(expand(line0, "[greet] you", &out), "[greet] you");
+  set_line(" [Greet] Hello, [who]!");
+  p_define();
+  symbol_def *greet = symsearch("greet");
+  ASSERT_NE(greet, nullptr);
+  EXPECT_EQ(greet->dtype, 256);
+  EXPECT_STREQ(greet->value.s, "Hello, [who]!");
+  set_line(" [who] world");
+  p_define();
+  EXPECT_EQ(expand(line0, "[greet] in [hall]", &out), "Hello, world! in [hall]");
+  EXPECT_EQ(symsearch("hall")->usecnt, 0) << "pass 1 counts no uses";
+
+  pass = 2;
+  EXPECT_EQ(expand(line0, "[greet] you", &out), "[greet] you");
+  EXPECT_EQ(greet->usecnt, 1);
+  set_line(" [greet] Hello, [who]!");
+  p_define();
+  EXPECT_EQ(greet->usecnt, 2);
+  EXPECT_EQ(expand(line0, "[greet] [hall]", &out), "Hello, [who]! [hall]")
+      << "[who] is not active yet";
+  EXPECT_EQ(symsearch("hall")->usecnt, 1);
+  set_line(" [who] world");
+  p_define();
+  EXPECT_EQ(expand(line0, "[GREET]", &out), "Hello, world!");
+  char text[] = "[who] else";
+  char *w = get_define(text);
+  EXPECT_STREQ(w, "world");
+  r_free(w);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(e_cnt[1] + e_cnt[2], 0);
+
+  // A new pass 1 starts with nothing active in pass 2.
+  pass = 1;
+  set_line(" [other] x");
+  p_define();
+  pass = 2;
+  EXPECT_EQ(expand(line0, "[greet]", &out), "[greet]");
+}
+
+struct define_case {
+  const char *line, *name, *text, *messages;
+};
+
+TEST_F(DefineText, DefineLineForms) {
+  pass = 1;
+  const define_case cases[] = {
+      {" [a] one two", "a", "one two", ""},
+      {" [b]  one", "b", " one", ""},
+      {" [c]", "c", "", ""},
+      {" [d]x[y] ! not a comment", "d", "[y] ! not a comment", ""},
+      {"  [e", "e", "", "Error: Label 'e' without end brace.\n"},
+  };
+  for (const define_case &c : cases) {
+    set_line(c.line);
+    testing::internal::CaptureStdout();
+    p_define();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.messages) << c.line;
+  }
+  for (const define_case &c : cases) {
+    symbol_def *s = symsearch(c.name);
+    ASSERT_NE(s, nullptr) << c.line;
+    EXPECT_EQ(s->dtype, 256);
+    EXPECT_EQ(s->usecnt, 0);
+    EXPECT_STREQ(s->value.s, c.text) << c.line;
+  }
+
+  for (int p : {1, 2}) {
+    pass = (int16_t)p;
+    set_line("   ");
+    testing::internal::CaptureStdout();
+    p_define();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              p == 1 ? "Error: Unexpected end of line while reading #DEFINE.\n" : "");
+  }
+  // A second #DEFINE of a label keeps the first text.
+  set_line(" [a] three");
+  pass = 1;
+  testing::internal::CaptureStdout();
+  p_define();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Label [a] defined twice.\n");
+  EXPECT_STREQ(symsearch("a")->value.s, "one two");
+}
+
+// d1 -> d2 -> ... -> dn, the last one plain text.
+void chain(DefineText *t, int n, const char *last, const char *fmt) {
+  for (int i = 1; i <= n; i++) {
+    char name[16], text[64];
+    snprintf(name, sizeof name, "d%d", i);
+    if (i < n) snprintf(text, sizeof text, fmt, i + 1, i + 1);
+    else snprintf(text, sizeof text, "%s", last);
+    t->add_define(name, text);
+  }
+}
+
+TEST_F(DefineText, FiftyLevelsExpand) {
+  pass = 1;
+  chain(this, 50, "end", "<[d%d]>");
+  std::string out;
+  EXPECT_EQ(expand(line0, "[d1]", &out), std::string(49, '<') + "end" + std::string(49, '>'));
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(DefineText, RunawayDefinesEndTheRun) {
+  err_to_stdout = false;
+  pass = 1;
+  char text[] = "x [d1] y";
+  {
+    chain(this, 51, "end", "[d%d]");
+    EXPECT_EXIT(expand_line(text, 0), testing::ExitedWithCode(1),
+                "^Fatal Error: #DEFINE expansion depth exceeded.\n$");
+  }
+  add_define("self", "again [self]");
+  char self[] = "[self]";
+  EXPECT_EXIT(expand_line(self, 0), testing::ExitedWithCode(1),
+              "^Fatal Error: #DEFINE expansion depth exceeded.\n$");
+  // Each level doubles the text: 2^24 bytes from a one-line source.
+  for (int i = 1; i <= 24; i++) {
+    char name[16], t[32];
+    snprintf(name, sizeof name, "w%d", i);
+    snprintf(t, sizeof t, i < 24 ? "[w%d][w%d]" : "xxxxxxxx", i + 1, i + 1);
+    add_define(name, t);
+  }
+  char wide[] = "[w1]";
+  EXPECT_EXIT(expand_line(wide, 0), testing::ExitedWithCode(1),
+              "^Fatal Error: #DEFINE expansion too long.\n$");
+}
+
+TEST_F(DefineText, StaticStringsNeverOverrun) {
+  pass = 1;
+  ss_size = 0;
+  EXPECT_EQ(new_string("hall"), nullptr);
+  EXPECT_EQ(new_string(""), nullptr);
+  EXPECT_EQ(ss_size, 6);
+  // The area as gameinit leaves it: the empty string, then ss_size bytes.
+  ss_size += 1;
+  std::vector<char> area(ss_size + 8, 'Z');
+  static_str = area.data();
+  static_str[0] = 0;
+  strptr = 1;
+  pass = 2;
+  char *a = new_string("hall");
+  EXPECT_EQ(a, static_str + 1);
+  EXPECT_STREQ(a, "hall");
+  EXPECT_EQ(new_string(""), static_str + 6);
+  EXPECT_EQ(strptr, ss_size);
+  // Pass 2 stores more than pass 1 counted: nothing is written past the area.
+  char *b = new_string("cellar");
+  EXPECT_EQ(b, static_str);
+  EXPECT_STREQ(b, "");
+  EXPECT_EQ(strptr, ss_size + 7) << "the difference stays visible to the final check";
+  EXPECT_EQ(std::string(area.data() + ss_size, 8), std::string(8, 'Z'));
+  static_str = nullptr;
+  strptr = ss_size = 0;
+}
+
+std::vector<std::string> list_at(slist start) {
+  std::vector<std::string> words;
+  for (int i = start; syntbl[i] != 0; i++) words.push_back(gdict(syntbl[i]));
+  return words;
+}
+
+TEST_F(DefineText, DictionaryWords) {
+  struct dict_case {
+    const char *line;
+    bool fakespace;
+    const char *word, *rest;
+  } cases[] = {
+      {"  pick.up the", false, "pick.up", " the"},
+      {"  pick.up the", true, "pick up", " the"},
+      {"..Lamp", false, "lamp", ""},
+      {"None else", false, "any", " else"},
+  };
+  pass = 1;
+  for (const dict_case &c : cases) {
+    set_line(c.line);
+    enable_fakespace = c.fakespace;
+    EXPECT_STREQ(gdict(p_dict()), c.word) << c.line;
+    EXPECT_STREQ(lineptr, c.rest) << c.line;
+  }
+  enable_fakespace = 0;
+  for (int p : {1, 2}) {
+    pass = (int16_t)p;
+    set_line("  Brass   Lamp \t ");
+    testing::internal::CaptureStdout();
+    EXPECT_STREQ(gdict(p_dictline()), "brass   lamp");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              p == 1 ? "Warning: Multiple words treated as one word.\n" : "");
+    EXPECT_STREQ(lineptr, "");
+  }
+  set_line(" lamp\t");
+  testing::internal::CaptureStdout();
+  p_dictline();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(DefineText, SynonymLists) {
+  set_line("brass LAMP none  light");
+  slist s1 = p_syns();
+  EXPECT_EQ(list_at(s1), (std::vector<std::string>{"brass", "lamp", "light"}));
+  EXPECT_STREQ(lineptr, "");
+
+  word name = add_dict("brass lamp");
+  set_line(" shiny  brass");
+  slist s2 = p_syns_2("brass lamp", name);
+  EXPECT_EQ(list_at(s2), (std::vector<std::string>{"brass", "lamp", "shiny", "brass"}));
+  EXPECT_STREQ(lineptr, "");
+  slist s3 = p_syns_2("lamp", add_dict("lamp"));
+  EXPECT_EQ(list_at(s3), std::vector<std::string>{});
+  slist s4 = default_syns("brass lamp", name);
+  EXPECT_EQ(list_at(s4), (std::vector<std::string>{"brass", "lamp"}));
+  slist s5 = default_syns(nullptr, 0);
+  EXPECT_EQ(syntbl[s5], 0);
+  EXPECT_EQ(synptr, s5 + 1);
+
+  // parse_synstr leaves the list open.
+  const char *text = "(red) ball";
+  slist s6 = parse_synstr(&text, 0);
+  EXPECT_EQ(synptr, s6 + 2);
+  EXPECT_STREQ(gdict(syntbl[s6]), "red)");
+  EXPECT_STREQ(text, "");
+}
+
+TEST_F(DefineText, StoredTextAfterAnErrorIsPresentWithoutText) {
+  descr_ptr d{7, 0};
+  char l1[] = "never written";
+  descr_line lines[] = {l1, nullptr};
+  e_cnt[2] = 1;
+  put_descr(&d, lines);
+  EXPECT_EQ(d.start, 0);
+  EXPECT_EQ(d.size, 1);
+}
+
+}  // namespace

@@ -1,0 +1,407 @@
+/*   "operand_test" : type and range checks, operand readers and exit values   */
+#include "symbol/operand.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "../compile/qgfc_run.h"
+#include "compile/game.h"
+#include "compile/passes.h"
+#include "driver/diag.h"
+#include "gamedata/dict.h"
+#include "gamedata/gamedata.h"
+#include "source/linereader.h"
+#include "symbol/decl.h"
+#include "symbol/symtab.h"
+
+namespace {
+
+char linebuf[256];
+
+void set_line(const char *s) {
+  snprintf(linebuf, sizeof linebuf, "%s", s);
+  lineptr = linebuf;
+}
+
+template <typename F>
+std::string output_of(F f) {
+  testing::internal::CaptureStdout();
+  f();
+  return testing::internal::GetCapturedStdout();
+}
+
+// Pass 2 of a small labelled game: rooms 2..4, nouns 300..301, creature
+// 500, four messages, objects, messages, flags, exits and object flags and
+// properties declared by labels.
+struct Operand : testing::Test {
+  void SetUp() override {
+    pass = 1;
+    init();
+    srcname = litline = nullptr;
+    err_to_stdout = true;
+    first_room = 2, maxroom = 4, first_noun = 300, maxnoun = 301;
+    first_creat = 500, maxcreat = 500;
+    VAR_NUM = 3, FLAG_NUM = 5, CNT_NUM = 2, MaxQuestion = 2, last_message = 4;
+    MAX_USTR = 1, NUM_ERR = 3, maxpict = 1, maxpix = 2, maxfont = maxsong = 1;
+    oflag_cnt = 2, oprop_cnt = 1;
+    for (int c : {0, 3, 5, 17, 18, 19}) categ_type[c] = 1;
+    qgfc_symbol("hall", 2, 8);
+    qgfc_symbol("lamp", 300, 16);
+    qgfc_symbol("locked", 4, 131);
+    qgfc_symbol("dark", 2, 137);
+    qgfc_symbol("score", 1, 64);
+    qgfc_symbol("lit", 0, 143);
+    qgfc_symbol("weight", 0, 144);
+    qgfc_symbol("minus", -7, AGT_NUM);
+    qgfc_symbol("text", 0, 256);
+    pass = 2;
+  }
+  void TearDown() override {
+    pass = 0;
+    verflag = v_default;
+    strict_type = 0;
+    ignore_extra_text = 1;
+  }
+};
+
+TEST_F(Operand, TypeMatch) {
+  struct {
+    int want, sym;
+    bool match;
+  } cases[] = {
+      {128, 131, true},  {192, 64, true},  {192, 131, false},
+      {8, 16, false},    {24, 16, true},   {64, 64, true},
+      {129, 64, false},  {131, 131, true}, {146, 140, true},
+      {146, 137, true},  {146, 129, false}, {147, 143, true},
+      {147, 144, true},  {147, 16, false}, {145, 8, true},
+      {145, 131, true},  {145, 1, true},   {145, 16, false},
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(typematch(c.want, c.sym), c.match) << c.want << " " << c.sym;
+}
+
+TEST_F(Operand, RangeCheck) {
+  const std::string obj = "Warning: Value out of range for object.\n";
+  struct {
+    int dtype;
+    int32_t val;
+    bool is_label, strict;
+    int32_t want;
+    std::string out;
+  } cases[] = {
+      // Objects: the first kind allowed gives the safe value.
+      {16, 3, true, false, 300, obj},
+      {48, 2, true, false, 300, obj},
+      {32, 2, true, false, 500, obj},
+      {3, 5, true, false, 0, obj},
+      {2, 1, true, false, 1, ""},
+      {4, 1000, true, false, 1000, ""},
+      {9, 0, false, false, 0, ""},
+      {9, 0, false, true, 0, "Warning: Expect labels instead of numbers for objects.\n"},
+      {16, 301, false, false, 301, "Warning: Expect labels instead of numbers for objects.\n"},
+      // Messages are labelled.
+      {131, 2, false, false, 2, "Warning: Expect labels instead of numbers for messages.\n"},
+      {131, 2, true, false, 2, ""},
+      {131, 5, true, false, 0, "Warning: Value out of range for message.\n"},
+      {134, 12, false, false, 12, ""},
+      {134, 13, false, false, 0, "Warning: Value out of range for direction.\n"},
+      // Exits: 0, a room, or the base plus a message number.
+      {145, 1004, true, false, 1004, ""},
+      {145, 1000, true, false, 0, "Warning: Value out of range for exit.\n"},
+      {145, 1005, true, false, 0, "Warning: Value out of range for exit.\n"},
+      {145, 300, true, false, 0, "Warning: Value out of range for exit.\n"},
+      {145, 3, true, false, 3, ""},
+      {145, 1002, false, false, 1002, ""},
+      {145, 0, false, false, 0, "Warning: Expect labels instead of numbers for exits.\n"},
+      {128, -5, false, true, -5, ""},
+      {65, 3, false, false, 3, ""},
+      {65, 4, false, false, 0, "Warning: Value out of range for variable.\n"},
+      {129, 0, false, false, 0, ""},
+      {129, 0, false, true, 0, "Warning: Expect labels instead of numbers for flags.\n"},
+      {129, 6, true, false, 0, "Warning: Value out of range for flag.\n"},
+      {146, 64, true, false, 64, ""},
+      {146, 65, true, false, 0, "Warning: Value out of range for room flag/pix.\n"},
+      {141, 2400, false, false, 2400, ""},
+      {141, 2401, false, false, 0, "Warning: Value out of range for time.\n"},
+      {143, 1, true, false, 1, ""},
+      {143, 2, true, false, 0, "Warning: Value out of range for objflag.\n"},
+      {144, 1, true, false, 0, "Warning: Value out of range for prop.\n"},
+      // A code without a range is refused without ending the run.
+      {147, 0, true, false, 0,
+       "INTERNAL ERROR:Unrecognized type specifier.\n"
+       "Warning: Value out of range for <unknown>.\n"},
+  };
+  for (auto &c : cases) {
+    strict_type = c.strict;
+    int32_t got = 0;
+    EXPECT_EQ(output_of([&] { got = rangecheck(c.val, c.dtype, c.is_label); }), c.out)
+        << c.dtype << " " << c.val;
+    EXPECT_EQ(got, c.want) << c.dtype << " " << c.val;
+  }
+}
+
+TEST_F(Operand, RangeMessagesBelongToPassTwo) {
+  pass = 1;
+  int32_t obj = 0, dir = 0;
+  EXPECT_EQ(output_of([&] {
+              obj = rangecheck(3, 16, false);
+              dir = rangecheck(13, 134, false);
+            }),
+            "");
+  EXPECT_EQ(obj, 3);  // object ranges are not fixed in pass 1
+  EXPECT_EQ(dir, 0);
+}
+
+TEST_F(Operand, SymbolValues) {
+  struct {
+    const char *label;
+    int dtype;
+    int16_t want;
+    std::string out;
+  } cases[] = {
+      {"hall", 16, 300,
+       "Warning: Label [hall] has wrong type.\n"
+       "Warning: Value out of range for object.\n"},
+      {"lamp", 16, 300, ""},
+      {"locked", 145, 1004, ""},
+      {"dark", 146, 34, ""},
+      {"text", 128, 0, ""},
+  };
+  for (auto &c : cases) {
+    int16_t got = 0;
+    EXPECT_EQ(output_of([&] { got = symbol_val(symsearch(c.label), c.dtype); }), c.out)
+        << c.label;
+    EXPECT_EQ(got, c.want) << c.label;
+  }
+  EXPECT_EQ(symbol_val(nullptr, 16), 0);
+  set_line("[locked] and more");
+  char *p = lineptr;
+  EXPECT_EQ(label_val(&p, 131), 4);
+  EXPECT_STREQ(p, " and more");
+}
+
+TEST_F(Operand, LookupLabel) {
+  struct {
+    const char *text;
+    int dtype;
+    int32_t want, sig;
+    std::string out;
+  } cases[] = {
+      {"  [lamp] rest", 16, 300, 300, ""},
+      {"[minus]", AGT_NUM, -7, 7, ""},
+      {"", 16, 0, 0, "Error: Expected label or number, found nothing.\n"},
+      {"[nowhere]", 16, 0, 0, "Error: Undefined label [nowhere].\n"},
+      {"[lamp", 16, 0, 0, "Error: Label [lamp] without end brace.\n"},
+      {"5", 16, 300, 300,
+       "Warning: Expect labels instead of numbers for objects.\n"
+       "Warning: Value out of range for object.\n"},
+  };
+  for (auto &c : cases) {
+    set_line(c.text);
+    game_sig = 10;
+    int32_t got = -1;
+    EXPECT_EQ(output_of([&] { got = p_lookup_label(c.dtype, false); }), c.out) << c.text;
+    EXPECT_EQ(got, c.want) << c.text;
+    EXPECT_EQ(game_sig, 10 + c.sig) << c.text;
+  }
+}
+
+TEST_F(Operand, LookupCountsUsesAndNumbers) {
+  symbol_def *lamp = symsearch("lamp");
+  int32_t before = lamp->usecnt;
+  set_line("[lamp] rest");
+  p_label(16);
+  EXPECT_EQ(lamp->usecnt, before + 1);
+  EXPECT_STREQ(lineptr, " rest");
+  // A variable written as a number raises the count of variables.
+  set_line("7");
+  EXPECT_EQ(p_label(64), 7);
+  EXPECT_EQ(VAR_NUM, 7);
+  // Pass 1 reads nothing.
+  pass = 1;
+  set_line("[lamp]");
+  EXPECT_EQ(p_label(16), 0);
+  EXPECT_STREQ(lineptr, "[lamp]");
+}
+
+TEST_F(Operand, DeclaresMissingLabelInPassTwoOnly) {
+  pass = 1;
+  set_line("[newflag]");
+  EXPECT_EQ(p_lookup_label(129, true), 0);
+  EXPECT_EQ(symsearch("newflag"), nullptr);
+  pass = 2;
+  game_sig = 0;
+  set_line("[newflag]");
+  EXPECT_EQ(output_of([] { EXPECT_EQ(p_lookup_label(129, true), 6); }), "");
+  EXPECT_EQ(FLAG_NUM, 6);
+  EXPECT_EQ(game_sig, 0);  // declaring is not resolving
+  ASSERT_NE(symsearch("newflag"), nullptr);
+  EXPECT_EQ(symsearch("newflag")->dtype, 129);
+}
+
+TEST_F(Operand, FindPropref) {
+  set_line("  .[weight]");
+  EXPECT_FALSE(find_propref(true));  // not the qgfc dialect
+  EXPECT_STREQ(lineptr, "  .[weight]");
+  verflag = v_qgf;
+  EXPECT_FALSE(find_propref(false));
+  EXPECT_TRUE(find_propref(true));
+  EXPECT_STREQ(lineptr, ".[weight]");
+  set_line(" [weight]");
+  EXPECT_FALSE(find_propref(true));
+}
+
+TEST_F(Operand, MetacommandArguments) {
+  struct {
+    bool qgf;
+    int dtype;
+    bool accept;
+    const char *text;
+    int32_t want;
+    int mode;
+    std::string out;
+    const char *rest;
+  } cases[] = {
+      {true, 16, true, "noun", 0, 2, "", ""},
+      {true, 131, true, "NOUN", 0, 2, "Error: NOUN not of the correct type.\n", ""},
+      {true, 131, true, "noun.[weight]", 0, 2, "", ".[weight]"},
+      {true, 131, false, "noun.[weight]", 0, 2, "Error: NOUN not of the correct type.\n", ".[weight]"},
+      {true, 131, true, "object", 0, 3, "Error: OBJECT not of the correct type.\n", ""},
+      {true, 24, true, "object", 0, 3, "", ""},
+      {true, 131, true, "name", -1, 0, "Error: NAME not of the correct type.\n", ""},
+      {true, 16, true, "tos", -1, 1, "", ""},
+      // Outside the qgfc dialect letters are passed over.
+      {false, 16, true, "nouns", 0, 0, "Warning: Expected number or label, found nothing.\n", ""},
+      {true, 16, true, "foo",0, 0,
+       "Warning: Ignoring extra text on line: \"foo\".\n"
+       "Error: Do not recognize operand ''.\n", ""},
+      {false, 16, true, "", 0, 0, "Warning: Expected number or label, found nothing.\n", ""},
+      // A variable stands in for an argument of another type.
+      {false, 16, true, "[score]", 1, 1, "", ""},
+      {false, 64, true, "[score]", 1, 0, "", ""},
+      // Labels are type-checked but not range-checked.
+      {false, 16, true, "[hall]", 2, 0, "Warning: Label [hall] has wrong type.\n", ""},
+      {false, 16, true, "[nowhere]", 0, 0, "Error: Undefined label [nowhere].\n", "[nowhere]"},
+      {false, 128, true, "[text]", 0, 0, "", ""},
+      {true, 131, true, "[lamp] .[weight]", 300, 0, "", ".[weight]"},
+      {true, 131, false, "[lamp].[weight]", 300, 0, "Warning: Label [lamp] has wrong type.\n", ".[weight]"},
+      {true, 147, false, "[lit]", 0, 0, "", ""},
+      {true, 147, false, "[weight]", 0, 0, "Warning: Label [weight] has wrong type.\n", ""},
+      {true, 147, false, "[weight].[lit]", 0, 0, "", ".[lit]"},
+      // A number for a flag or property is checked as the reference decides.
+      {true, 147, false, "1", 1, 0, "Warning: Expect labels instead of numbers for objflags.\n", ""},
+      {true, 147, false, "1 .[lit]", 0, 0,
+       "Warning: Expect labels instead of numbers for props.\n"
+       "Warning: Value out of range for prop.\n", " .[lit]"},
+      {false, 134, true, "12", 12, 0, "", ""},
+  };
+  for (auto &c : cases) {
+    verflag = c.qgf ? v_qgf : v_default;
+    ignore_extra_text = !c.qgf;
+    set_line(c.text);
+    int mode = 0;
+    int32_t got = 0;
+    EXPECT_EQ(output_of([&] { got = p_operand(c.dtype, &mode, c.accept); }), c.out)
+        << c.text;
+    EXPECT_EQ(got, c.want) << c.text;
+    EXPECT_EQ(mode, c.mode) << c.text;
+    EXPECT_STREQ(lineptr, c.rest) << c.text;
+  }
+}
+
+TEST_F(Operand, ArgumentMessagesBelongToPassTwo) {
+  pass = 1;
+  verflag = v_qgf;
+  ignore_extra_text = 0;
+  for (const char *text : {"noun", "object", "name", "foo", ""}) {
+    set_line(text);
+    int mode = 0;
+    EXPECT_EQ(output_of([&] { p_operand(131, &mode, false); }), "") << text;
+  }
+}
+
+/* ---------------------------------------------------------------------- */
+/* Exit and INITIAL values in the room records of a compiled game         */
+
+using namespace qgfc_test;
+
+// Room records: three description pointers, the name, two flag sets, the
+// replacing words, autoverb, then the 13 exits; initdesc after the exits.
+constexpr size_t PATH_OFS = 42, INITDESC_OFS = 76;
+
+int16_t room_field(const run_result &r, int room_index, size_t ofs) {
+  index_entry rooms = block(r.qgf, 2);
+  return i16(r.qgf, rooms.file_offset + rooms.recsize * room_index + ofs);
+}
+
+int16_t word_number(const run_result &r, const std::string &w) {
+  std::vector<std::string> d = dictionary(r.qgf);
+  for (size_t i = 0; i < d.size(); i++)
+    if (d[i] == w) return (int16_t)i;
+  return -1;
+}
+
+enum { N, S, E, W, NE, NW, SE, SW, U, D, IN, OUT };
+
+TEST(OperandGame, ExitAndInitialValues) {
+  run_result r = run_qgfc(
+      "VERSION QGFC\n"
+      "VERB\nxyzzy plugh\nEND_VERB\n"
+      "ROOM [hall]\n"
+      "Hall\n"
+      "NORTH [cellar]\n"
+      "SOUTH [locked]\n"
+      "EAST [last]\n"
+      "WEST \"A solid wall.\"\n"
+      "UP\n"
+      "You cannot climb.\n"
+      "END_UP\n"
+      "DOWN xyzzy\n"
+      "IN frob\n"
+      "OUT [cellar]\n"
+      "INITIAL [last]\n"
+      "END_ROOM\n"
+      "ROOM [cellar]\n"
+      "Cellar\n"
+      "NORTHEAST 0\n"
+      "INITIAL \"Damp.\"\n"
+      "END_ROOM\n"
+      "MESSAGE [locked]\nLocked.\nEND_MESSAGE\n"
+      "MESSAGE [last]\nLast.\nEND_MESSAGE\n"
+      // A verb declared below the exit that names it.
+      "VERB\nfrob\nEND_VERB\n");
+  ASSERT_TRUE(r.has_qgf) << r.out;
+  EXPECT_EQ(room_field(r, 0, PATH_OFS + 2 * N), 3);
+  EXPECT_EQ(room_field(r, 0, PATH_OFS + 2 * S), 1001);
+  EXPECT_EQ(room_field(r, 0, PATH_OFS + 2 * E), 1002);
+  // Texts written in place follow the declared messages.
+  EXPECT_EQ(room_field(r, 0, PATH_OFS + 2 * W), 1003);
+  EXPECT_EQ(room_field(r, 0, PATH_OFS + 2 * U), 1004);
+  EXPECT_EQ(room_field(r, 0, PATH_OFS + 2 * D), -word_number(r, "xyzzy"));
+  EXPECT_EQ(room_field(r, 0, PATH_OFS + 2 * IN), -word_number(r, "frob"));
+  EXPECT_EQ(room_field(r, 0, PATH_OFS + 2 * OUT), 3);
+  EXPECT_EQ(room_field(r, 0, INITDESC_OFS), 2);
+  EXPECT_EQ(room_field(r, 1, PATH_OFS + 2 * NE), 0);
+  EXPECT_EQ(room_field(r, 1, INITDESC_OFS), 5);
+  EXPECT_EQ(block(r.qgf, 7).numrec, 5u);  // two declared, three in place
+}
+
+// Without the verb test, text after the direction is passed over and the
+// lines below are the exit's message.
+TEST(OperandGame, PlainDialectExitText) {
+  run_result r = run_qgfc(
+      "ROOM [hall]\n"
+      "Hall\n"
+      "NORTH some words\n"
+      "Only text here.\n"
+      "END_NORTH\n"
+      "SOUTH [hall]\n"
+      "END_ROOM\n");
+  ASSERT_TRUE(r.has_qgf) << r.out;
+  EXPECT_EQ(room_field(r, 0, PATH_OFS + 2 * N), 1001);
+  EXPECT_EQ(room_field(r, 0, PATH_OFS + 2 * S), 2);
+}
+
+}  // namespace
