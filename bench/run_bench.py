@@ -3,9 +3,9 @@
 
 Generates game sources of several sizes (gen_game.py), compiles each one a
 few times and prints, per size: source size, game file size, wall time
-(best and median), throughput in MB/s of source, peak memory of the
-compiler (ru_maxrss of the child), its ratio to the game file size, and the
-ratio of the compile time to the input floor (floor.cpp: reading every
+(best and median), the best CPU time (user and system), throughput in MB/s
+of source, peak memory of the compiler, its ratio to the game file size, and
+the ratio of the compile time to the input floor (floor.cpp: reading every
 source file twice in 2048-byte blocks and copying each byte into a line
 buffer). With qgfdump built, each game file is verified by it too. Peak
 memory is measured with /usr/bin/time where it exists.
@@ -73,7 +73,8 @@ TIME = "/usr/bin/time"
 
 
 def run_once(cmd, cwd):
-    """Runs cmd; returns (wall seconds, peak RSS in KiB, rc, stdout).
+    """Runs cmd; returns (wall seconds, CPU seconds, peak RSS in KiB, rc,
+    stdout).
 
     The peak comes from /usr/bin/time when it exists: the rusage of a child
     forked from this interpreter would count the interpreter's own pages
@@ -90,10 +91,13 @@ def run_once(cmd, cwd):
     wall = time.perf_counter() - t0
     p.returncode = os.waitstatus_to_exitcode(status)
     rss = ru.ru_maxrss
+    # The child's rusage includes its reaped children: the compiler under
+    # /usr/bin/time, to the microsecond.
+    cpu = ru.ru_utime + ru.ru_stime
     if timed:
         with open(rss_file) as f:
             rss = int(f.read().split()[-1])
-    return wall, rss, p.returncode, out.decode("latin-1")
+    return wall, cpu, rss, p.returncode, out.decode("latin-1")
 
 
 def load():
@@ -115,9 +119,9 @@ def main():
     floor_exe = build_floor(a.work)
 
     print("load average before: %s" % load())
-    hdr = ("%-5s %8s %8s %8s %8s %7s %8s %6s %8s %5s %s"
-           % ("size", "src MB", "qgf MB", "best s", "median", "MB/s",
-              "floor ms", "x flr", "peak MB", "x qgf", "verify"))
+    hdr = ("%-5s %7s %7s %7s %7s %6s %6s %8s %6s %7s %5s %s"
+           % ("size", "src MB", "qgf MB", "best s", "median", "cpu s",
+              "MB/s", "floor ms", "x flr", "peak MB", "x qgf", "verify"))
     print(hdr)
     failed = False
     results = {}
@@ -127,10 +131,11 @@ def main():
         src_bytes = sum(os.path.getsize(f) for f in files)
         flr = floor_time(floor_exe, files, a.reps)
         cmd = [qgfc] + shlex.split(a.qgfc_args) + ["game.agt"]
-        times, peak, ok = [], 0, True
+        times, cpus, peak, ok = [], [], 0, True
         for _ in range(a.reps):
-            wall, rss, rc, out = run_once(cmd, d)
+            wall, cpu, rss, rc, out = run_once(cmd, d)
             times.append(wall)
+            cpus.append(cpu)
             peak = max(peak, rss)
             if rc != 0 or "Errors:    0" not in out:
                 ok = False
@@ -153,19 +158,20 @@ def main():
             continue
         best = min(times)
         med = statistics.median(times)
-        results[size] = (src_bytes, best)
-        print("%-5s %8.2f %8.2f %8.3f %8.3f %7.1f %8.1f %6.1f %8.1f %5.2f %s"
+        results[size] = (src_bytes, best, min(cpus))
+        print("%-5s %7.2f %7.2f %7.3f %7.3f %6.2f %6.1f %8.1f %6.1f %7.1f "
+              "%5.2f %s"
               % (size, src_bytes / 1e6, qgf_bytes / 1e6, best, med,
-                 src_bytes / 1e6 / best, flr * 1e3, best / flr,
+                 min(cpus), src_bytes / 1e6 / best, flr * 1e3, best / flr,
                  peak / 1024, peak * 1024 / qgf_bytes if qgf_bytes else 0,
                  verify))
         print("      " + info)
     sizes = [s for s in results if s != "max"]
     if len(sizes) >= 2:
         lo, hi = sizes[0], sizes[-1]
-        (b0, t0), (b1, t1) = results[lo], results[hi]
-        print("scaling %s -> %s: source x%.1f, time x%.1f" %
-              (lo, hi, b1 / b0, t1 / t0))
+        (b0, t0, c0), (b1, t1, c1) = results[lo], results[hi]
+        print("scaling %s -> %s: source x%.1f, wall time x%.1f, CPU time "
+              "x%.1f" % (lo, hi, b1 / b0, t1 / t0, c1 / max(c0, 1e-3)))
     print("load average after: %s" % load())
     return 1 if failed else 0
 

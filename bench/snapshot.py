@@ -120,7 +120,10 @@ def main():
     for key in sorted(set(old) | set(new)):
         if old.get(key) != new.get(key):
             bad += 1
-            print("differs: %s" % key)
+            what = ("only in the new record" if key not in old else
+                    "only in the old record" if key not in new else
+                    "differs")
+            print("%s: %s" % (what, key))
     print("%d runs compared, %d differ" % (len(set(old) | set(new)), bad))
     return 1 if bad else 0
 

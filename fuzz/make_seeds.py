@@ -76,8 +76,14 @@ def main():
     kind, outdir = sys.argv[1], sys.argv[2]
     os.makedirs(outdir, exist_ok=True)
     if kind in ("source", "multi"):
+        # Also all sources in one, so that sections of every kind meet.
+        together = b""
         for p in source_files():
-            put(outdir, read(p))
+            data = read(p)
+            put(outdir, data)
+            if len(together) + len(data) < 64 * 1024:
+                together += data + b"\n"
+        put(outdir, together)
     if kind == "multi":
         indirs = sorted({p.split(os.sep + "in" + os.sep)[0] + os.sep + "in"
                          for p in files_under(CASES, in_file)})

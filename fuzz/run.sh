@@ -12,7 +12,8 @@
 #   -n  do not (re)build
 #   TARGET: qgfc (one input = the game source), qgfc_multi (one input = a
 #   game directory with include and companion files, fuzz/multi_main.cpp),
-#   qgfdump (one input = a game file); default all that are built.
+#   qgfdump (one input = a game file, shown as text), qgfdump_json (the
+#   same, shown as JSON); default all of them.
 #
 # AFL++ runs one process per input, so the compiler's exits (fatal errors,
 # usage errors) end a run normally and no global state carries over.
@@ -33,8 +34,9 @@ while getopts t:o:b:n opt; do
 done
 shift $((OPTIND - 1))
 
-if ! command -v afl-fuzz >/dev/null 2>&1 || ! command -v afl-clang-fast++ >/dev/null 2>&1; then
-  apt-get update && apt-get install -y --no-install-recommends afl++ clang
+if ! command -v afl-fuzz >/dev/null 2>&1 || ! command -v afl-clang-fast++ >/dev/null 2>&1 ||
+   ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
+  apt-get update && apt-get install -y --no-install-recommends afl++ clang libclang-rt-14-dev
 fi
 
 mkdir -p "$out"
@@ -42,7 +44,7 @@ binary() {
   case $1 in
     qgfc) echo "$build/qgfc" ;;
     qgfc_multi) echo "$build/fuzz/qgfc_multi" ;;
-    qgfdump) echo "$build/qgfdump" ;;
+    qgfdump|qgfdump_json) echo "$build/qgfdump" ;;
     *) echo "unknown target $1" >&2; exit 2 ;;
   esac
 }
@@ -51,21 +53,26 @@ binary() {
 # is left out while it does not build. qgfc is built in any case: it makes
 # the game file seeds.
 named=$#
-[ $# -eq 0 ] && set -- qgfc qgfc_multi qgfdump
+[ $# -eq 0 ] && set -- qgfc qgfc_multi qgfdump qgfdump_json
 targets=""
+dump_builds=1
 for t in qgfc "$@"; do
   binary "$t" >/dev/null
   case " $targets " in *" $t "*) continue ;; esac
+  bt=$t
+  [ "$t" = qgfdump_json ] && bt=qgfdump
+  [ "$bt" = qgfdump ] && [ $dump_builds = 0 ] && continue
   if [ $rebuild = 1 ]; then
     if { CXX=afl-clang-fast++ cmake -S "$root" -B "$build" -DQGF_FUZZ=ON -DQGF_TESTS=OFF \
            -DQGF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" &&
-         cmake --build "$build" -j2 --target "$t"; } >"$out/build.log" 2>&1; then
+         cmake --build "$build" -j2 --target "$bt"; } >"$out/build.log" 2>&1; then
       :
-    elif [ $named = 0 ] && [ "$t" = qgfdump ]; then
+    elif [ $named = 0 ] && [ "$bt" = qgfdump ]; then
       echo "fuzz: qgfdump does not build yet; left out"
+      dump_builds=0
       continue
     else
-      tail -30 "$out/build.log"; echo "fuzz: building $t failed"; exit 1
+      tail -30 "$out/build.log"; echo "fuzz: building $bt failed"; exit 1
     fi
   fi
   [ -x "$(binary "$t")" ] || { echo "fuzz: no $(binary "$t")"; exit 1; }
@@ -95,9 +102,10 @@ replay() {
       mkdir -p "$scratch/replay" && cp "$input" "$scratch/replay/game.agt"
       set -- "$(binary qgfc)" "$scratch/replay/game.agt" ;;
     qgfc_multi) set -- "$(binary qgfc_multi)" "$input" "$scratch/replay" ;;
-    qgfdump)
+    qgfdump|qgfdump_json)
       mkdir -p "$scratch/replay" && cp "$input" "$scratch/replay/game.qgf"
-      set -- "$(binary qgfdump)" "$scratch/replay/game.qgf" ;;
+      set -- "$(binary qgfdump)" "$scratch/replay/game.qgf"
+      if [ $t = qgfdump_json ]; then set -- "$1" -j "$2"; fi ;;
   esac
   rc=0
   ASAN_OPTIONS=abort_on_error=1:detect_leaks=0:symbolize=1 \
@@ -118,7 +126,7 @@ for t in "$@"; do
           set -- -f "$scratch/$t/game.agt" -- "$bin" "$scratch/$t/game.agt" ;;
     qgfc_multi) python3 "$root/fuzz/make_seeds.py" multi "$seeds"
           set -- -- "$bin" @@ "$scratch/$t" ;;
-    qgfdump)
+    qgfdump|qgfdump_json)
       # Game files compiled from the source seeds join the expected ones.
       mkdir -p "$scratch/gen"
       python3 "$root/fuzz/make_seeds.py" source "$scratch/gen/src"
@@ -129,7 +137,9 @@ for t in "$@"; do
         [ -f "$scratch/gen/game.qgf" ] && mv "$scratch/gen/game.qgf" "$scratch/gen/$(basename "$s").qgf"
       done
       python3 "$root/fuzz/make_seeds.py" gamefile "$seeds" "$scratch"/gen/*.qgf
-      set -- -f "$scratch/$t/game.qgf" -- "$bin" "$scratch/$t/game.qgf" ;;
+      set -- -f "$scratch/$t/game.qgf" -- "$bin" "$scratch/$t/game.qgf"
+      # The JSON form of the same dump.
+      if [ $t = qgfdump_json ]; then set -- "$@" -j; fi ;;
   esac
   mkdir -p "$scratch/$t"
   echo "== fuzzing $t for ${secs}s"

@@ -95,12 +95,17 @@ void cfg_option(int optnum, char *optstr[], bool lastpass) {
   pellam_option(optnum, optstr, value != 0, lastpass);
 }
 
+static bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
+         c == '\r';
+}
+
 bool parse_config_line(char *buff, bool lastpass) {
   char *optstr[MAX_CFG_WORDS];
   int optnum = 0;
   bool in_word = false;
   for (char *p = buff; *p != 0; p++) {
-    if (*p == ' ') {
+    if (is_blank(*p)) {
       if (in_word) *p = 0;
       in_word = false;
     } else if (!in_word) {

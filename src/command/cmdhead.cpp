@@ -175,10 +175,14 @@ word p_sub_verb() {
   char *digits = lineptr;
   while (isdigit((unsigned char)*lineptr)) lineptr++;
   int len = (int)(lineptr - digits);
-  if (len > 24) len = 24;  // longer runs cannot name a subroutine anyway
-  snprintf(name, sizeof name, "subroutine%.*s", len, digits);
-  word w = search_dict(name);
-  if (w <= 0) reporterror(2, 2, "Invalid subroutine name %s.", name);
+  // A line may be megabytes long: the name is sized to its digits.
+  char *subname = (char *)rmalloc_table((size_t)len + 11);
+  memcpy(subname, "subroutine", 10);
+  memcpy(subname + 10, digits, (size_t)len);
+  subname[len + 10] = 0;
+  word w = search_dict(subname);
+  if (w <= 0) reporterror(2, 2, "Invalid subroutine name %s.", subname);
+  r_free(subname);
   return w;
 }
 
@@ -290,7 +294,7 @@ static int p_substitution(char *w, bool redir, bool report_error) {
   if (n > 0 && s[n - 1] == '$') s[--n] = 0;
   word t = n > 0 ? search_dict(s) : -1;
   int r;
-  if (t > 0) {
+  if (t >= 0) {  // $any$ is word 0: ANY
     r = -t;
   } else if (!report_error) {
     pushback_word(w);
@@ -423,6 +427,8 @@ static int16_t p_actor_before_comma(char *comma) {
   *comma = 0;
   int a = p_obj(true, false, false, true, nullptr);
   *comma = ',';
+  // The actor's words end at the comma: one left pushed back is dropped.
+  oldword1 = oldword2 = nullptr;
   lineptr = comma + 1;
   if (strchr(lineptr, ',') != nullptr)
     reporterror(2, 1, "Extra comma ignored.", nullptr);

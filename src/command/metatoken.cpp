@@ -211,21 +211,51 @@ static void skip_to_arg() {
     lineptr++;
 }
 
-// Moves past one argument (a label, a number or a word such as NOUN, with
-// its property references) without resolving it. A label without its end
-// stays where it is, as it does when pass 2 fails to read it.
-static void skip_operand() {
-  for (;;) {
-    if (*lineptr == start_label) {
-      char *end = strchr(lineptr + 1, end_label);
-      if (end == nullptr) return;
-      lineptr = end + 1;
-    } else {
-      while (is_alnum(*lineptr) || *lineptr == '_') lineptr++;
-    }
-    if (!find_propref(true)) return;
-    lineptr++;
-    p_space();
+// p_skipjunk's stops (digitok 1 or 3), without its warning.
+static void pass_junk(int digitok) {
+  for (; *lineptr != 0; lineptr++) {
+    char c = *lineptr;
+    if (c == start_label || is_digit(c) || (digitok == 3 && is_letter(c))) return;
+  }
+}
+
+// Moves over one operand as p_operand reads it, without resolving it: a
+// label that cannot be resolved is passed over all the same, and one without
+// its end stays where it is.
+static void skip_operand_text() {
+  pass_junk(verflag == v_qgf ? 3 : 1);
+  if (*lineptr == 0) return;
+  if (keymatch("noun") || keymatch("object") || keymatch("name") || keymatch("tos")) return;
+  pass_junk(1);
+  if (is_digit(*lineptr)) {
+    while (is_digit(*lineptr)) lineptr++;
+  } else if (*lineptr == start_label) {
+    char *end = strchr(lineptr + 1, end_label);
+    if (end != nullptr) lineptr = end + 1;
+  }
+}
+
+// Both passes must leave the line at the same place, or a message written in
+// place after this operand would be read in one pass only: pass 1 only
+// moves over the text, and pass 2 does too where the label is unknown.
+static int32_t read_operand(int dtype, int *m, bool accept_propref) {
+  char *start = lineptr;
+  skip_operand_text();
+  if (pass != 2) return 0;
+  char *end = lineptr;
+  lineptr = start;
+  int32_t v = p_operand(dtype, m, accept_propref);
+  if (lineptr < end && *lineptr == start_label) lineptr = end;
+  return v;
+}
+
+// An operand with its property references, unresolved.
+static void skip_arg_text() {
+  skip_operand_text();
+  while (find_propref(true)) {
+    char *mark = lineptr;
+    skip_operand_text();
+    if (lineptr == mark) return;
   }
 }
 
@@ -238,39 +268,36 @@ int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *lip,
                   int attr_ref) {
   if (lip != nullptr) *lip = 0;
   int m = 0;
-  int32_t v = p_operand(dtype, &m, true);
+  int32_t v = read_operand(dtype, &m, true);
   if ((dtype & 64) && find_propref(true))
     reporterror(2, 1, "Expected variable, not object property.", nullptr);
   while (find_propref(true)) {
     m *= 4;  // the object's mode becomes the first-argument mode of a push
     char *mark = lineptr;
-    int32_t p = p_operand(attr_ref == 2 ? ARG_OBJATTR : 144, &m, false);
-    if (attr_ref != 0 && !find_propref(true)) {
-      // The last reference is the token's own second argument.
+    int32_t p = read_operand(attr_ref == 2 ? ARG_OBJATTR : 144, &m, false);
+    // The last reference is the token's own second argument; a reference
+    // that reads nothing (a label without its end) ends the chain.
+    if ((attr_ref != 0 && !find_propref(true)) || lineptr == mark) {
       lineptr = mark;
       m /= 4;
       break;
     }
-    enlarge_cmdsize(cmd, 3);
-    if (lip != nullptr) *lip = *rip;
-    *rip = write_metatoken(TOK_PUSHOBJPROP, 2, m, v, p, cmd, *rip);
+    if (pass == 2) {
+      enlarge_cmdsize(cmd, 3);
+      if (lip != nullptr) *lip = *rip;
+      *rip = write_metatoken(TOK_PUSHOBJPROP, 2, m, v, p, cmd, *rip);
+    }
     v = -1;  // the value is now on the top of the stack
     m = 1;
   }
   *optype |= m;
-  return v;
+  return pass == 2 ? v : 0;
 }
 
 int32_t p_arg(int op, int argnum, int dtype, int *optype, const char *opname,
               cmd_rec *cmd, int *rip, int *lip) {
   skip_to_arg();
   if (is_inline_msg(op, dtype)) return p_genmsg(opname);
-  if (pass == 1) {
-    // No value yet, but a message written in place after this argument must
-    // be found where pass 2 finds it.
-    skip_operand();
-    return 0;
-  }
   int attr_ref = 0;
   if (argnum == 1) {
     if (in_range(op, TOK_OBJFLAGON, TOK_OBJFLAGOFF) ||
@@ -279,6 +306,7 @@ int32_t p_arg(int op, int argnum, int dtype, int *optype, const char *opname,
     else if (op == TOK_PUSHOBJPROP || op == TOK_POPOBJPROP)
       attr_ref = 1;
   }
+  // Pass 1 only moves over the argument (see read_operand).
   return p_normarg(dtype, optype, cmd, rip, lip, attr_ref);
 }
 
@@ -314,7 +342,7 @@ static void skip_unreached() {
       if (*lineptr == 0 || *lineptr == start_quote) p_gendescr(nullptr, d->opcode);
       return;
     }
-    skip_operand();
+    skip_arg_text();
   }
 }
 

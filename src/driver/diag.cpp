@@ -30,7 +30,8 @@ static void discard_game_file() {
 void reporterror(int epass, int elev, const char *fmt, const char *s) {
   FILE *out = err_to_stdout ? stdout : stderr;
   if (pass != epass && elev != 3) return;
-  e_cnt[elev]++;
+  // A count held at its top keeps errors from wrapping round to none.
+  if (e_cnt[elev] < INT16_MAX) e_cnt[elev]++;
   if (srcname != nullptr)
     fprintf(out, "%s in %s line %ld: ", errhead[elev], srcname,
             static_cast<long>(lineno));

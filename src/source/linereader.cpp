@@ -397,7 +397,12 @@ void p_space() { lineptr = skip_space(lineptr); }
 // The closing quote is the last end_quote of the text, so an empty quoted
 // text "" is a valid empty line.
 bool p_descline(descr_ptr *dptr, bool no_quote) {
-  p_space();
+  if (!no_quote) {
+    p_space();
+  } else {
+    // The "$" or "#" of a replacement code that begins the text stays.
+    while (*lineptr != '$' && *lineptr != '#' && skip_space(lineptr) != lineptr) lineptr++;
+  }
   if (!no_quote && *lineptr != start_quote) return false;
   if (pass == 1) return true;
   char *text = expand_descr(no_quote ? lineptr : lineptr + 1);

@@ -311,6 +311,9 @@ int16_t make_obj(int32_t objnum, int dtype) {
       if (n > MAX_SUB) create_sub(n);
       break;
     case 137:
+      // Numbered room pictures size the list too; pix_name holds 31.
+      if (n <= 31) raise_to(&maxpix, n);
+      break;
     case 140:
       break;
     default:

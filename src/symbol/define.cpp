@@ -100,6 +100,11 @@ void p_define() {
   }
   char *pos = lineptr;
   symbol_def *sym = scan_label(&pos, false);
+  if (sym == nullptr && strchr(lineptr + 1, end_label) == nullptr) {
+    // Pass 1 named the define by the rest of the line.
+    sym = symsearch(lineptr + 1);
+    pos = lineptr + strlen(lineptr);
+  }
   if (sym == nullptr || sym->dtype != 256) return;
   mark_active(sym);
   sym->usecnt = 2;  // never reported as unused

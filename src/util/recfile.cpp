@@ -20,24 +20,26 @@ genfile openfile(fc_type fc, filetype ft, const char *err, bool ferr) {
 /* Line reader                                                          */
 
 static const int TAB_WIDTH = 5;
-static const int GROW_STEP = 64;
+static const size_t GROW_STEP = 64;
 
 // Growing mode keeps limit = allocated size - 1, so the NUL always fits.
+// The block grows by half its size (at least 64 bytes): a line of many
+// megabytes is not copied once per 64 bytes.
 char *readln(genfile f, char *buff, int n) {
   bool growing = buff == nullptr;
-  int32_t limit = n;
+  size_t limit = n > 0 ? static_cast<size_t>(n) : 0;
   if (growing) {
     buff = static_cast<char *>(rmalloc(GROW_STEP));
     limit = GROW_STEP - 1;
   }
-  int32_t len = 0;
+  size_t len = 0;
   int c;
   for (;;) {
     c = getc(f);
     if (c == EOF || c == '\n' || c == '\r' || c == 26) break;
-    int width = c == '\t' ? TAB_WIDTH : 1;
+    size_t width = c == '\t' ? TAB_WIDTH : 1;
     if (growing && len + width >= limit) {
-      limit += GROW_STEP;
+      limit += limit / 2 > GROW_STEP ? limit / 2 : GROW_STEP;
       buff = static_cast<char *>(rrealloc_table(buff, limit + 1));
     }
     if (c == 0) continue;

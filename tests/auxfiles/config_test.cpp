@@ -184,6 +184,11 @@ TEST_F(ConfigTest, SplitsWordsInPlace) {
   ASSERT_TRUE(parse_config_line(buf, true));
   EXPECT_STREQ(buf + 1, "no_irun");
   EXPECT_STREQ(buf + 10, "extra");
+  char ctl[] = "verbose\vextra\fmore";  // any blank ends a word
+  reset_switches();
+  ASSERT_TRUE(parse_config_line(ctl, true));
+  EXPECT_STREQ(ctl, "verbose");
+  EXPECT_EQ(verboseflag, 1);
 }
 
 TEST_F(ConfigTest, SlashBoldAloneActsBeforeTheLastPass) {

@@ -117,6 +117,9 @@ const body_case body_cases[] = {
     // argument, and one on a line that is never reached.
     {false, "ChangeDescr [lamp]\nIt glows.\nEND_ChangeDescr\nGoToRoom [hall]\n",
      {1027, 300, 1, 1000, 2}, 0},
+    // The word before the label is passed over in pass 1 as in pass 2.
+    {false, "ChangeDescr junk [lamp]\nIt glows.\nEND_ChangeDescr\nGoToRoom [hall]\n",
+     {1027, 300, 1, 1000, 2}, 0},
     {true, "QuitThisCMD\nPrintMessage\nGoToRoom [hall]\nEND_PrintMessage\n1 GoToRoom [vault]\n",
      {2002, 1150, 5, 1000, 3}, 1},
 };

@@ -242,6 +242,11 @@ const head_case head_cases[] = {
      "", ""},
     {"get $noun$", v_default, 1, "get", "", "", "", "", "",
      "Error: '$noun$' only allowed in RedirecTo.\n"},
+    // The actor's text ends at the comma: a word pushed back there is gone.
+    {"green guard, wait", v_default, 2, "wait", "", "", "", "", "",
+     "Error: Do not recognize object 'green'.\n"},
+    {"green, wait", v_default, 2, "wait", "", "", "", "", "",
+     "Error: Do not recognize object 'green'.\n"},
 };
 
 TEST_F(CmdHead, ParsesHeaderLines) {
@@ -273,6 +278,12 @@ TEST_F(CmdHead, ReportsBadSubroutineNames) {
             "Note: Created new verb 'lamp'.\n");
   EXPECT_EQ(r.actor, 1);
   EXPECT_EQ(r.verbcmd, w("dummy_verb1"));  // "lamp" became the verb
+  // The message names the whole word, however long.
+  std::string digits(40, '7');
+  r = parse(("subroutine" + digits).c_str(), false, &printed);
+  EXPECT_EQ(printed, "Error: Invalid subroutine name subroutine" + digits +
+                         ".\nWarning: Command without verb; assuming ANY.\n");
+  EXPECT_EQ(r.verbcmd, 0);
   r = parse("subroutine[nosuch]", false, &printed);
   EXPECT_EQ(printed,
             "Error: Undefined label [nosuch].\n"
@@ -291,6 +302,7 @@ TEST_F(CmdHead, ParsesRedirectHeadersWithSubstitutions) {
       {"troll, put $object$ in $noun", -500, "object", "noun", ""},
       {"get $ ", -1, "", "", "Error: Expected word after '$'.\n"},
       {"get $zork$", -1, "", "", "Error: $zork$ not a valid substitution.\n"},
+      {"get $any$ with $noun$", -1, "", "noun", ""},  // word 0: ANY
   };
   for (const redir_case &c : cases) {
     SCOPED_TRACE(c.line);

@@ -120,7 +120,9 @@ dropped
 END_STANDARD
 QUESTION 1 What is $str[answer]$?
 QUESTION 2
+QUESTION 3 $str[answer]$ or #var[score]#?
 ANSWER 1  forty-two
+ANSWER 3 #cnt[clock]#
 INTRODUCTION
 intro
 END_INTRO
@@ -168,6 +170,9 @@ const text_case text_cases[] = {
     {"question 2, empty", {8, 1, 0}, {""}},
     {"answer 1", {9, 0, 0}, {"forty-two"}},
     {"answer 2", {9, 1, 0}, {"<none>"}},
+    // An unquoted text keeps the "$" or "#" that begins it.
+    {"question 3", {8, 2, 0}, {"$str1$ or #var0#?"}},
+    {"answer 3", {9, 2, 0}, {"#cnt0#"}},
     {"intro", {1, 0, 19}, {"intro"}},
     {"title", {1, 0, 27}, {"title"}},
     {"instructions", {1, 0, 35}, {"instructions"}},
@@ -184,7 +189,7 @@ TEST(DescrFile, TextsReachTheirPointers) {
   EXPECT_NE(r.out.find("Warnings:  1\n"), std::string::npos) << r.out;
   EXPECT_EQ(block(r.qgf, 6).numrec, 3u);
   EXPECT_EQ(block(r.qgf, 7).numrec, 2u);
-  EXPECT_EQ(block(r.qgf, 8).numrec, 2u);
+  EXPECT_EQ(block(r.qgf, 8).numrec, 3u);
   for (const text_case &c : text_cases) EXPECT_EQ(text_at(r.qgf, c.where), c.text) << c.what;
 
   // Texts lie in the block in the order in which they were read: the room
@@ -237,6 +242,20 @@ TEST(DescrFile, StringLists) {
     EXPECT_EQ(static_at(r.qgf, 25, 0), "big.fnt");
     EXPECT_EQ(static_at(r.qgf, 26, 0), "boom.wav");
   }
+}
+
+// Room pictures declared by number size the list like labels do.
+TEST(DescrFile, NumberedRoomPictures) {
+  run_result r = run_qgfc("ROOM_PIX\n2 cellar.pcx cellar\n1 hall.pcx hall\nEND_ROOM_PIX\n");
+  ASSERT_TRUE(r.has_qgf) << r.out;
+  EXPECT_NE(r.out.find("Warnings:  0\n\tErrors:    0\n"), std::string::npos) << r.out;
+  ASSERT_EQ(block(r.qgf, 24).numrec, 2u);
+  EXPECT_EQ(static_at(r.qgf, 24, 0), "hall.pcx");
+  EXPECT_EQ(static_at(r.qgf, 24, 1), "cellar.pcx");
+  ASSERT_EQ(block(r.qgf, 16).numrec, 2u);
+  size_t names = block(r.qgf, 16).file_offset;
+  EXPECT_EQ(dictionary(r.qgf).at(i16(r.qgf, names)), "hall");
+  EXPECT_EQ(dictionary(r.qgf).at(i16(r.qgf, names + 2)), "cellar");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ void empty_game_through_pass2() {
 std::string finish_output() {
   testing::internal::CaptureStdout();
   finish_game();
+  no_auxsyn = false;  // set by finish_game; later suites build dictionaries
   return testing::internal::GetCapturedStdout();
 }
 

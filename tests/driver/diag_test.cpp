@@ -75,6 +75,15 @@ TEST_F(Diag, CountsAccumulateByLevel) {
   EXPECT_EQ(e_cnt[2], 1);
 }
 
+// 65536 errors must not count as none (the game file would be written).
+TEST_F(Diag, CountStopsAtItsTop) {
+  e_cnt[2] = INT16_MAX;
+  testing::internal::CaptureStdout();
+  reporterror(1, 2, "e", nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: e\n");
+  EXPECT_EQ(e_cnt[2], INT16_MAX);
+}
+
 TEST_F(Diag, StandardErrorWhenAsked) {
   err_to_stdout = false;
   srcname = "castle";

@@ -79,6 +79,10 @@ class KillAtAnyMoment(Workdir):
         self.assertTrue(r.stdout.endswith(b"Writing game data file...done.\n\n"))
         reference = self.get("game.qgf")
         self.assertGreater(len(reference), 1000000)
+        qgfdump = os.path.join(os.path.dirname(QGFC), "qgfdump")
+        if os.path.exists(qgfdump):
+            v = subprocess.run([qgfdump, "-c", "game.qgf"], cwd=self.dir, capture_output=True)
+            self.assertEqual((v.returncode, v.stdout), (0, b"game.qgf: OK\n"), v.stderr)
 
         # Kill points spread over the run and past its end (a loaded machine
         # runs slower than the measured run).
@@ -149,10 +153,12 @@ class ResourceFaults(Workdir):
                 nobody = pwd.getpwnam("nobody")
             except KeyError:
                 self.skipTest("no user nobody")
-            drop = lambda: (os.setgid(nobody.pw_gid), os.setuid(nobody.pw_uid))
-            for d in [QGFC] + [os.path.dirname(QGFC)]:
-                if not os.access(d, os.R_OK):
-                    self.skipTest("qgfc not readable by nobody")
+            drop = lambda: (os.setgroups([]), os.setgid(nobody.pw_gid),
+                            os.setuid(nobody.pw_uid))
+            try:
+                subprocess.run([QGFC, "-h"], preexec_fn=drop, capture_output=True)
+            except OSError:
+                self.skipTest("nobody cannot run qgfc where it was built")
         r = self.qgfc("-o", "ro/game", "game", preexec_fn=drop)
         self.assertEqual(r.returncode, 1, r.stdout[-500:])
         self.assertTrue(r.stdout.endswith(
@@ -211,6 +217,17 @@ class HugeLines(Workdir):
                                 r.stdout[-300:])
                 if os.path.exists(os.path.join(self.dir, "game.qgf")):
                     os.remove(os.path.join(self.dir, "game.qgf"))
+
+    def test_long_lines_in_companion_files(self):
+        self.put("game.agt", SMALL_GAME)
+        self.put("game.ttl", b"T" * 30000000 + b"\n")
+        self.put("game.ins", b"I" * 30000000 + b"\n")
+        self.put("game.voc", b"look " * 6000000 + b"\n")
+        t0 = time.monotonic()
+        r = self.qgfc("game")
+        self.assertLess(time.monotonic() - t0, 60)
+        self.assertEqual(r.returncode, 0, r.stdout[-500:])
+        self.assertIn(b"Compilation Complete.", r.stdout)
 
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")

@@ -99,6 +99,7 @@ TEST_F(Preproc, Delimiters) {
 
   EXPECT_EQ(cooked("#OPTIONS dictspace _\n", 0), strings{});
   EXPECT_EQ(fake_space, '_');
+  fake_space = '.';  // the pass-start value, which later suites expect
 }
 
 TEST_F(Preproc, OptionMessages) {

@@ -74,6 +74,7 @@ struct Decl : testing::Test {
     default0_creat = creat_rec{};
     default0_creat.threshold = 3;
 
+    no_auxsyn = false;  // left set by runs through finish_game
     init_dict();
     reinit_dict();
     csyntbl = nullptr;
@@ -242,7 +243,9 @@ TEST_F(Decl, NumbersRaiseCounters) {
       {131, "12", &last_message, nullptr, 12}, {132, "2", nullptr, &MAX_USTR, 2},
       {142, "30", nullptr, &NUM_ERR, 30},   {136, "5", &maxpict, nullptr, 5},
       {138, "6", &maxfont, nullptr, 6},     {139, "8", &maxsong, nullptr, 8},
-      {137, "9", &maxpix, nullptr, 0},      {140, "9", nullptr, &flag_noun_cnt, 0},
+      {137, "9", &maxpix, nullptr, 9},      {140, "9", nullptr, &flag_noun_cnt, 0},
+      // Room pictures stop at 31, the size of pix_name.
+      {137, "32", &maxpix, nullptr, 9},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(declare(c.dtype, c.num), atoi(c.num)) << c.dtype;

@@ -207,6 +207,14 @@ TEST_F(DefineText, DefineLineForms) {
     EXPECT_EQ(s->usecnt, 0);
     EXPECT_STREQ(s->value.s, c.text) << c.line;
   }
+  // Pass 2 finds each define where pass 1 made it, the one without its end
+  // brace included, and makes it active.
+  pass = 2;
+  for (const define_case &c : cases) {
+    set_line(c.line);
+    p_define();
+    EXPECT_EQ(symsearch(c.name)->usecnt, 2) << c.line;
+  }
 
   for (int p : {1, 2}) {
     pass = (int16_t)p;

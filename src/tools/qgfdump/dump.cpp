@@ -224,6 +224,46 @@ static void exit_show(int32_t e, char *buf, size_t size) {
   }
 }
 
+// Number of the dummy verb a canonical verb word names ("dummy_verbN"), or 0.
+static int32_t dummy_verb_of(int32_t w) {
+  char t[128];
+  word_text(w, t, sizeof t);
+  if (strncmp(t, "dummy_verb", 10) != 0 || t[10] == 0) return 0;
+  int32_t k = 0;
+  for (const char *p = t + 10; *p; p++) {
+    if (*p < '0' || *p > '9' || k > 10000) return 0;
+    k = 10 * k + (*p - '0');
+  }
+  int32_t ndummy = qgf_numrec(gimg, QB_SYNLIST) - OLD_BASE_VERB - qgf_numrec(gimg, QB_SUBNAME);
+  return k >= 1 && k <= ndummy ? k : 0;
+}
+
+// The word a header's verb is written with: a dummy verb's first synonym.
+static void verb_text(int32_t w, char *buf, size_t size) {
+  int32_t k = dummy_verb_of(w);
+  int32_t s = k > 0 ? qgf_value(gimg, QB_SYNLIST, OLD_BASE_VERB - 1 + k) : 0;
+  int32_t first = s > 0 && s < qgf_numrec(gimg, QB_SYNTBL) ? qgf_value(gimg, QB_SYNTBL, s) : 0;
+  word_text(first > 0 ? first : w, buf, size);
+}
+
+// Who a command is for; a negative actor marks a REDIRECT header.
+static void actor_show(int32_t actor, char *buf, size_t size) {
+  int32_t a = actor < 0 ? -actor : actor;
+  char who[300];
+  if (a == 1)
+    snprintf(who, sizeof who, "player");
+  else if (a == 2)
+    snprintf(who, sizeof who, "anybody");
+  else {
+    int32_t idx;
+    if (object_kind(a, &idx) == 2)
+      object_name(2, idx, who, sizeof who);
+    else
+      snprintf(who, sizeof who, "not a creature");
+  }
+  snprintf(buf, size, "%d (%s%s)", actor, actor < 0 ? "REDIRECT, " : "", who);
+}
+
 static void field_node(node_rec *parent, int block, int32_t i, int f) {
   const field_desc_rec *d = &qgf_block_records(block)->desc[f];
   const field_pos_rec *p = &layout[block][f];
@@ -282,7 +322,26 @@ static void field_node(node_rec *parent, int block, int32_t i, int f) {
     }
     case FLD_CONFIG: snprintf(show, sizeof show, "%d (%s)", v, config_name(v)); break;
     default:
-      if (d->kind == FK_WORD)
+      if (block == QB_CMDHEAD && strcmp(d->name, "actor") == 0) {
+        actor_show(v, show, sizeof show);
+      } else if (block == QB_CMDHEAD && d->kind == FK_WORD && v <= 0) {
+        // 0 matches any word; -1 (no-match dialects) only a missing one.
+        bool adj = strstr(d->name, "_adj") != nullptr;
+        snprintf(show, sizeof show, "%d%s", v, v < 0 ? " (none)" : adj ? "" : " (ANY)");
+      } else if (block == QB_CMDHEAD && strcmp(d->name, "verbcmd") == 0 && dummy_verb_of(v)) {
+        char w[160], t[128];
+        word_show(v, w, sizeof w);
+        verb_text(v, t, sizeof t);
+        snprintf(show, sizeof show, "%s (%s)", w, t);
+      } else if (block == QB_ROOM && strcmp(d->name, "light") == 0) {
+        if (v == 0 || v == 1)
+          snprintf(show, sizeof show, "%d (%s)", v, v == 1 ? "any light" : "none needed");
+        else
+          object_show(v, show, sizeof show);
+      } else if (block == QB_CREAT && strcmp(d->name, "gender") == 0) {
+        static const char *const gender[3] = {"thing", "female", "male"};
+        snprintf(show, sizeof show, "%d (%s)", v, v >= 0 && v < 3 ? gender[v] : "?");
+      } else if (d->kind == FK_WORD)
         word_show(v, show, sizeof show);
       else if (d->kind == FK_OBJECT)
         object_show(v, show, sizeof show);
@@ -639,6 +698,72 @@ static void dump_objattrs(node_rec *root, bool flags) {
 
 static bool is_jump(int code) { return code == 1149 || code == 1150; }
 
+// The first line of a text of a description block (messages, questions,
+// standard messages), cut to a readable length; "" when there is none.
+static void descr_snippet(int block, int32_t n, char *buf, size_t size) {
+  buf[0] = 0;
+  if (n < 1 || n > qgf_numrec(gimg, block)) return;
+  int32_t start = fval(block, n - 1, "start"), len = fval(block, n - 1, "size");
+  if (len <= 0) return;
+  char *t = text_copy(QB_DESCR, start, len);
+  int32_t first = static_cast<int32_t>(strlen(t));
+  const int32_t cut = 40;
+  char *e = escape_text(t, first > cut ? cut : first);
+  snprintf(buf, size, " (\"%s%s\")", e, first > cut || first + 1 < len ? "..." : "");
+  r_free(e);
+  r_free(t);
+}
+
+// An argument value of a token as its type names it.
+static void typed_value(int type, int32_t v, char *buf, size_t size) {
+  char text[128] = "";
+  if (type & 64) {  // every code with this bit names a variable
+    snprintf(buf, size, "variable %d", v);
+    return;
+  }
+  switch (type) {
+    case 129: snprintf(buf, size, "flag %d", v); return;
+    case 130:
+      descr_snippet(QB_QUEST, v, text, sizeof text);
+      snprintf(buf, size, "question %d%s", v, text);
+      return;
+    case 131:
+      descr_snippet(QB_MSG, v, text, sizeof text);
+      snprintf(buf, size, "message %d%s", v, text);
+      return;
+    case 132: snprintf(buf, size, "user string %d", v); return;
+    case 133: snprintf(buf, size, "counter %d", v); return;
+    case 134:
+      snprintf(buf, size, "direction %d%s%s%s", v, v >= 1 && v <= 12 ? " (" : "",
+               v >= 1 && v <= 12 ? exit_name[v - 1] : "", v >= 1 && v <= 12 ? ")" : "");
+      return;
+    case 135: snprintf(buf, size, "subroutine %d", v); return;
+    case 136: snprintf(buf, size, "picture %d", v); return;
+    case 137: snprintf(buf, size, "room pix %d", v); return;
+    case 138: snprintf(buf, size, "font %d", v); return;
+    case 139: snprintf(buf, size, "song %d", v); return;
+    case 140: snprintf(buf, size, "room flag %d", v); return;
+    case 142:
+      descr_snippet(QB_ERR, v, text, sizeof text);
+      snprintf(buf, size, "standard message %d%s", v, text);
+      return;
+    case 143: snprintf(buf, size, "objflag %d", v); return;
+    case 144: snprintf(buf, size, "prop %d", v); return;
+    case 145: exit_show(v, buf, size); return;
+    case 146:
+      if (v > 32)
+        snprintf(buf, size, "room pix %d", v - 32);
+      else
+        snprintf(buf, size, "room flag %d", v);
+      return;
+    default:
+      if (type > 0 && type < 64)
+        object_show(v, buf, size);
+      else
+        snprintf(buf, size, "%d", v);
+  }
+}
+
 static void arg_node(node_rec *args, int type, int mode, int32_t cell, bool jump,
                      char *buf, size_t size) {
   node_rec *a = nd_object(args, nullptr);
@@ -655,18 +780,28 @@ static void arg_node(node_rec *args, int type, int mode, int32_t cell, bool jump
   }
   nd_int(a, "value", cell);
   if (mode == 1)
-    snprintf(buf, size, "var %d", cell);
+    snprintf(buf, size, "value of variable %d", cell);
   else if (jump && cell == 32000)
     snprintf(buf, size, "-> end");
   else if (jump)
     snprintf(buf, size, "-> %d", cell);
-  else if (type > 0 && type < 64)
-    object_show(cell, buf, size);
   else
-    snprintf(buf, size, "%d", cell);
+    typed_value(type, cell, buf, size);
 }
 
-static void dump_tokens(node_rec *parent, int32_t base, int32_t n) {
+// The header that RedirectTo (k 1) or XRedirect k of command i runs: the
+// k-th of the REDIRECT headers stored right behind it.
+static void redirect_show(int32_t i, int32_t k, char *buf, size_t size) {
+  int32_t j = i + k;
+  bool ok = k >= 1 && j < qgf_numrec(gimg, QB_CMDHEAD);
+  for (int32_t x = i + 1; ok && x <= j; x++) ok = fval(QB_CMDHEAD, x, "actor") < 0;
+  if (ok)
+    snprintf(buf, size, " -> command %d", j);
+  else
+    snprintf(buf, size, " -> no REDIRECT header");
+}
+
+static void dump_tokens(node_rec *parent, int32_t cmd, int32_t base, int32_t n) {
   node_rec *list = nd_list(parent, "tokens");
   if (n > 0) nd_textf(list, "tokens (cells %d..%d of block %d)", base, base + n - 1, QB_CMDTOKEN);
   for (int32_t ip = 0; ip < n;) {
@@ -682,17 +817,63 @@ static void dump_tokens(node_rec *parent, int32_t base, int32_t n) {
     char line[1024];
     size_t used = snprintf(line, sizeof line, "%4d: %s", ip, op->opcode);
     int32_t at = ip + 1;
+    int32_t first_value = 0;
     for (int a = 0; a < op->argnum; a++) {
       int32_t v = modes[a] < 2 ? qgf_value(gimg, QB_CMDTOKEN, base + at++) : 0;
+      if (a == 0) first_value = v;
       char show[300];
       arg_node(args, types[a], modes[a], v, is_jump(cell & 2047), show, sizeof show);
       if (used < sizeof line)
         used += snprintf(line + used, sizeof line - used, "%s%s", a ? ", " : " ", show);
     }
+    int code = cell & 2047;
+    if ((code == 1062 || (code == 1152 && modes[0] == 0)) && used < sizeof line) {
+      char target[64];
+      redirect_show(cmd, code == 1062 ? 1 : first_value, target, sizeof target);
+      used += snprintf(line + used, sizeof line - used, "%s", target);
+    }
     nd_textf(t, "%s", line);
     t->flags |= NF_HIDE;
     ip = at;
   }
+}
+
+// Appends one part of a header: ANY for 0, nothing for -1 (none given).
+static void head_part(char *buf, size_t size, size_t *used, int32_t adj, int32_t w, bool verb) {
+  if (w < 0 || *used >= size) return;
+  char a[128] = "", t[128] = "ANY";
+  if (adj > 0) word_text(adj, a, sizeof a);
+  if (w > 0 && verb)
+    verb_text(w, t, sizeof t);
+  else if (w > 0)
+    word_text(w, t, sizeof t);
+  *used += snprintf(buf + *used, size - *used, "%s%s%s%s", *used ? " " : "", a, a[0] ? " " : "", t);
+}
+
+// A header as a source line would give it: [actor,] verb noun prep object.
+static void head_text(int32_t i, char *buf, size_t size) {
+  size_t used = 0;
+  buf[0] = 0;
+  int32_t actor = fval(QB_CMDHEAD, i, "actor");
+  if (actor < 0) actor = -actor;
+  int32_t idx;
+  if (actor == 2) {
+    used += snprintf(buf, size, "anybody,");
+  } else if (actor != 1) {
+    char t[128] = "";
+    if (object_kind(actor, &idx) == 2) word_text(fval(QB_CREAT, idx, "name"), t, sizeof t);
+    if (t[0] != 0)
+      used += snprintf(buf, size, "%s,", t);
+    else
+      used += snprintf(buf, size, "%d,", actor);
+  }
+  if (used >= size) return;
+  head_part(buf, size, &used, 0, fval(QB_CMDHEAD, i, "verbcmd"), true);
+  head_part(buf, size, &used, fval(QB_CMDHEAD, i, "noun_adj"), fval(QB_CMDHEAD, i, "nouncmd"),
+            false);
+  head_part(buf, size, &used, 0, fval(QB_CMDHEAD, i, "prep"), false);
+  head_part(buf, size, &used, fval(QB_CMDHEAD, i, "obj_adj"), fval(QB_CMDHEAD, i, "objcmd"),
+            false);
 }
 
 static void dump_commands(node_rec *root) {
@@ -701,18 +882,13 @@ static void dump_commands(node_rec *root) {
   for (int32_t i = 0; i < qgf_numrec(gimg, QB_CMDHEAD); i++) {
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "index", i);
-    int32_t actor = fval(QB_CMDHEAD, i, "actor");
-    char who[300];
-    if (actor == 1)
-      snprintf(who, sizeof who, "player");
-    else if (actor == 2)
-      snprintf(who, sizeof who, "anybody");
-    else
-      object_show(actor < 0 ? -actor : actor, who, sizeof who);
-    nd_textf(o, "Command %d: %s%s", i, actor < 0 ? "REDIRECT, actor " : "", who);
+    char head[600];
+    head_text(i, head, sizeof head);
+    nd_textf(o, "Command %d%s: %s", i, fval(QB_CMDHEAD, i, "actor") < 0 ? " (REDIRECT)" : "",
+             head);
     node_rec *f = nd_object(o, "fields");
     record_fields(f, QB_CMDHEAD, i);
-    dump_tokens(o, fval(QB_CMDHEAD, i, "cmd_ptr"), fval(QB_CMDHEAD, i, "cmdsize"));
+    dump_tokens(o, i, fval(QB_CMDHEAD, i, "cmd_ptr"), fval(QB_CMDHEAD, i, "cmdsize"));
   }
 }
 
