@@ -142,6 +142,14 @@ for t in "$@"; do
       if [ $t = qgfdump_json ]; then set -- "$@" -j; fi ;;
   esac
   mkdir -p "$scratch/$t"
+  # A resumed run reads its old queue only: seeds added since join it there.
+  # (Named id:... so that the fuzzer's clean-up of its old queue takes them.)
+  mkdir -p "$out/$t"
+  for s in "$seeds"/*; do
+    grep -qs "$(basename "$s")" "$out/$t/seeds.imported" && continue
+    [ -d "$out/$t/default/queue" ] && cp "$s" "$out/$t/default/queue/id:seed_$(basename "$s")"
+    basename "$s" >>"$out/$t/seeds.imported"
+  done
   echo "== fuzzing $t for ${secs}s"
   afl-fuzz -i "$seeds" -o "$out/$t" -x "$out/qgf.dict" -m none -t 2000 -V "$secs" "$@" \
     >"$out/$t.log" 2>&1 || { tail -30 "$out/$t.log"; echo "afl-fuzz failed on $t"; failed=1; continue; }

@@ -342,7 +342,9 @@ void p_skipjunk(int digitok, int epass) {
 
 void p_skiplabel() {
   p_skipjunk(1, 1);
-  char *end = find_label_end(lineptr);
+  // The end is searched behind the label start, which may be the same
+  // character (#OPTIONS labels |).
+  char *end = find_label_end(*lineptr == start_label ? lineptr + 1 : lineptr);
   lineptr = end != nullptr ? end + 1 : lineptr + strlen(lineptr);
 }
 

@@ -356,6 +356,13 @@ TEST_F(Decl, NumberAndSkiplabel) {
   set_line("[open");
   p_skiplabel();
   EXPECT_EQ(*lineptr, 0);
+  // One character may both open and close labels.
+  start_label = end_label = '|';
+  set_line("|a b| |c|");
+  p_skiplabel();
+  EXPECT_STREQ(lineptr, " |c|");
+  start_label = '[';
+  end_label = ']';
 }
 
 TEST_F(Decl, LabelDirective) {

@@ -212,13 +212,31 @@ static const char *config_name(int32_t v) {
   return v == 0 ? "off" : v == 1 ? "on" : v == 2 ? "not set" : "?";
 }
 
+// The first line of a text of a description block (messages, questions,
+// standard messages), cut to a readable length; "" when there is none.
+static void descr_snippet(int block, int32_t n, char *buf, size_t size) {
+  buf[0] = 0;
+  if (n < 1 || n > qgf_numrec(gimg, block)) return;
+  int32_t start = fval(block, n - 1, "start"), len = fval(block, n - 1, "size");
+  if (len <= 0) return;
+  char *t = text_copy(QB_DESCR, start, len);
+  int32_t first = static_cast<int32_t>(strlen(t));
+  const int32_t cut = 40;
+  char *e = escape_text(t, first > cut ? cut : first);
+  snprintf(buf, size, " (\"%s%s\")", e, first > cut || first + 1 < len ? "..." : "");
+  r_free(e);
+  r_free(t);
+}
+
 static void exit_show(int32_t e, char *buf, size_t size) {
   if (e < 0) {
     char w[160];
     word_show(-e, w, sizeof w);
     snprintf(buf, size, "verb %s", w);
   } else if (e >= gimg->exitmsg_base) {
-    snprintf(buf, size, "message %d", e - gimg->exitmsg_base);
+    char text[128];
+    descr_snippet(QB_MSG, e - gimg->exitmsg_base, text, sizeof text);
+    snprintf(buf, size, "message %d%s", e - gimg->exitmsg_base, text);
   } else {
     object_show(e, buf, size);
   }
@@ -697,22 +715,6 @@ static void dump_objattrs(node_rec *root, bool flags) {
 /* Commands                                                             */
 
 static bool is_jump(int code) { return code == 1149 || code == 1150; }
-
-// The first line of a text of a description block (messages, questions,
-// standard messages), cut to a readable length; "" when there is none.
-static void descr_snippet(int block, int32_t n, char *buf, size_t size) {
-  buf[0] = 0;
-  if (n < 1 || n > qgf_numrec(gimg, block)) return;
-  int32_t start = fval(block, n - 1, "start"), len = fval(block, n - 1, "size");
-  if (len <= 0) return;
-  char *t = text_copy(QB_DESCR, start, len);
-  int32_t first = static_cast<int32_t>(strlen(t));
-  const int32_t cut = 40;
-  char *e = escape_text(t, first > cut ? cut : first);
-  snprintf(buf, size, " (\"%s%s\")", e, first > cut || first + 1 < len ? "..." : "");
-  r_free(e);
-  r_free(t);
-}
 
 // An argument value of a token as its type names it.
 static void typed_value(int type, int32_t v, char *buf, size_t size) {

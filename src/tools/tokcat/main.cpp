@@ -1,5 +1,7 @@
 /*   "tokcat" : prints the metacommand token table   */
 #include "command/optable.h"
+#include "gamedata/gamedata.h"
+#include "util/host.h"
 #include "util/memory.h"
 
 // Names of the scalar argument types, by code - 128.
@@ -50,6 +52,17 @@ static void print_opcode(const opdef *op) {
     rprintf(")");
   }
   rprintf("\n");
+}
+
+// No description texts are ever read.
+descr_line *agt_read_descr(int32_t start, int32_t len) {
+  (void)start, (void)len;
+  return nullptr;
+}
+
+descr_line *qgf_read_descr(int32_t start, int32_t len) {
+  (void)start, (void)len;
+  return nullptr;
 }
 
 int main() {

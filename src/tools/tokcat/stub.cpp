@@ -1,7 +1,6 @@
 /*   "stub" : console and interface hooks of tokcat   */
 #include <cstdio>
 
-#include "gamedata/gamedata.h"
 #include "util/host.h"
 
 void writestr(const char *s) { fputs(s, stdout); }
@@ -17,14 +16,3 @@ void pellam_option(int optnum, char *optstr[], bool setflag, bool lastpass) {
 }
 
 void close_interface() {}
-
-// No description texts are ever read.
-descr_line *agt_read_descr(int32_t start, int32_t len) {
-  (void)start, (void)len;
-  return nullptr;
-}
-
-descr_line *qgf_read_descr(int32_t start, int32_t len) {
-  (void)start, (void)len;
-  return nullptr;
-}
