@@ -89,7 +89,7 @@ mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 
 export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1
-export AFL_NO_AFFINITY=1 AFL_AUTORESUME=1 AFL_SKIP_CRASHES=1
+export AFL_NO_AFFINITY=1 AFL_AUTORESUME=1
 export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=0
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0:print_stacktrace=1
 python3 "$root/fuzz/gen_dict.py" >"$out/qgf.dict"
@@ -166,7 +166,12 @@ for t in "$@"; do
       continue
     fi
     echo "FINDING $t: $f (exit status $rc)"
-    tail -40 "$scratch/replay.out"
+    # The sanitizer's report from its first line, else the end of the output.
+    if grep -qE "ERROR: |runtime error" "$scratch/replay.out"; then
+      sed -n '/ERROR: \|runtime error/,$p' "$scratch/replay.out" | head -40
+    else
+      tail -40 "$scratch/replay.out"
+    fi
     failed=1
   done
 done

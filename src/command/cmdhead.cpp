@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compile/game.h"
+#include "command/objwords.h"
 #include "compile/vocab.h"
 #include "driver/diag.h"
 #include "gamedata/dict.h"
@@ -49,6 +50,7 @@ static char *oldword1, *oldword2;
 }
 
 void compiler_ext_dict() {
+  objwords_reset();  // a new compilation: the last one's index is stale
   for (int i = 0; i < EXT_VOC_CNT; i++) ext_code[i] = add_dict(ext_voc[i]);
 }
 
@@ -234,7 +236,16 @@ bool adjmatch(int pat, word adj) {
   return adj != -pat;
 }
 
+// Headers are read in pass 2, when the word index (objwords) holds the
+// final names, adjectives and synonyms; any earlier call looks at every
+// object.
 int first_adj(word w, bool iscreat) {
+  if (pass == 2) {
+    int32_t n = 0;
+    const int16_t *c = iscreat ? nullptr : objwords_list(OW_NOUN, OW_ADJ, w, 0, &n);
+    if (n == 0) c = objwords_list(OW_CREAT, OW_ADJ, w, 0, &n);
+    return n > 0 ? c[0] : 0;
+  }
   if (!iscreat)
     for (int i = first_noun; i <= maxnoun; i++)
       if (noun[i - first_noun].adj == w) return i;
@@ -246,6 +257,20 @@ int first_adj(word w, bool iscreat) {
 // One sweep of adjnoun: by name (by_syns false) or by synonym list.
 static int adjnoun_sweep(int adjnum, int w1, word w2, bool iscreat,
                          bool by_syns) {
+  if (pass == 2) {
+    objword_rel rel = by_syns ? OW_SYN : OW_NAME;
+    int32_t n;
+    const int16_t *c;
+    if (!iscreat) {
+      c = objwords_list(OW_NOUN, rel, w2, adjnum, &n);
+      for (int32_t k = 0; k < n; k++)
+        if (adjmatch(w1, noun[c[k] - first_noun].adj)) return c[k];
+    }
+    c = objwords_list(OW_CREAT, rel, w2, adjnum, &n);
+    for (int32_t k = 0; k < n; k++)
+      if (adjmatch(w1, creature[c[k] - first_creat].adj)) return c[k];
+    return 0;
+  }
   if (!iscreat)
     for (int i = adjnum > first_noun ? adjnum : first_noun; i <= maxnoun; i++) {
       const noun_rec &n = noun[i - first_noun];

@@ -167,6 +167,19 @@ class ResourceFaults(Workdir):
         self.assertEqual(os.listdir(out), [])
 
 
+class ErrorsLeaveNothing(Workdir):
+    """A run with errors leaves neither a game file nor a temporary file."""
+
+    def test_errors_in_pass_2(self):
+        self.put("game.agt", SMALL_GAME + b"STARTING_ROOM [nowhere]\n")
+        self.put("game.qgf", b"an earlier game file")
+        r = self.qgfc("game")
+        self.assertEqual(r.returncode, 0)
+        self.assertIn(b"Second pass: Compiling game...\nError in game.agt", r.stdout)
+        self.assertTrue(r.stdout.endswith(b"Errors found; no game file created.\n\n"))
+        self.assertEqual(self.files(), ["game.agt"])
+
+
 class LineEnds(Workdir):
     """Every kind of line end gives the same game file and the same output."""
 
