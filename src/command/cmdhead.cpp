@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "compile/game.h"
 #include "command/objwords.h"
+#include "compile/game.h"
 #include "compile/vocab.h"
 #include "driver/diag.h"
 #include "gamedata/dict.h"
@@ -242,7 +242,8 @@ bool adjmatch(int pat, word adj) {
 int first_adj(word w, bool iscreat) {
   if (pass == 2) {
     int32_t n = 0;
-    const int16_t *c = iscreat ? nullptr : objwords_list(OW_NOUN, OW_ADJ, w, 0, &n);
+    const int16_t *c = nullptr;
+    if (!iscreat) c = objwords_list(OW_NOUN, OW_ADJ, w, 0, &n);
     if (n == 0) c = objwords_list(OW_CREAT, OW_ADJ, w, 0, &n);
     return n > 0 ? c[0] : 0;
   }

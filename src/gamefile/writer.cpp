@@ -1,6 +1,7 @@
 /*   "writer" : the game file writer   */
 #include "gamefile/writer.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "gamedata/dict.h"
@@ -130,19 +131,20 @@ void qgf_create(fc_type fc) {
   qgf_compute_index();
 }
 
-// A description larger than 64 KiB is kept whole: the block is one game
-// table, not a single record.
+// One description is one single block, so a text of more than 65535 bytes
+// ends the run with the allocator's over-size message.
 void write_descr(descr_ptr *dp, descr_line *txt) {
   dp->start = 0;
   dp->size = 0;
   if (txt == nullptr || gindex == nullptr) return;
   size_t size = 0;
   for (descr_line *l = txt; *l != nullptr; l++) size += strlen(*l) + 1;
+  if (size > INT32_MAX) size = INT32_MAX;  // still over the block limit
   index_rec *text = &gindex[QB_DESCR];
   dp->start = static_cast<int32_t>(text->numrec);
   dp->size = static_cast<int32_t>(size);
   if (size == 0) return;
-  char *buff = static_cast<char *>(rmalloc_table(size));
+  char *buff = static_cast<char *>(rmalloc(static_cast<int32_t>(size)));
   char *q = buff;
   for (descr_line *l = txt; *l != nullptr; l++) {
     size_t len = strlen(*l) + 1;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -298,22 +299,23 @@ TEST_F(GameFile, DescriptionsAreAppendedScrambled) {
   expect_layout(file);
 }
 
-// Descriptions are not bound by the 64 KiB limit of single records.
-TEST_F(GameFile, DescriptionLargerThan64KiBIsKeptWhole) {
+// A description is one block: 65535 bytes is the most it may hold.
+TEST_F(GameFile, DescriptionOf65535BytesIsWrittenWhole) {
   qgf_create(fc);
-  std::string big(70000, 'w');
-  descr_line txt[] = {big.data(), big.data(), nullptr};
+  std::string big(65533, 'w');
+  char c[] = "";
+  descr_line txt[] = {big.data(), c, nullptr};
   descr_ptr d;
   write_descr(&d, txt);
   EXPECT_EQ(d.start, 0);
-  EXPECT_EQ(d.size, 140002);
+  EXPECT_EQ(d.size, 65535);
   qgf_write();
   qgf_wclose();
   bytes text = block(read_file(), 11);
-  ASSERT_EQ(text.size(), 140002u);
-  EXPECT_EQ(text[69999], scramble_byte('w'));
-  EXPECT_EQ(text[70000], scramble_byte(0));
-  EXPECT_EQ(text[140001], scramble_byte(0));
+  ASSERT_EQ(text.size(), 65535u);
+  EXPECT_EQ(text[65532], scramble_byte('w'));
+  EXPECT_EQ(text[65533], scramble_byte(0));
+  EXPECT_EQ(text[65534], scramble_byte(0));
 }
 
 TEST_F(GameFile, CommandTokensAndHeaders) {
@@ -487,6 +489,32 @@ TEST_F(GameFile, AbortRemovesTheFile) {
   qgf_wabort();
   EXPECT_NE(stat(name.c_str(), &st), 0);
   EXPECT_EQ(rmdir(dir.c_str()), 0) << "the temporary file was left behind";
+}
+
+// The allocator prints its message on standard output; the child sends it
+// to standard error, where the death test reads it.
+TEST(GameFileDeathTest, DescriptionOver65535BytesEndsTheRun) {
+  char tmpl[] = "/tmp/qgf_writer_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  fc_type fc = init_file_context((dir + "/game").c_str(), fQGF);
+  std::string big(65534, 'w');
+  char c[] = "";
+  descr_line txt[] = {big.data(), c, nullptr};
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        opened_qgf = true;
+        qgf_create(fc);
+        descr_ptr d;
+        write_descr(&d, txt);
+      },
+      testing::ExitedWithCode(1),
+      "^Memory allocation error: Over-sized structure requested\\.\n$");
+  struct stat st;
+  EXPECT_NE(stat((dir + "/game.qgf").c_str(), &st), 0);
+  EXPECT_EQ(rmdir(dir.c_str()), 0) << "the temporary file was left behind";
+  release_file_context(&fc);
 }
 
 TEST(GameFileDeathTest, FatalErrorLeavesNoPartialFile) {

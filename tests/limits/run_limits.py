@@ -147,12 +147,14 @@ CASES = [
                    "  Nouns:    300..299 (  0)",
                    "  Creatures:500..499 (  0)", ""]),
      True, {7: 31767}, ("room0 north", 32767)),
-    # Descriptions are kept whole past 64 KiB: the text block is a game
-    # table, not one record, so one byte over the old limit is stored too.
+    # A description is one single request: 65535 bytes are stored, one
+    # byte more ends the run with the allocator's over-size message.
     ("description of 65535 bytes", message(1, text_of(65535)), 0, clean(),
      True, {7: 1, 11: 65535}, ("message 1 size", 65535)),
-    ("description of 65536 bytes", message(1, text_of(65536)), 0, clean(),
-     True, {7: 1, 11: 65536}, ("message 1 size", 65536)),
+    ("description of 65536 bytes", message(1, text_of(65536)), 1,
+     PASS1 + RANGES_EMPTY + ["Second pass: Compiling game...",
+              "Memory allocation error: Over-sized structure requested."],
+     False, {}, None),
 ]
 
 

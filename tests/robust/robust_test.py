@@ -208,6 +208,9 @@ class LineEnds(Workdir):
                 self.assertEqual(self.get("game.qgf"), want)
 
 
+OVERSIZE = b"Memory allocation error: Over-sized structure requested.\n"
+
+
 class HugeLines(Workdir):
     """Lines of tens of megabytes: read whole, no crash, no quadratic time."""
 
@@ -216,6 +219,7 @@ class HugeLines(Workdir):
             "comment": b"! " + b"x" * 30000000 + b"\n" + SMALL_GAME,
             "room name": b"ROOM [big]\n" + b"H" * 20000000 + b"\nEND_ROOM\n",
             "quoted texts": b"MESSAGE 1\n" + b'"ab" ' * 4000000 + b"\nEND_MESSAGE\n",
+            "long description line": b"MESSAGE 1\n" + b"ab " * 7000000 + b"\nEND_MESSAGE\n",
             "unknown keyword": b"Z" * 20000000 + b"\n",
         }
         for name, text in cases.items():
@@ -224,6 +228,14 @@ class HugeLines(Workdir):
                 t0 = time.monotonic()
                 r = self.qgfc("game")
                 self.assertLess(time.monotonic() - t0, 60)
+                # A description over 65535 bytes is one over-size request:
+                # the run ends with the allocator's message and no file.
+                if name == "long description line":
+                    self.assertEqual(r.returncode, 1, r.stdout[-300:])
+                if r.returncode == 1:
+                    self.assertTrue(r.stdout.endswith(OVERSIZE), r.stdout[-300:])
+                    self.assertEqual(os.listdir(self.dir), ["game.agt"])
+                    continue
                 self.assertEqual(r.returncode, 0, r.stdout[-500:])
                 self.assertTrue(r.stdout.endswith(b"done.\n\n") or
                                 r.stdout.endswith(b"Errors found; no game file created.\n\n"),
@@ -239,8 +251,10 @@ class HugeLines(Workdir):
         t0 = time.monotonic()
         r = self.qgfc("game")
         self.assertLess(time.monotonic() - t0, 60)
-        self.assertEqual(r.returncode, 0, r.stdout[-500:])
-        self.assertIn(b"Compilation Complete.", r.stdout)
+        # The 30 MB title is one description: over the single-request cap.
+        self.assertEqual(r.returncode, 1, r.stdout[-500:])
+        self.assertTrue(r.stdout.endswith(OVERSIZE), r.stdout[-300:])
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "game.qgf")))
 
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
