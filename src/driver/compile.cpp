@@ -11,10 +11,26 @@
 
 static bool errors_found() { return e_cnt[2] + e_cnt[3] != 0; }
 
+// The game file of the run, until it is written.
+static fc_type run_out = nullptr;
+
+// Cleared first, so that a failure inside the removal cannot come back here.
+void discard_game_file() {
+  fc_type out = run_out;
+  run_out = nullptr;
+  if (opened_qgf) {
+    opened_qgf = false;
+    qgf_wabort();
+  } else if (out != nullptr) {
+    qgf_remove(out);
+  }
+}
+
 // The game file exists only while no error has been counted: it is created
 // after a clean pass 1 and written only after a clean run.
 void compile_game(fc_type fc, fc_type fc_out) {
   pass = 1;
+  run_out = fc_out;
   init();
   opened_qgf = false;
   rprintf("First pass: Building symbol table and dictionary...\n");
@@ -40,12 +56,10 @@ void compile_game(fc_type fc, fc_type fc_out) {
     qgf_write();
     qgf_wclose();
     opened_qgf = false;
+    run_out = nullptr;
     rprintf("done.\n");
   } else {
-    if (opened_qgf) {
-      opened_qgf = false;
-      qgf_wabort();
-    }
+    discard_game_file();
     rprintf("Errors found; no game file created.\n");
   }
   writeln("");

@@ -4,3 +4,9 @@
 
 // Compiles the source of fc through both passes into the game file fc_out.
 void compile_game(fc_type fc, fc_type fc_out);
+
+// A run that fails leaves no game file under the game file's name: neither
+// the one being written nor one from an earlier run. Called at the end of a
+// run with errors and by the fatal paths; does nothing after a run that
+// wrote its game file.
+void discard_game_file();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gamefile/writer.h"
+#include "driver/compile.h"
 #include "util/host.h"
 
 int16_t pass = 0;
@@ -18,14 +18,6 @@ bool err_to_stdout = true, REPORT_COLLISION = false, sym_dumpflag = false;
 
 static const char *const errhead[4] = {"Note", "Warning", "Error",
                                        "Fatal Error"};
-
-// Removes a game file that was created but neither written nor aborted.
-// Cleared first, so a failure inside the removal cannot come back here.
-static void discard_game_file() {
-  if (!opened_qgf) return;
-  opened_qgf = false;
-  qgf_wabort();
-}
 
 void reporterror(int epass, int elev, const char *fmt, const char *s) {
   FILE *out = err_to_stdout ? stdout : stderr;

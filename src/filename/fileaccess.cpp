@@ -231,7 +231,7 @@ void binremove(genfile f, file_id_type fileid) {
   fclose(f);
   unlink(temp_name(fileid));
   pending_output[0] = '\0';
-  remove(fileid);
+  unlink(fileid);  // not remove: never a directory of that name
   r_free(fileid);
 }
 

@@ -2,6 +2,8 @@
 #include "gamefile/writer.h"
 
 #include <cstdint>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "gamedata/dict.h"
@@ -284,4 +286,11 @@ void qgf_wabort() {
   bw_abort();
   r_free(gindex);
   gindex = nullptr;
+}
+
+// unlink, not remove: a directory of that name is not the game file.
+void qgf_remove(fc_type fc) {
+  char *name = assemble_filename(fc->path, fc->shortname, extname[fQGF]);
+  unlink(name);
+  r_free(name);
 }

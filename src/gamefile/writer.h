@@ -14,3 +14,5 @@ void qgf_write();
 void qgf_wclose();
 // Closes and removes the game file; harmless when none is open.
 void qgf_wabort();
+// Removes an existing game file of context fc (one from an earlier run).
+void qgf_remove(fc_type fc);

@@ -2,6 +2,7 @@
 #include "util/recfile.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -134,10 +135,21 @@ uint8_t *bw_getbuff(int32_t index) {
   return slot;
 }
 
+// A failed write ends the run naming the game file (the fatal path removes
+// the file).
+static void write_out(const void *buff, int32_t recsize, int32_t recnum) {
+  if (binwrite(bfile, buff, recsize, recnum, false)) return;
+  const char *reason = strerror(errno);
+  size_t size = strlen(bw_fileid) + strlen(reason) + 23;
+  char *msg = static_cast<char *>(rmalloc_table(size));
+  snprintf(msg, size, "Cannot write file %s: %s.", bw_fileid, reason);
+  fatal(msg);
+}
+
 void bw_flush() {
   if (bw_first == bw_last) return;
   binseek(bfile, block_offset + (buff_frame + bw_first) * record_size);
-  binwrite(bfile, buffer, record_size, bw_last - bw_first, true);
+  write_out(buffer, record_size, bw_last - bw_first);
   bw_first = bw_last = 0;
 }
 
@@ -146,7 +158,7 @@ void bw_seek(int32_t offset) { binseek(bfile, offset); }
 void bw_blockwrite(const void *buff, int32_t size, int32_t offset) {
   bw_flush();
   binseek(bfile, offset);
-  binwrite(bfile, buff, size, 1, true);
+  write_out(buff, size, 1);
 }
 
 // The writer lets go of the file before writeclose, which ends the run

@@ -137,7 +137,8 @@ class ResourceFaults(Workdir):
         limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (50000, 50000))
         r = self.qgfc("game", preexec_fn=limit)
         self.assertEqual(r.returncode, 1)
-        self.assertTrue(r.stdout.endswith(b"\nFatal error: File too large\n"), r.stdout[-300:])
+        self.assertTrue(r.stdout.endswith(
+            b"\nFatal error: Cannot write file game.qgf: File too large.\n"), r.stdout[-300:])
         self.assertEqual(self.files(), ["game.agt"])
 
     def test_output_directory_not_writable(self):

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "driver/diag.h"
 #include "gamedata/gamedata.h"
 #include "util/fields.h"
 #include "util/memory.h"
@@ -192,6 +196,26 @@ TEST_F(BlockWriter, AbortRemovesTheFile) {
   EXPECT_EQ(written(), "");
   EXPECT_EQ(size_of(name), -1);
   bw_abort();  // a second removal finds nothing to do
+}
+
+// A write that fails ends the run naming the game file, and removes it.
+TEST_F(BlockWriter, WriteFailureEndsTheRunAndRemovesTheFile) {
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim;
+        lim.rlim_cur = lim.rlim_max = 1000;
+        setrlimit(RLIMIT_FSIZE, &lim);
+        opened_qgf = true;  // as the driver has it: the fatal path removes the file
+        bw_setblock(0, 1, 2000);
+        bw_getbuff(0);
+        bw_flush();
+      },
+      testing::ExitedWithCode(1),
+      "^Fatal error: Cannot write file " + name + ": File too large\\.\n$");
+  EXPECT_EQ(written(), "");
+  EXPECT_EQ(size_of(name), -1);
 }
 
 TEST_F(BlockWriter, RecordArraysAndValueBlocks) {
