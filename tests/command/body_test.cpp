@@ -1,7 +1,7 @@
 /*   "body_test" : command bodies as read back from the game file's command blocks   */
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "../compile/qgfc_run.h"
 
@@ -29,10 +29,15 @@ std::vector<cmd_view> commands(const std::vector<uint8_t> &q) {
   return out;
 }
 
+// The number on the summary line of level ("\tWarnings:  2"), or -1.
 int count_of(const std::string &out, const char *level) {
-  std::smatch m;
-  std::regex re(std::string("\t") + level + ": +([0-9]+)");
-  return std::regex_search(out, m, re) ? std::stoi(m[1]) : -1;
+  const std::string key = std::string("\t") + level + ":";
+  for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1)) {
+    size_t blanks = at + key.size(), digits = out.find_first_not_of(' ', blanks);
+    if (digits > blanks && digits < out.size() && isdigit((unsigned char)out[digits]))
+      return std::stoi(out.substr(digits));
+  }
+  return -1;
 }
 
 // Rooms 2, 3; nouns 300..302; variables 0, 1; flag 1; in the qgfc dialect

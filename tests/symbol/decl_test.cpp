@@ -17,27 +17,11 @@
 #include "source/preproc.h"
 #include "symbol/symtab.h"
 #include "util/memory.h"
+#include "../support/unit_state.h"
 
 namespace {
 
-char linebuf[1024];
-
-void set_line(const char *s) {
-  strncpy(linebuf, s, sizeof linebuf - 1);
-  lineptr = linebuf;
-}
-
-void free_symbols() {
-  for (symbol_def *&head : hashsym) {
-    while (head != nullptr) {
-      symbol_def *next = head->next;
-      if (head->dtype == 256) r_free(head->value.s);
-      r_free(head->name);
-      r_free(head);
-      head = next;
-    }
-  }
-}
+using namespace qgfc_test;
 
 template <typename T>
 void release(T *&p) {
@@ -48,16 +32,8 @@ void release(T *&p) {
 // The state that init leaves before pass 1, set directly.
 struct Decl : testing::Test {
   void SetUp() override {
-    pass = 1;
-    for (auto &c : e_cnt) c = 0;
-    srcname = litline = nullptr;
-    err_to_stdout = true;
-    label_whitespace = 0;
-    label_case = 1;
-    start_label = '[';
-    end_label = ']';
-    start_quote = '"';
-    ignore_extra_text = 1;
+    reset_diag(1);
+    default_label_syntax();
     verflag = v_default;
 
     first_room = first_noun = first_creat = 32767;
@@ -96,14 +72,6 @@ struct Decl : testing::Test {
     release(sub_name);
     DVERB = MAX_SUB = 0;
     pass = 0;
-  }
-
-  // Runs f with stdout captured and returns what it printed.
-  template <typename F>
-  std::string captured(F f) {
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
   }
 
   int32_t declare(int dtype, const char *text) {
@@ -270,23 +238,23 @@ TEST_F(Decl, DeclarationErrors) {
       {133, "99999999999", "Error: Number for counter is too large.\n"},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(captured([&] { EXPECT_EQ(declare(c.dtype, c.text), 0); }), c.out) << c.text;
+    EXPECT_EQ(output_of([&] { EXPECT_EQ(declare(c.dtype, c.text), 0); }), c.out) << c.text;
   }
   // Only variables, flags and counters may be numbered 0.
-  EXPECT_EQ(captured([&] { declare(64, "0"); declare(129, "0"); declare(133, "0"); }), "");
+  EXPECT_EQ(output_of([&] { declare(64, "0"); declare(129, "0"); declare(133, "0"); }), "");
 }
 
 TEST_F(Decl, MakeObjChecksTheNumberBeforeRecordingIt) {
-  EXPECT_EQ(captured([] { EXPECT_EQ(make_obj(-4, 64), 0); }), "Error: Negative variable number found.\n");
+  EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(-4, 64), 0); }), "Error: Negative variable number found.\n");
   EXPECT_EQ(VAR_NUM, -1);
-  EXPECT_EQ(captured([] { EXPECT_EQ(make_obj(5, 192), 5); }), "");  // bit 64: a variable
+  EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(5, 192), 5); }), "");  // bit 64: a variable
   EXPECT_EQ(VAR_NUM, 5);
-  EXPECT_EQ(captured([] { make_obj(3, 143); }), "INT ERR: make_obj(), unexpected dtype.\n");
+  EXPECT_EQ(output_of([] { make_obj(3, 143); }), "INT ERR: make_obj(), unexpected dtype.\n");
   EXPECT_EQ(oflag_cnt, 0);
 }
 
 TEST_F(Decl, LabelWithoutEndBrace) {
-  std::string out = captured([&] { EXPECT_EQ(declare(64, "[lamp  "), 0); });
+  std::string out = output_of([&] { EXPECT_EQ(declare(64, "[lamp  "), 0); });
   EXPECT_EQ(out, "Error: Label 'lamp  ' without end brace.\n");
   EXPECT_EQ(*lineptr, 0);
   EXPECT_NE(symsearch("lamp  "), nullptr);
@@ -294,7 +262,7 @@ TEST_F(Decl, LabelWithoutEndBrace) {
 
 TEST_F(Decl, DuplicateLabelKeepsFirstValue) {
   declare(64, "[lamp]");
-  std::string out = captured([&] { declare(64, "[LAMP]"); });
+  std::string out = output_of([&] { declare(64, "[LAMP]"); });
   EXPECT_EQ(out, "Error: Label [lamp] defined twice.\n");
   EXPECT_EQ(sym("lamp")->value.n, 0);
   EXPECT_EQ(VAR_NUM, 1);
@@ -304,18 +272,18 @@ TEST_F(Decl, DuplicateLabelKeepsFirstValue) {
 TEST_F(Decl, SequenceLines) {
   ignore_extra_text = 0;
   set_line("[a] [b]  [c]");
-  EXPECT_EQ(captured([] { p_declare_seq(129); }), "");
+  EXPECT_EQ(output_of([] { p_declare_seq(129); }), "");
   EXPECT_EQ(sym("a")->value.n, 1);
   EXPECT_EQ(sym("c")->value.n, 3);
 
   // Only the first item may be a number; the second is extra text.
   set_line("7 9");
-  EXPECT_EQ(captured([] { p_declare_seq(129); }), "Warning: Ignoring extra text on line: \"9\".\n");
+  EXPECT_EQ(output_of([] { p_declare_seq(129); }), "Warning: Ignoring extra text on line: \"9\".\n");
   EXPECT_EQ(FLAG_NUM, 7);
 
   ignore_extra_text = 1;
   set_line("20 21 [d]");
-  EXPECT_EQ(captured([] { p_declare_seq(129); }), "");
+  EXPECT_EQ(output_of([] { p_declare_seq(129); }), "");
   EXPECT_EQ(FLAG_NUM, 21);  // [d] is the label after 20
   EXPECT_EQ(sym("d")->value.n, 21);
 }
@@ -339,9 +307,9 @@ TEST_F(Decl, SkipjunkModes) {
   }
   ignore_extra_text = 0;
   set_line(", x1 y [z]");
-  EXPECT_EQ(captured([] { p_skipjunk(0, 1); }), "Warning: Ignoring extra text on line: \"x1 y [z]\".\n");
+  EXPECT_EQ(output_of([] { p_skipjunk(0, 1); }), "Warning: Ignoring extra text on line: \"x1 y [z]\".\n");
   set_line("x [z]");
-  EXPECT_EQ(captured([] { p_skipjunk(0, 2); }), "");  // due in pass 2
+  EXPECT_EQ(output_of([] { p_skipjunk(0, 2); }), "");  // due in pass 2
 }
 
 TEST_F(Decl, NumberAndSkiplabel) {
@@ -389,7 +357,7 @@ TEST_F(Decl, LabelDirective) {
   };
   for (const auto &c : cases) {
     set_line(c.text);
-    EXPECT_EQ(captured([] { p_declaration(); }), c.out) << c.text;
+    EXPECT_EQ(output_of([] { p_declaration(); }), c.out) << c.text;
     std::string name(c.text + 1, strchr(c.text, ']') - c.text - 1);
     symbol_def *s = sym(name.c_str());
     ASSERT_NE(s, nullptr);
@@ -404,10 +372,10 @@ TEST_F(Decl, LabelDirective) {
   EXPECT_EQ(categ_type[0], 2);
 
   set_line("room 5");
-  EXPECT_EQ(captured([] { p_declaration(); }), "Error: Expected label, found nothing.\n");
+  EXPECT_EQ(output_of([] { p_declaration(); }), "Error: Expected label, found nothing.\n");
   pass = 2;
   set_line("[late] room 5");
-  EXPECT_EQ(captured([] { p_declaration(); }), "");
+  EXPECT_EQ(output_of([] { p_declaration(); }), "");
   EXPECT_EQ(symsearch("late"), nullptr);
 }
 
@@ -436,7 +404,7 @@ TEST_F(Decl, MixingNumbersAndLabelsEndsTheRun) {
 }
 
 TEST_F(Decl, VariablesFlagsCountersMayMix) {
-  std::string out = captured([&] {
+  std::string out = output_of([&] {
     declare(64, "[v]");
     declare(64, "9");
     declare(129, "4");
@@ -480,11 +448,11 @@ TEST_F(Decl, BothUsedForObjectsGuard) {
 
 TEST_F(Decl, LimitedListsAndCounters) {
   maxpix = 31;
-  EXPECT_EQ(captured([&] { EXPECT_EQ(declare(137, "[pix32]"), 0); }),
+  EXPECT_EQ(output_of([&] { EXPECT_EQ(declare(137, "[pix32]"), 0); }),
             "Error: Too many RoomPIXs defined.\n");
   EXPECT_EQ(maxpix, 31);
   flag_noun_cnt = 31;
-  EXPECT_EQ(captured([&] { EXPECT_EQ(declare(140, "[fn32]"), 0); }),
+  EXPECT_EQ(output_of([&] { EXPECT_EQ(declare(140, "[fn32]"), 0); }),
             "Error: Too many flag nouns defined.\n");
   EXPECT_EQ(flag_noun_cnt, 31);
 
@@ -535,7 +503,7 @@ TEST_F(Decl, ScanLabelCountsUsesInPassTwo) {
   for (const auto &m : misses) {
     set_line(m.text);
     p = lineptr;
-    EXPECT_EQ(captured([&] { EXPECT_EQ(scan_label(&p, m.report), nullptr); }), m.out);
+    EXPECT_EQ(output_of([&] { EXPECT_EQ(scan_label(&p, m.report), nullptr); }), m.out);
     EXPECT_EQ(p, linebuf) << m.text;
     EXPECT_STREQ(linebuf, m.text);
   }

@@ -17,23 +17,16 @@
 #include "symbol/decl.h"
 #include "symbol/symtab.h"
 #include "util/memory.h"
+#include "../support/unit_state.h"
 
 namespace {
 
-struct DefineText : testing::Test {
-  char linebuf[256];
+using namespace qgfc_test;
 
+struct DefineText : testing::Test {
   void SetUp() override {
-    pass = 2;
-    for (auto &c : e_cnt) c = 0;
-    srcname = litline = nullptr;
-    err_to_stdout = true;
-    label_whitespace = 0;
-    label_case = 1;
-    start_label = '[';
-    end_label = ']';
-    start_quote = '"';
-    ignore_extra_text = 1;
+    reset_diag(2);
+    default_label_syntax();
     enable_fakespace = 0;
     fake_space = '.';
     init_symbol();
@@ -41,14 +34,7 @@ struct DefineText : testing::Test {
     reinit_dict();
   }
   void TearDown() override {
-    for (symbol_def *&head : hashsym)
-      while (head != nullptr) {
-        symbol_def *next = head->next;
-        if (head->dtype == 256) r_free(head->value.s);
-        r_free(head->name);
-        r_free(head);
-        head = next;
-      }
+    free_symbols();
     init_symbol();
     pass = 0;
     err_to_stdout = true;
@@ -65,12 +51,6 @@ struct DefineText : testing::Test {
     symbol_def *s = add(name, 256, 0);
     s->value.s = rstrdup(text);
     return s;
-  }
-
-  void set_line(const char *s) {
-    strncpy(linebuf, s, sizeof linebuf - 1);
-    linebuf[sizeof linebuf - 1] = 0;
-    lineptr = linebuf;
   }
 
   std::string expand(char *(*f)(char *), const char *text, std::string *out) {

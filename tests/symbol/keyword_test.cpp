@@ -1,7 +1,7 @@
 /*   "keyword_test" : keyword hash, p_key and keymatch   */
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -118,6 +118,34 @@ static int code_of(const char *word) {
   return -1;
 }
 
+static bool is_word(const std::string &s) {
+  for (char c : s)
+    if (!isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+// A collision row "Collision(slot): word <--> holder"; false for any other
+// form.
+struct collision_row {
+  int slot;
+  std::string word, holder;
+};
+static bool parse_collision(const std::string &row, collision_row *c) {
+  const std::string head = "Collision(", close = "): ", arrow = " <--> ";
+  if (row.compare(0, head.size(), head) != 0) return false;
+  size_t end = row.find(close, head.size());
+  if (end == std::string::npos || end == head.size()) return false;
+  std::string slot = row.substr(head.size(), end - head.size());
+  if (slot.find_first_not_of("0123456789") != std::string::npos) return false;
+  size_t from = end + close.size(), at = row.find(arrow, from);
+  if (at == std::string::npos || at == from) return false;
+  c->word = row.substr(from, at - from);
+  c->holder = row.substr(at + arrow.size());
+  if (!is_word(c->word) || !is_word(c->holder)) return false;
+  c->slot = std::stoi(slot);
+  return true;
+}
+
 TEST_F(Keyword, CollisionReport) {
   testing::internal::CaptureStdout();
   build_keyhash();
@@ -136,13 +164,11 @@ TEST_F(Keyword, CollisionReport) {
     if (rows++ == 0) first = row;
     // Each row names the new word, its home slot and the word that holds
     // that slot, entered earlier.
-    static const std::regex form(R"(Collision\((\d+)\): (\w+) <--> (\w*))");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(row, m, form)) << row;
-    int slot = std::stoi(m[1]);
-    EXPECT_EQ(keyfunc(m.str(2).c_str()), slot) << row;
-    EXPECT_EQ(keyword_list[keytable[slot]], m.str(3)) << row;
-    EXPECT_LT(code_of(m.str(3).c_str()), code_of(m.str(2).c_str())) << row;
+    collision_row c;
+    ASSERT_TRUE(parse_collision(row, &c)) << row;
+    EXPECT_EQ(keyfunc(c.word.c_str()), c.slot) << row;
+    EXPECT_EQ(keyword_list[keytable[c.slot]], c.holder) << row;
+    EXPECT_LT(code_of(c.holder.c_str()), code_of(c.word.c_str())) << row;
   }
   EXPECT_EQ(rows, 66);
   EXPECT_EQ(first, "Collision(241): prep <--> pictures");
