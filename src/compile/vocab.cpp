@@ -120,8 +120,13 @@ void p_flagnoun() {
   while (nextline(0, "flag_nouns")) {
     if (pass != 1) continue;
     int32_t n = p_declare(140);
-    if (n >= 1 && n <= 31) flag_noun[n - 1] = p_dictline();
-    else reporterror(1, 2, "RoomFLAG value out of range.", nullptr);
+    if (n >= 1 && n <= 31) {
+      flag_noun[n - 1] = p_dictline();
+      // A numbered flag noun counts as well, so command headers know it.
+      if (n > flag_noun_cnt) flag_noun_cnt = (int16_t)n;
+    } else {
+      reporterror(1, 2, "RoomFLAG value out of range.", nullptr);
+    }
   }
 }
 

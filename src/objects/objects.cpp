@@ -286,6 +286,28 @@ static bool read_head(const head_msgs &m, int otype, char **savename,
   return true;
 }
 
+// The rest of a NOUN or CREATURE section after the pass-2 copy: head lines,
+// attribute lines and, in pass 1, the default synonyms. rec is null when
+// the declaration failed.
+template <typename R>
+static void read_body(const head_msgs &m, int otype, R *rec, bool is_default,
+                      const attr_slices &a,
+                      void (*attr_line)(R *, const attr_slices &, const char *)) {
+  char *savename = nullptr;
+  if (rec != nullptr && !is_default) {
+    rec->unused = 0;
+    if (!read_head(m, otype, &savename, &rec->name, &rec->adj,
+                   &rec->shortdesc)) {
+      r_free(savename);
+      return;
+    }
+  }
+  while (nextline(0, m.sect)) attr_line(rec, a, savename);
+  if (pass == 1 && rec != nullptr && !is_default && rec->syns == 0)
+    rec->syns = default_syns(savename, rec->name);
+  r_free(savename);
+}
+
 static void noun_line(noun_rec *rec, const attr_slices &a,
                       const char *savename) {
   if (p_objattr(1, a.oflag, a.oprop, false)) return;
@@ -361,19 +383,7 @@ void p_noun() {
     else
       rec->oclass = r;
   }
-  char *savename = nullptr;
-  if (rec != nullptr && !is_default) {
-    rec->unused = 0;
-    if (!read_head(noun_msgs, 16, &savename, &rec->name, &rec->adj,
-                   &rec->shortdesc)) {
-      r_free(savename);
-      return;
-    }
-  }
-  while (nextline(0, "noun")) noun_line(rec, a, savename);
-  if (pass == 1 && rec != nullptr && !is_default && rec->syns == 0)
-    rec->syns = default_syns(savename, rec->name);
-  r_free(savename);
+  read_body(noun_msgs, 16, rec, is_default, a, noun_line);
 }
 
 // 0 thing, 1 female, 2 male; -1 for any other keyword.
@@ -464,17 +474,5 @@ void p_creat() {
     else
       rec->oclass = marked_class(rec->oclass, r);
   }
-  char *savename = nullptr;
-  if (rec != nullptr && !is_default) {
-    rec->unused = 0;
-    if (!read_head(creat_msgs, 32, &savename, &rec->name, &rec->adj,
-                   &rec->shortdesc)) {
-      r_free(savename);
-      return;
-    }
-  }
-  while (nextline(0, "creature")) creat_line(rec, a, savename);
-  if (pass == 1 && rec != nullptr && !is_default && rec->syns == 0)
-    rec->syns = default_syns(savename, rec->name);
-  r_free(savename);
+  read_body(creat_msgs, 32, rec, is_default, a, creat_line);
 }

@@ -126,4 +126,26 @@ TEST(CmdHeadGame, StoresAdjectivesAndMissingWordsInTheQgfcDialect) {
   EXPECT_NE(r.out.find("Errors:    0"), std::string::npos) << r.out;
 }
 
+// Flag nouns and room pictures are taken as written, whether their lists
+// declare them by label or by number.
+TEST(CmdHeadGame, FlagNounsAndRoomPicturesByLabelOrNumber) {
+  const char *lists[] = {
+      "FLAG_NOUNS\n[wet] water\n[dry] sand\nEND_FLAG_NOUNS\n"
+      "ROOM_PIX\n[dawn] dawn.gif sunrise\nEND_ROOM_PIX\n",
+      "FLAG_NOUNS\n1 water\n3 sand\nEND_FLAG_NOUNS\n"
+      "ROOM_PIX\n2 dawn.gif sunrise\nEND_ROOM_PIX\n",
+  };
+  for (const char *l : lists) {
+    SCOPED_TRACE(l);
+    run_result r = run_qgfc(std::string("ROOM 2\nThe hall\nEND_ROOM\n") + l +
+                            commands({"get water", "drop sand", "look sunrise"}));
+    ASSERT_TRUE(r.has_qgf) << r.out;
+    expect_headers(r.qgf,
+                   {{"get", "water", "", "", "", ""},
+                    {"drop", "sand", "", "", "", ""},
+                    {"look", "sunrise", "", "", "", ""}},
+                   {1, 1, 1});
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "../support/unit_state.h"
 #include "compile/game.h"
 #include "compile/passes.h"
 #include "driver/diag.h"
@@ -20,12 +21,8 @@
 
 namespace {
 
-char linebuf[512];
-
-void set_line(const char *s) {
-  strncpy(linebuf, s, sizeof linebuf - 1);
-  lineptr = linebuf;
-}
+using qgfc_test::free_symbols;
+using qgfc_test::set_line;
 
 word w(const char *s) { return search_dict(s); }
 
@@ -101,13 +98,7 @@ struct CmdHead : testing::Test {
 
   // What init and this fixture allocated that the next init would drop.
   void TearDown() override {
-    for (symbol_def *&head : hashsym)
-      while (head != nullptr) {
-        symbol_def *next = head->next;
-        r_free(head->name);
-        r_free(head);
-        head = next;
-      }
+    free_symbols();
     for (int32_t i = 0; i < last_cmd; i++) r_free(command[i].data);
     void **tables[] = {(void **)&noun,     (void **)&creature, (void **)&command,
                        (void **)&globalnoun, (void **)&userprep, (void **)&csyntbl,

@@ -61,6 +61,10 @@ const info_case info_cases[] = {
     {"STATUS_LINE 4\n", {{f_status, 1}}},
     {"STATUS_OPTION 5\nSCORE_OPTION 8\n", {{f_status, 5}, {f_score_mode, 8}}},
     {"MAXIMUM_SCORE 250\n", {{f_max_score, 250}}},
+    // Without MAXIMUM_SCORE the points of every object add up.
+    {"ROOM [a]\nHall\nPOINTS 3\nEND_ROOM\nNOUN [n]\nlamp\nold\nA lamp\nPOINTS 4\n"
+     "END_NOUN\nCREATURE [c]\ntroll\ngreen\nA troll\nPOINTS 5\nEND_CREATURE\n",
+     {{f_max_score, 12}}},
     // The clock: HOURS is on a 12-hour dial, PM_TIME adds 1200.
     {"HOURS 3\nMINUTES 30\nPM_TIME\n", {{f_start_time, 1530}}},
     {"PM_TIME\nMINUTES 30\nHOURS 3\n", {{f_start_time, 1530}}},

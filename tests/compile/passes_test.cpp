@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "../support/parser_words.h"
 #include "qgfc_run.h"
 
 using namespace qgfc_test;
@@ -28,19 +29,6 @@ std::string labelled_rooms(int n) {
 std::string labelled_nouns(int n) {
   return repeat_sections("NOUN [n%d]\nthing%d\nold\nAn old thing\nEND_NOUN\n", n);
 }
-
-// The parser words come after the built-in verb words; those already there
-// keep their numbers.
-const char *const parser_words[] = {
-    "the", "my", "a", "an", "then", ".", ";", "and", ",", "its", "all",
-    "undo", "pick", "go", "exits", "talk", "take", "door", "again", "but",
-    "except", "scene", "everything", "listexit", "listexits", "close",
-    "verb", "noun", "adjective", "prep", "object", "name", "step", "after",
-    "he", "she", "it", "they", "him", "her", "them", "is", "are", "oops",
-    "in", "out", "into", "at", "to", "across", "inside", "with", "near",
-    "for", "of", "behind", "beside", "on", "off", "under", "from",
-    "through", "toward", "towards", "between", "around", "upon", "thru",
-    "by", "over", "up", "down", "about"};
 
 TEST(PassSetup, EmptySourceCarriesTheBuiltInDictionary) {
   run_result r = run_qgfc("");

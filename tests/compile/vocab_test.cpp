@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/unit_state.h"
 #include "compile/passes.h"
 #include "driver/diag.h"
 #include "gamedata/dict.h"
@@ -17,12 +18,7 @@
 
 namespace {
 
-template <typename F>
-std::string output_of(F f) {
-  testing::internal::CaptureStdout();
-  f();
-  return testing::internal::GetCapturedStdout();
-}
+using qgfc_test::output_of;
 
 struct VerbLookup : testing::Test {
   void SetUp() override {

@@ -8,11 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "../support/game_tables.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "util/memory.h"
 
 namespace {
+
+using qgfc_test::builtin_dictionary;
 
 // One command header as a test writes it: actor, verb word, noun word.
 struct hdr {
@@ -26,11 +29,7 @@ class CmdOrderTest : public ::testing::Test {
   std::vector<cmd_rec> before;
 
   void SetUp() override {
-    DVERB = 0;
-    MAX_SUB = 0;
-    no_auxsyn = false;
-    init_dict();
-    reinit_dict();
+    builtin_dictionary();
     ASSERT_EQ(search0_dict("drop"), 109);
     aver = 16;
     mars_fix = 0;

@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "../support/game_tables.h"
+#include "../support/parser_words.h"
 #include "gamedata/dict.h"
 #include "util/memory.h"
 
 namespace {
+
+using qgfc_test::builtin_dictionary;
+using qgfc_test::parser_words;
 
 typedef std::vector<std::string> wordlist;
 
@@ -22,28 +27,9 @@ wordlist list_at(const word *tbl, int i) {
   return out;
 }
 
-// The parser words that the command-header module enters right after the
-// built-in verbs.
-const char *const parser_words[] = {
-    "the", "my", "a", "an", "then", ".", ";", "and", ",", "its", "all",
-    "undo", "pick", "go", "exits", "talk", "take", "door", "again", "but",
-    "except", "scene", "everything", "listexit", "listexits", "close", "verb",
-    "noun", "adjective", "prep", "object", "name", "step", "after", "he",
-    "she", "it", "they", "him", "her", "them", "is", "are", "oops", "in",
-    "out", "into", "at", "to", "across", "inside", "with", "near", "for",
-    "of", "behind", "beside", "on", "off", "under", "from", "through",
-    "toward", "towards", "between", "around", "upon", "thru", "by", "over",
-    "up", "down", "about"};
-
 class VerbsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    DVERB = 0;
-    MAX_SUB = 0;
-    no_auxsyn = false;
-    init_dict();
-    reinit_dict();
-  }
+  void SetUp() override { builtin_dictionary(); }
   void TearDown() override {
     DVERB = 0;
     MAX_SUB = 0;

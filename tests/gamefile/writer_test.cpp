@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/game_tables.h"
 #include "driver/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
@@ -21,6 +22,8 @@
 #include "util/memory.h"
 
 namespace {
+
+using namespace qgfc_test;
 
 typedef std::vector<uint8_t> bytes;
 
@@ -47,23 +50,12 @@ bytes block(const bytes &file, int i) {
   return bytes(file.begin() + e.offset, file.begin() + e.offset + e.blocksize);
 }
 
-template <typename T>
-T *zeroed(int32_t n) {
-  T *p = static_cast<T *>(rmalloc_table(sizeof(T) * static_cast<size_t>(n)));
-  memset(p, 0, sizeof(T) * static_cast<size_t>(n));
-  return p;
-}
-
 // The tables of an empty game, as the set-up before pass 1 and the
 // allocation between the passes leave them.
 void setup_empty_game() {
   init_dict();
   reinit_dict();
-  r_free(syntbl);  // the game's own synonym table starts with the empty list
-  syntbl = nullptr;
-  syntbl_size = 0;
-  synptr = 0;
-  addsyn(-1);
+  empty_syntbl();
   synlist = zeroed<slist>(77);
   first_room = 2, maxroom = 1;
   first_noun = 3, maxnoun = 2;
@@ -115,15 +107,7 @@ class GameFile : public testing::Test {
     qgf_wclose();
     return read_file();
   }
-  bytes read_file() {
-    bytes b;
-    FILE *f = fopen(name.c_str(), "rb");
-    if (f == nullptr) return b;
-    int c;
-    while ((c = getc(f)) != EOF) b.push_back(static_cast<uint8_t>(c));
-    fclose(f);
-    return b;
-  }
+  bytes read_file() { return file_bytes(name); }
   std::string dir, name;
   fc_type fc = nullptr;
 };
@@ -250,7 +234,9 @@ TEST_F(GameFile, UserFlagSelectsFullForm) {
   objflag = zeroed<uint8_t>(1);
   objflag[0] = 0x08;
   bytes file = write_game();
-  EXPECT_EQ(bytes(file.begin() + 4, file.begin() + 8), (bytes{82, 2, 82, 0}));
+  EXPECT_EQ(bytes(file.begin(), file.begin() + 16),
+            (bytes{0x58, 0xC7, 0xC1, 0x51, 0x52, 0x02, 0x52, 0x00, 0x0A, 0x0D,
+                   0, 0, 0, 0, 0, 0}));
   entry e0 = index_entry(file, 0);
   EXPECT_EQ(e0.blocksize, 544u);
   EXPECT_EQ(e0.numrec, 34u);
@@ -361,12 +347,7 @@ TEST_F(GameFile, ObjectRecordsPlaceEveryField) {
   room = zeroed<room_rec>(1);
   noun = zeroed<noun_rec>(1);
   creature = zeroed<creat_rec>(1);
-  descr_ptr *tables[12];
-  for (auto &t : tables) t = zeroed<descr_ptr>(1);
-  help_ptr = tables[0], room_ptr = tables[1], special_ptr = tables[2];
-  noun_ptr = tables[3], text_ptr = tables[4], turn_ptr = tables[5];
-  push_ptr = tables[6], pull_ptr = tables[7], play_ptr = tables[8];
-  creat_ptr = tables[9], talk_ptr = tables[10], ask_ptr = tables[11];
+  zeroed_descr_tables(1);
   room_ptr[0] = {5, 6};
   special_ptr[0] = {7, 8};
   room[0].name = static_str + 1;
@@ -448,10 +429,7 @@ TEST_F(GameFile, ObjectRecordsPlaceEveryField) {
 
   r_free(room), r_free(noun), r_free(creature);
   room = nullptr, noun = nullptr, creature = nullptr;
-  for (auto &t : tables) r_free(t);
-  help_ptr = room_ptr = special_ptr = nullptr;
-  noun_ptr = text_ptr = turn_ptr = push_ptr = pull_ptr = play_ptr = nullptr;
-  creat_ptr = talk_ptr = ask_ptr = nullptr;
+  free_descr_tables();
 }
 
 TEST_F(GameFile, UserStringsAndMessages) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/unit_state.h"
 #include "compile/game.h"
 #include "driver/diag.h"
 #include "gamedata/dict.h"
@@ -17,7 +18,6 @@
 #include "symbol/decl.h"
 #include "symbol/symtab.h"
 #include "util/memory.h"
-#include "../support/unit_state.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../compile/qgfc_run.h"
+#include "../support/unit_state.h"
 #include "compile/game.h"
 #include "compile/passes.h"
 #include "driver/diag.h"
@@ -18,19 +19,8 @@
 
 namespace {
 
-char linebuf[256];
-
-void set_line(const char *s) {
-  snprintf(linebuf, sizeof linebuf, "%s", s);
-  lineptr = linebuf;
-}
-
-template <typename F>
-std::string output_of(F f) {
-  testing::internal::CaptureStdout();
-  f();
-  return testing::internal::GetCapturedStdout();
-}
+using qgfc_test::output_of;
+using qgfc_test::set_line;
 
 // Pass 2 of a small labelled game: rooms 2..4, nouns 300..301, creature
 // 500, four messages, objects, messages, flags, exits and object flags and

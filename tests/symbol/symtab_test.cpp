@@ -5,24 +5,14 @@
 
 #include <string>
 
+#include "../support/unit_state.h"
 #include "driver/diag.h"
 #include "gamedata/gamedata.h"
 #include "util/memory.h"
 
 namespace {
 
-// Releases every record, so each test starts from an empty table.
-void free_symbols() {
-  for (symbol_def *&head : hashsym) {
-    while (head != nullptr) {
-      symbol_def *next = head->next;
-      if (head->dtype == 256) r_free(head->value.s);
-      r_free(head->name);
-      r_free(head);
-      head = next;
-    }
-  }
-}
+using namespace qgfc_test;
 
 symbol_def *make_sym(const char *label, int dtype, int32_t value, int32_t usecnt = 0) {
   symbol_def *s = (symbol_def *)rmalloc(sizeof(symbol_def));
@@ -37,10 +27,7 @@ symbol_def *make_sym(const char *label, int dtype, int32_t value, int32_t usecnt
 struct Symtab : testing::Test {
   void SetUp() override {
     init_symbol();
-    pass = 1;
-    for (auto &c : e_cnt) c = 0;
-    srcname = litline = nullptr;
-    err_to_stdout = true;
+    reset_diag(1);
     label_whitespace = 0;
     label_case = 1;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/game_tables.h"
 #include "command/optable.h"
 #include "filename/filename.h"
 #include "gamedata/dict.h"
@@ -20,24 +21,9 @@
 
 namespace {
 
+using namespace qgfc_test;
+
 typedef std::vector<uint8_t> bytes;
-
-template <typename T>
-T *zeroed(int32_t n) {
-  T *p = static_cast<T *>(rmalloc_table(sizeof(T) * static_cast<size_t>(n)));
-  memset(p, 0, sizeof(T) * static_cast<size_t>(n));
-  return p;
-}
-
-bytes read_all(const std::string &name) {
-  bytes b;
-  FILE *f = fopen(name.c_str(), "rb");
-  if (f == nullptr) return b;
-  int c;
-  while ((c = getc(f)) != EOF) b.push_back(static_cast<uint8_t>(c));
-  fclose(f);
-  return b;
-}
 
 void put16(bytes &b, size_t at, int v) {
   b[at] = static_cast<uint8_t>(v);
@@ -99,11 +85,7 @@ bytes build_small_game() {
   intro_ptr = title_ptr = ins_ptr = {0, 0};
   init_dict();
   reinit_dict();
-  r_free(syntbl);
-  syntbl = nullptr;
-  syntbl_size = 0;
-  synptr = 0;
-  addsyn(-1);
+  empty_syntbl();
   word lamp = add_dict("lamp"), brass = add_dict("brass"), torch = add_dict("torch");
   word dwarf = add_dict("dwarf"), peer = add_dict("peer");
   slist lamp_syns = synptr;
@@ -126,12 +108,7 @@ bytes build_small_game() {
   room = zeroed<room_rec>(2);
   noun = zeroed<noun_rec>(1);
   creature = zeroed<creat_rec>(1);
-  descr_ptr *tables[12];
-  for (auto &t : tables) t = zeroed<descr_ptr>(2);
-  help_ptr = tables[0], room_ptr = tables[1], special_ptr = tables[2];
-  noun_ptr = tables[3], text_ptr = tables[4], turn_ptr = tables[5];
-  push_ptr = tables[6], pull_ptr = tables[7], play_ptr = tables[8];
-  creat_ptr = tables[9], talk_ptr = tables[10], ask_ptr = tables[11];
+  zeroed_descr_tables(2);
   room[0].name = static_str + 1;
   room[0].path[0] = 3;
   room[0].path[2] = 1002;  // east: message 2
@@ -203,17 +180,14 @@ bytes build_small_game() {
   write_lines(&err_ptr[0], &keep[0], {"Huh?"});
   qgf_write();
   qgf_wclose();
-  bytes file = read_all(dir + "/game.qgf");
+  bytes file = file_bytes(dir + "/game.qgf");
   remove((dir + "/game.qgf").c_str());
   rmdir(dir.c_str());
   release_file_context(&fc);
 
   r_free(room), r_free(noun), r_free(creature), r_free(command), r_free(cmd_ptr);
   room = nullptr, noun = nullptr, creature = nullptr, command = nullptr, cmd_ptr = nullptr;
-  for (auto &t : tables) r_free(t);
-  help_ptr = room_ptr = special_ptr = nullptr;
-  noun_ptr = text_ptr = turn_ptr = push_ptr = pull_ptr = play_ptr = nullptr;
-  creat_ptr = talk_ptr = ask_ptr = nullptr;
+  free_descr_tables();
   r_free(err_ptr), r_free(msg_ptr), r_free(quest_ptr), r_free(ans_ptr);
   err_ptr = msg_ptr = quest_ptr = ans_ptr = nullptr;
   r_free(userstr), r_free(pictlist), r_free(verbinfo), r_free(flagtable), r_free(objflag);

@@ -416,6 +416,16 @@ static void dump_header(node_rec *root) {
   nd_textf(nd_str(s, "form", form, static_cast<int32_t>(strlen(form))), "%-23s %s", "form", form);
 }
 
+// Block b and its index entry as fields of e.
+static void index_fields(node_rec *e, int b, const index_rec &x) {
+  nd_int(e, "block", b);
+  nd_str(e, "name", block_name[b], static_cast<int32_t>(strlen(block_name[b])));
+  nd_int(e, "offset", x.file_offset);
+  nd_int(e, "size", x.blocksize);
+  nd_int(e, "numrec", x.numrec);
+  nd_int(e, "recsize", x.recsize);
+}
+
 static void dump_index(node_rec *root) {
   node_rec *s = section(root, true, "index", "Index (%s form, %u entries)",
                         gimg->reduced ? "reduced" : "full", gimg->index[0].numrec);
@@ -423,12 +433,7 @@ static void dump_index(node_rec *root) {
   for (int b = 0; b < QGF_NUM_BLOCKS; b++) {
     const index_rec &x = gimg->index[b];
     node_rec *e = nd_object(s, nullptr);
-    nd_int(e, "block", b);
-    nd_str(e, "name", block_name[b], static_cast<int32_t>(strlen(block_name[b])));
-    nd_int(e, "offset", x.file_offset);
-    nd_int(e, "size", x.blocksize);
-    nd_int(e, "numrec", x.numrec);
-    nd_int(e, "recsize", x.recsize);
+    index_fields(e, b, x);
     nd_textf(e, "%5d %-22s %9u %9u %7u %7u", b, block_name[b], x.file_offset, x.blocksize,
              x.numrec, x.recsize);
     e->flags |= NF_HIDE;
@@ -962,12 +967,7 @@ node_rec *dump_hex(const qgf_image_rec *img, const char *fname, int block) {
   const uint8_t *p = qgf_block(img, block);
   node_rec *root = nd_object(nullptr, nullptr);
   nd_str(root, "file", fname, static_cast<int32_t>(strlen(fname)));
-  nd_int(root, "block", block);
-  nd_str(root, "name", block_name[block], static_cast<int32_t>(strlen(block_name[block])));
-  nd_int(root, "offset", x.file_offset);
-  nd_int(root, "size", x.blocksize);
-  nd_int(root, "numrec", x.numrec);
-  nd_int(root, "recsize", x.recsize);
+  index_fields(root, block, x);
   nd_line(root, "Block %d (%s) of %s: offset %u, %u bytes, %u records of size %u%s", block,
           block_name[block], fname, x.file_offset, x.blocksize, x.numrec, x.recsize,
           scrambled_at(block, 0) ? "; text unscrambled on the right" : "");

@@ -1,0 +1,70 @@
+/*   "game_tables" : game tables set by hand for tests of written game files   */
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gamedata/gamedata.h"
+#include "gamedata/verbs.h"
+#include "util/memory.h"
+
+namespace qgfc_test {
+
+// n records of zero bytes.
+template <typename T>
+T *zeroed(int32_t n) {
+  T *p = static_cast<T *>(rmalloc_table(sizeof(T) * static_cast<size_t>(n)));
+  memset(p, 0, sizeof(T) * static_cast<size_t>(n));
+  return p;
+}
+
+// The twelve description tables of rooms, nouns and creatures.
+inline descr_ptr **const descr_tables[12] = {
+    &help_ptr, &room_ptr, &special_ptr,
+    &noun_ptr, &text_ptr, &turn_ptr, &push_ptr, &pull_ptr, &play_ptr,
+    &creat_ptr, &talk_ptr, &ask_ptr};
+
+// Each description table with n zeroed entries.
+inline void zeroed_descr_tables(int32_t n) {
+  for (descr_ptr **t : descr_tables) *t = zeroed<descr_ptr>(n);
+}
+
+inline void free_descr_tables() {
+  for (descr_ptr **t : descr_tables) {
+    r_free(*t);
+    *t = nullptr;
+  }
+}
+
+// The built-in dictionary and verbs, with no dummy verbs or subroutines.
+inline void builtin_dictionary() {
+  DVERB = 0;
+  MAX_SUB = 0;
+  no_auxsyn = false;
+  init_dict();
+  reinit_dict();
+}
+
+// The game's own synonym table holding only the empty list.
+inline void empty_syntbl() {
+  r_free(syntbl);
+  syntbl = nullptr;
+  syntbl_size = 0;
+  synptr = 0;
+  addsyn(-1);
+}
+
+// The bytes of a file; none when it cannot be opened.
+inline std::vector<uint8_t> file_bytes(const std::string &name) {
+  std::vector<uint8_t> b;
+  FILE *f = fopen(name.c_str(), "rb");
+  if (f == nullptr) return b;
+  int c;
+  while ((c = getc(f)) != EOF) b.push_back(static_cast<uint8_t>(c));
+  fclose(f);
+  return b;
+}
+
+}  // namespace qgfc_test
