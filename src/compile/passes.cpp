@@ -249,13 +249,15 @@ void gameinit() {
     reporterror(1, 3, "Too many rooms and messages.", nullptr);
   exitmsg_base = base;
 
-  rprintf("\n");
-  rprintf("\n");
-  rprintf("First Pass completed; ranges assigned:\n");
-  print_range("Rooms:    ", first_room, maxroom);
-  print_range("Nouns:    ", first_noun, maxnoun);
-  print_range("Creatures:", first_creat, maxcreat);
-  rprintf("\n");
+  if (!quiet_mode) {
+    rprintf("\n");
+    rprintf("\n");
+    rprintf("First Pass completed; ranges assigned:\n");
+    print_range("Rooms:    ", first_room, maxroom);
+    print_range("Nouns:    ", first_noun, maxnoun);
+    print_range("Creatures:", first_creat, maxcreat);
+    rprintf("\n");
+  }
 
   if (verflag == v_qgf) make_special_labels();
   if (sym_dumpflag) dump_symbol();
@@ -402,10 +404,5 @@ void finish_game() {
   no_auxsyn = 1;
   sort_cmd();
 
-  rprintf("\n");
-  rprintf("Compilation Complete.\n");
-  rprintf("\tNotes:   %3d\n", e_cnt[0]);
-  rprintf("\tWarnings:%3d\n", e_cnt[1]);
-  rprintf("\tErrors:  %3d\n", e_cnt[2]);
-  rprintf("\n");
+  print_summary();
 }

@@ -9,7 +9,10 @@
 #include "util/host.h"
 #include "util/memory.h"
 
-static bool errors_found() { return e_cnt[2] + e_cnt[3] != 0; }
+// Progress lines of the run; -q leaves them out.
+static void progress(const char *text) {
+  if (!quiet_mode) rprintf("%s", text);
+}
 
 // The game file of the run, until it is written.
 static fc_type run_out = nullptr;
@@ -28,39 +31,44 @@ void discard_game_file() {
 
 // The game file exists only while no error has been counted: it is created
 // after a clean pass 1 and written only after a clean run.
-void compile_game(fc_type fc, fc_type fc_out) {
+int compile_game(fc_type fc, fc_type fc_out) {
   pass = 1;
   run_out = fc_out;
   init();
   opened_qgf = false;
-  rprintf("First pass: Building symbol table and dictionary...\n");
+  progress("First pass: Building symbol table and dictionary...\n");
   opensrc(fc);
   p_game();
+  flush_left_out();
   gameinit();
 
-  rprintf("Second pass: Compiling game...\n");
+  progress("Second pass: Compiling game...\n");
   pass = 2;
-  if (!errors_found()) {
+  if (!run_failed()) {
     // Set first: a failure while the file is being created removes it.
     opened_qgf = true;
     qgf_create(fc_out);
   }
   opensrc(fc);
   p_game();
+  flush_left_out();
   read_auxfile(fc);
 
-  rprintf("Finishing up...\n");
+  progress("Finishing up...\n");
   finish_game();
-  if (!errors_found()) {
-    rprintf("Writing game data file...");
+  int status = 0;
+  if (!run_failed()) {
+    progress("Writing game data file...");
     qgf_write();
     qgf_wclose();
     opened_qgf = false;
     run_out = nullptr;
-    rprintf("done.\n");
+    progress("done.\n");
   } else {
     discard_game_file();
     rprintf("Errors found; no game file created.\n");
+    status = 1;
   }
-  writeln("");
+  if (!quiet_mode) writeln("");
+  return status;
 }

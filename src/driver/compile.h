@@ -3,7 +3,9 @@
 #include "filename/filename.h"
 
 // Compiles the source of fc through both passes into the game file fc_out.
-void compile_game(fc_type fc, fc_type fc_out);
+// Returns the exit status of the run: 0 when the game file was written,
+// 1 when errors (or warnings under --werror) prevented it.
+int compile_game(fc_type fc, fc_type fc_out);
 
 // A run that fails leaves no game file under the game file's name: neither
 // the one being written nor one from an earlier run. Called at the end of a

@@ -3,15 +3,36 @@
 #include <cstdint>
 
 extern int16_t pass;          // 0 before the run, 1 first pass, 2 second
-extern int16_t e_cnt[4];      // printed diagnostics by level
+extern int16_t e_cnt[4];      // diagnostics by level, printed or left out
 extern bool opened_qgf;       // game file created and not yet closed
 extern int32_t lineno;        // current source line number
 extern const char *litline;   // current source line as written, or null
 extern const char *srcname;   // formal name of the open source, or null
+extern const char *srcpath;   // the same file's name as opened, or null
 
 // Options of the command line.
 extern bool err_to_stdout, REPORT_COLLISION, sym_dumpflag;
+extern bool quiet_mode;   // -q: no banner, progress lines or summary
+extern bool werror_mode;  // --werror: a warning makes the run fail
+extern bool gnu_form;     // --error-format=gnu: FILE:LINE: LEVEL: MESSAGE
 
 // Reports a diagnostic due in pass epass at level elev (0 note .. 3 fatal).
-// fmt takes at most one %s, filled with s.
+// fmt takes at most one %s, filled with s. One source line prints at most
+// 25 diagnostics per pass (fatal ones always); the rest are counted and
+// named by one note when the line is done. The echoed line and the
+// argument are cut after 200 characters, with a mark saying so.
 void reporterror(int epass, int elev, const char *fmt, const char *s);
+
+// Ends the current line's diagnostics: prints the note of the ones left
+// out, if any. Called at the end of each pass and before the summary.
+void flush_left_out();
+
+// Whether the diagnostics so far keep the game file from being written.
+bool run_failed();
+
+// The summary of the counts, ending the run's finishing work.
+void print_summary();
+
+// A source that cannot be opened: ends the run like fatal(msg); in the GNU
+// form the n names that were tried follow the message.
+[[noreturn]] void fatal_not_found(const char *msg, char *const *tried, int n);

@@ -14,11 +14,26 @@
 #include "symbol/symtab.h"
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/stdstreams.h"
+#include "util/version.h"
 
 static bool end_cmd_options = false;  // "--" seen: the rest are file names
 static fc_type out_fc = nullptr;
 
+// The banner comes before anything else the run prints, and only then: the
+// long options --help and --version print without it, -q leaves it out.
+static void banner() {
+  static bool shown = false;
+  if (shown || quiet_mode) return;
+  shown = true;
+  rprintf("qgfc: adventure game compiler producing game data files (.qgf)\n");
+  rprintf("Version %s\n", program_version);
+  rprintf("[%s]\n", portstr);
+  writeln("");
+}
+
 static void helpmsg() {
+  banner();
   rprintf("Syntax: qgfc <options> <game name>\n");
   rprintf("Options:\n");
   rprintf("(most of these can be turned off by putting a - after the option)\n");
@@ -56,19 +71,124 @@ static bool setarg(const char **optptr) {
   return true;
 }
 
+[[noreturn]] static void usage_error(const char *fmt, const char *what) {
+  banner();
+  rprintf(fmt, what);
+  helpmsg();
+  exit(1);
+}
+
+[[noreturn]] static void long_help(const char *) {
+  rprintf(
+      "Usage: qgfc [options] <game name>\n"
+      "Compiles an adventure game written in the AGT source language into a\n"
+      "game data file (.qgf). The game is <name>.agt, or the split form\n"
+      "<name>.dat, .cmd, .msg with <name>.std or agt.std.\n"
+      "\n"
+      "Options (a letter may be followed by + or - to turn it on or off; several\n"
+      "letters may follow one -; long options and letters mix in any order):\n"
+      "  -h, -?               print the short help text\n"
+      "  -o <name>            base name of the game file (default: the game's\n"
+      "                       directory and name, with .qgf)\n"
+      "  -d, -d-              debugging enabled in the game (the default; the\n"
+      "                       source can turn it off with NO_DEBUG) / disabled\n"
+      "  -e, -e-              diagnostics to standard error / standard output\n"
+      "  -q, --quiet          print only diagnostics, and the line saying that\n"
+      "                       no game file was created when the run fails\n"
+      "  --werror             warnings make the run fail: no game file, status 1\n"
+      "  --error-format=FORM  classic (the default): \"Error in FILE line N: ...\"\n"
+      "                       gnu: \"FILE:LINE: LEVEL: MESSAGE\" on standard error\n"
+      "  -s                   list the symbol table after the first pass\n"
+      "  -k                   report hash collisions of the keyword tables\n"
+      "  -m                   write the records of the earlier file revision\n"
+      "  --help               print this text\n"
+      "  --version            print the version\n"
+      "  --                   the arguments after it are file names\n"
+      "\n"
+      "Exit status: 0 when the game file was written (and after the help or\n"
+      "version text); 1 when errors prevented it, on a usage error and on a\n"
+      "fatal error.\n");
+  exit(0);
+}
+
+[[noreturn]] static void long_version(const char *) {
+  rprintf("qgfc %s\n", program_version);
+  rprintf("adventure game compiler producing game data files (.qgf)\n");
+  exit(0);
+}
+
+static void set_quiet(const char *) { quiet_mode = true; }
+
+static void set_werror(const char *) { werror_mode = true; }
+
+static void set_error_format(const char *form) {
+  if (strcmp(form, "gnu") == 0)
+    gnu_form = true;
+  else if (strcmp(form, "classic") == 0)
+    gnu_form = false;
+  else
+    usage_error("Do not recognize error format %s\n", form);
+  // The shared modules' warnings and fatal errors follow the same form.
+  report_prog = gnu_form ? "qgfc" : nullptr;
+}
+
+// The long options: the name after "--", whether a value follows (as
+// "--name=VALUE" or as the next argument), and what the option does.
+struct long_option_rec {
+  const char *name;
+  bool takes_value;
+  void (*apply)(const char *value);
+};
+
+static const long_option_rec long_options[] = {
+    {"help", false, long_help},
+    {"version", false, long_version},
+    {"quiet", false, set_quiet},
+    {"werror", false, set_werror},
+    {"error-format", true, set_error_format},
+};
+
+// arg is one argument without its leading "--", next the argument after it.
+// Returns 1 when next was used as the option's value.
+static int parse_long_option(const char *arg, const char *next) {
+  size_t len = strcspn(arg, "=");
+  for (const long_option_rec &o : long_options) {
+    if (strlen(o.name) != len || strncmp(o.name, arg, len) != 0) continue;
+    if (!o.takes_value) {
+      if (arg[len] == '=') break;
+      o.apply(nullptr);
+      return 0;
+    }
+    if (arg[len] == '=') {
+      o.apply(arg + len + 1);
+      return 0;
+    }
+    if (next == nullptr) {
+      banner();
+      rprintf("--%s requires a value\n", o.name);
+      exit(1);
+    }
+    o.apply(next);
+    return 1;
+  }
+  usage_error("Do not recognize option --%s\n", arg);
+}
+
 // opt is one argument without its leading "-", next the argument after it.
-// Returns 1 when next was used as the name of "-o".
+// Returns 1 when next was used as the name of "-o" or a long option's value.
 static int parse_options(const char *opt, const char *next) {
   if (strcmp(opt, "-") == 0) {
     end_cmd_options = true;
     return 0;
   }
+  if (opt[0] == '-') return parse_long_option(opt + 1, next);
   for (; *opt != '\0'; opt++) {
     switch (tolower(static_cast<unsigned char>(*opt))) {
       case 'h':
       case '?':
         helpmsg();
         exit(0);
+      case 'q': quiet_mode = setarg(&opt); break;
       case 'd': debug_mode = setarg(&opt); break;
       case 'e': err_to_stdout = !setarg(&opt); break;
       case 'i': DIAG = setarg(&opt); break;
@@ -82,18 +202,20 @@ static int parse_options(const char *opt, const char *next) {
           name = next;
           used = 1;
         }
-        if (name == nullptr) {
+        release_file_context(&out_fc);
+        if (name != nullptr) out_fc = init_file_context(name, fQGF);
+        // A name without a base name ("", "dir/", ".qgf") names no file.
+        if (out_fc == nullptr || out_fc->shortname == nullptr) {
+          banner();
           rprintf("-o requires a file name\n");
           exit(1);
         }
-        release_file_context(&out_fc);
-        out_fc = init_file_context(name, fQGF);
         return used;
       }
-      default:
-        rprintf("Do not recognize option %c\n", *opt);
-        helpmsg();
-        exit(1);
+      default: {
+        char letter[2] = {*opt, '\0'};
+        usage_error("Do not recognize option %s\n", letter);
+      }
     }
   }
   return 0;
@@ -114,12 +236,8 @@ static void set_signals() {
 }
 
 int main(int argc, char *argv[]) {
+  ensure_std_streams();
   set_signals();
-  rprintf("qgfc: adventure game compiler producing game data files (.qgf)\n");
-  rprintf("Version 1.0\n");
-  rprintf("[%s]\n", portstr);
-  writeln("");
-
   end_cmd_options = false;
   set_defaults();
   out_fc = nullptr;
@@ -139,6 +257,6 @@ int main(int argc, char *argv[]) {
     exit(1);
   }
   if (out_fc == nullptr) out_fc = convert_file_context(fc, fQGF, nullptr);
-  compile_game(fc, out_fc);
-  return 0;
+  banner();
+  return compile_game(fc, out_fc);
 }

@@ -28,17 +28,41 @@ genfile try_open_file(const char *path, const char *root, const char *ext,
   return f;
 }
 
-genfile findread(fc_type fc, filetype ft) {
-  const char *how = filetype_info(ft, false);
-  if (ft == fAGT_STD) return try_open_file(fc->path, "agt.std", nullptr, how, false);
-  genfile f = nullptr;
+int read_names(fc_type fc, filetype ft, char *names[2]) {
+  if (ft == fAGT_STD) {
+    names[0] = assemble_filename(fc->path, "agt.std", nullptr);
+    return 1;
+  }
+  int n = 0;
   // The name with the extension the user wrote comes first.
-  if (ft == fQGF || ft == fNONE)
-    f = try_open_file(fc->path, fc->shortname, fc->ext, how, false);
-  if (f == nullptr)
-    f = try_open_file(fc->path, fc->shortname, extname[ft], how, false);
+  if (ft == fQGF || ft == fNONE) names[n++] = assemble_filename(fc->path, fc->shortname, fc->ext);
+  char *std_name = assemble_filename(fc->path, fc->shortname, extname[ft]);
+  if (n == 1 && strcmp(names[0], std_name) == 0)
+    r_free(std_name);
+  else
+    names[n++] = std_name;
+  return n;
+}
+
+genfile findread_named(fc_type fc, filetype ft, char **opened) {
+  const char *how = filetype_info(ft, false);
+  char *names[2];
+  int n = read_names(fc, ft, names);
+  genfile f = nullptr;
+  for (int i = 0; i < n && f == nullptr; i++) {
+    f = try_open_file(nullptr, names[i], nullptr, how, false);
+    if (f != nullptr && opened != nullptr) {
+      *opened = names[i];
+      names[i] = nullptr;
+    }
+  }
+  int err = errno;
+  for (int i = 0; i < n; i++) r_free(names[i]);
+  errno = err;
   return f;
 }
+
+genfile findread(fc_type fc, filetype ft) { return findread_named(fc, ft, nullptr); }
 
 // "Cannot open file <name>: <reason>." as a new block.
 static char *open_error(const char *name, int err) {

@@ -12,6 +12,11 @@ typedef char *file_id_type;
 genfile try_open_file(const char *path, const char *root, const char *ext,
                       const char *how, bool nofix);
 genfile findread(fc_type fc, filetype ft);
+// The names findread tries for the file of type ft of fc, in order, as new
+// blocks in names; returns how many (1 or 2).
+int read_names(fc_type fc, filetype ft, char *names[2]);
+// findread that also gives the name that opened (a new block) in *opened.
+genfile findread_named(fc_type fc, filetype ft, char **opened);
 genfile readopen(fc_type fc, filetype ft, char **errstr);
 // Output files are complete or absent under their own name: writeopen
 // creates a temporary file beside it, writeclose moves it into place (and

@@ -1,6 +1,9 @@
 /*   "srcfiles" : the stack of open source files and the game's file sequence   */
 #include "source/srcfiles.h"
 
+#include <cstring>
+#include <initializer_list>
+
 #include "driver/diag.h"
 #include "source/preproc.h"
 #include "source/linereader.h"
@@ -15,6 +18,7 @@ struct filerec {
   genfile f;
   int32_t lineno;  // 32 bits: long sources keep their numbers across includes
   char *name;      // formal name, shown by diagnostics as srcname
+  char *opened;    // the name it was opened under, shown as srcpath
   fc_type fc;
   uint8_t *buff;
   int16_t bp;
@@ -34,9 +38,8 @@ static int32_t buffend = 0;    // valid bytes in filebuff
 bool pushfile(fc_type fc, filetype ext) {
   if (fileptr >= MAX_SRCFILES)
     reporterror(1, 3, "Too many nested include files.", nullptr);
-  char *err = nullptr;
-  genfile f = readopen(fc, ext, &err);
-  if (err) r_free(err);
+  char *opened = nullptr;
+  genfile f = findread_named(fc, ext, &opened);
   if (!filevalid(f, ext)) return false;
   if (fileptr > 0) {
     filerec &below = filestack[fileptr - 1];
@@ -47,11 +50,13 @@ bool pushfile(fc_type fc, filetype ext) {
   filerec &top = filestack[fileptr++];
   top.f = f;
   top.name = formal_name(fc, ext);
+  top.opened = opened;
   top.fc = fc;
   top.buff = static_cast<uint8_t *>(rmalloc(BLOCK));
   currfile = f;
   filebuff = top.buff;
   srcname = top.name;
+  srcpath = top.opened;
   bp = BLOCK - 1;  // the first nextchar reads a block
   buffend = BLOCK;
   lineno = 0;
@@ -63,6 +68,7 @@ bool popfile() {
   filerec &top = filestack[--fileptr];
   readclose(top.f);
   r_free(top.name);
+  r_free(top.opened);
   r_free(top.buff);
   fc_type closed_fc = top.fc;
   top = filerec{};
@@ -70,6 +76,7 @@ bool popfile() {
     currfile = nullptr;
     filebuff = nullptr;
     srcname = nullptr;
+    srcpath = nullptr;
     bp = -1;
     buffend = 0;
     return false;
@@ -80,6 +87,7 @@ bool popfile() {
   const filerec &cur = filestack[fileptr - 1];
   currfile = cur.f;
   srcname = cur.name;
+  srcpath = cur.opened;
   lineno = cur.lineno;
   bp = cur.bp;
   buffend = cur.buffend;
@@ -122,6 +130,26 @@ void markeof(int c) {
   filebuff[0] = static_cast<uint8_t>(c);
 }
 
+// Ends the run: no part of the source opens. The names tried are those of
+// the .agt, the .dat and the bare name, in that order.
+[[noreturn]] static void source_not_found(fc_type fc) {
+  char *tried[6];
+  int n = 0;
+  for (filetype ft : {fAGT, fDAT, fNONE}) {
+    char *names[2];
+    int k = read_names(fc, ft, names);
+    for (int i = 0; i < k; i++) {
+      bool seen = false;
+      for (int j = 0; j < n; j++) seen = seen || strcmp(tried[j], names[i]) == 0;
+      if (seen)
+        r_free(names[i]);
+      else
+        tried[n++] = names[i];
+    }
+  }
+  fatal_not_found("Could not open source file.", tried, n);
+}
+
 void opensrc(fc_type fc) {
   while (fileptr > 0) popfile();
   preproc_begin_pass();
@@ -130,7 +158,7 @@ void opensrc(fc_type fc) {
     whichfile = 1;
     if (!pushfile(fc, fDAT)) {
       whichfile = 0;
-      if (!pushfile(fc, fNONE)) fatal("Could not open source file.");
+      if (!pushfile(fc, fNONE)) source_not_found(fc);
     }
   }
   game_fc = fc;

@@ -362,7 +362,7 @@ slist default_syns(const char *savename, word skipword) {
 /* Descriptions                                                           */
 
 void put_descr(descr_ptr *dptr, descr_line *txt) {
-  if (e_cnt[2] == 0 && e_cnt[3] == 0) {
+  if (!run_failed()) {
     write_descr(dptr, txt);
     return;
   }

@@ -10,10 +10,13 @@
 
 #include "util/host.h"
 
-// Allocation failures are printed straight to stdout (the console printer
-// may itself need memory), then the host gets its chance to clean up.
+// Allocation failures are printed straight to their stream (the console
+// printer may itself need memory), then the host gets its chance to clean up.
 [[noreturn]] static void alloc_failure(const char *msg) {
-  fputs(msg, stdout);
+  if (report_prog != nullptr)
+    fprintf(stderr, "%s: fatal error: %s", report_prog, msg);
+  else
+    fputs(msg, stdout);
   close_interface();
   exit(1);
 }

@@ -175,7 +175,7 @@ class ErrorsLeaveNothing(Workdir):
         self.put("game.agt", SMALL_GAME + b"STARTING_ROOM [nowhere]\n")
         self.put("game.qgf", b"an earlier game file")
         r = self.qgfc("game")
-        self.assertEqual(r.returncode, 0)
+        self.assertEqual(r.returncode, 1)
         self.assertIn(b"Second pass: Compiling game...\nError in game.agt", r.stdout)
         self.assertTrue(r.stdout.endswith(b"Errors found; no game file created.\n\n"))
         self.assertEqual(self.files(), ["game.agt"])

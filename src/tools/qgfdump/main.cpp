@@ -7,6 +7,8 @@
 #include "gamefile/formatread.h"
 #include "tools/qgfdump/dump.h"
 #include "util/memory.h"
+#include "util/stdstreams.h"
+#include "util/version.h"
 
 static const char help_text[] =
     "Usage: qgfdump [options] GAME[.qgf]\n"
@@ -25,6 +27,7 @@ static const char help_text[] =
     "  -j, --json        the same content as JSON\n"
     "  -c, --check       verify only, and print \"GAME.qgf: OK\"\n"
     "  -h, --help        print this text\n"
+    "      --version     print the version\n"
     "\n"
     "The whole file is verified before anything is shown. A file that is not a\n"
     "game file, or is damaged or truncated, is reported on standard error with\n"
@@ -103,6 +106,10 @@ static int parse_options(int argc, char **argv, options_rec *o) {
     } else if (strcmp(a, "-h") == 0 || strcmp(a, "--help") == 0) {
       fputs(help_text, stdout);
       return 0;
+    } else if (strcmp(a, "--version") == 0) {
+      printf("qgfdump %s\n", program_version);
+      printf("verifies and shows qgfc game files\n");
+      return 0;
     } else if (strcmp(a, "-j") == 0 || strcmp(a, "--json") == 0) {
       o->json = true;
     } else if (strcmp(a, "-c") == 0 || strcmp(a, "--check") == 0) {
@@ -173,6 +180,7 @@ static uint8_t *read_file(const char *name, int32_t *size, bool *too_big) {
 }
 
 int main(int argc, char **argv) {
+  ensure_std_streams();
   options_rec o;
   int rc = parse_options(argc, argv, &o);
   if (rc >= 0) return rc;

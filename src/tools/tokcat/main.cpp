@@ -1,8 +1,13 @@
 /*   "tokcat" : prints the metacommand token table   */
+#include <cstdio>
+#include <cstring>
+
 #include "command/optable.h"
 #include "gamedata/gamedata.h"
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/stdstreams.h"
+#include "util/version.h"
 
 // Names of the scalar argument types, by code - 128.
 static const char argname[][20] = {
@@ -65,7 +70,92 @@ descr_line *qgf_read_descr(int32_t start, int32_t len) {
   return nullptr;
 }
 
-int main() {
+static const char help_text[] =
+    "Usage: tokcat [--help | --version]\n"
+    "Prints the metacommand tokens that compiled commands use: the conditions\n"
+    "(codes 0..142), then the actions (1000..1160) followed by the terminators\n"
+    "(2000..2004), each as \"CODE: Name(ARG1,ARG2)\" with the types of its\n"
+    "arguments. An argument is written as a label or a number.\n"
+    "\n"
+    "Argument types:\n"
+    "  Num          any number; any label stands for its number\n"
+    "  Flag         a flag (FLAG line), 0 up to the last flag\n"
+    "  Q            a question (QUESTION section), from 1\n"
+    "  Msg          a message (MESSAGE section), from 1\n"
+    "  Str          a user string (STRINGS list), from 1\n"
+    "  Cnt          a counter (COUNTER line), from 0\n"
+    "  Dir          a direction, 1..12 (the exits of a room in their order)\n"
+    "  Subr         a subroutine (SUBROUTINES list), from 1\n"
+    "  Pic          a picture (PICTURES list), 0 up to the last picture\n"
+    "  PIX          a room picture (ROOM_PIX list), from 1\n"
+    "  Font         a font (FONTS list), from 1\n"
+    "  Song         a sound (SOUNDS list), from 1\n"
+    "  RmFlg        a room flag (FLAG_NOUNS list), 1..32\n"
+    "  Time         a time of day, 0..2400\n"
+    "  StdMsg       a standard message (STANDARD section), from 1\n"
+    "  ObjFlag      an object flag (OBJFLAG list), from 0\n"
+    "  ObjProp      an object property (PROP list), from 0\n"
+    "  Exit         an exit target: a room, a message, or 0\n"
+    "  RmFlag/Pix   a room flag (1..32) or a room picture\n"
+    "Objects; several kinds joined by \"/\" accept any of them:\n"
+    "  0            the number 0: nothing\n"
+    "  SELF         the number 1: the player\n"
+    "  WORN         the number 1000: worn by the player\n"
+    "  Room         a room (ROOM section)\n"
+    "  Noun         a noun (NOUN section)\n"
+    "  Creat        a creature (CREATURE section)\n"
+    "Variables:\n"
+    "  Var          a variable (VARIABLE line), from 0\n"
+    "  Var[T]       a variable meant to hold a value of type T, as above\n"
+    "  ???          no type\n"
+    "\n"
+    "Options:\n"
+    "  --help       print this text\n"
+    "  --version    print the version\n";
+
+static int print_help() {
+  fputs(help_text, stdout);
+  return 0;
+}
+
+static int print_version() {
+  printf("tokcat %s\n", program_version);
+  printf("lists the metacommand tokens of qgfc\n");
+  return 0;
+}
+
+// The options: each returns the exit status of the program, or -1 when
+// the listing follows.
+struct option_rec {
+  const char *name;
+  int (*run)();
+};
+
+static const option_rec options[] = {
+    {"--help", print_help},
+    {"--version", print_version},
+};
+
+// The exit status the arguments call for, or -1 to print the listing.
+static int parse_options(int argc, char **argv) {
+  for (int i = 1; i < argc; i++) {
+    const option_rec *found = nullptr;
+    for (const option_rec &o : options)
+      if (strcmp(argv[i], o.name) == 0) found = &o;
+    if (found == nullptr) {
+      fprintf(stderr, "tokcat: unknown argument %s\nTry 'tokcat --help'.\n", argv[i]);
+      return 1;
+    }
+    int rc = found->run();
+    if (rc >= 0) return rc;
+  }
+  return -1;
+}
+
+int main(int argc, char **argv) {
+  ensure_std_streams();
+  int rc = parse_options(argc, argv);
+  if (rc >= 0) return rc;
   rprintf("CONDITIONS\n");
   for (int i = 0; i <= LAST_COND; i++) {
     rprintf(" %4d: ", i);
