@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "driver/diag.h"
@@ -23,9 +25,17 @@ struct Diag : testing::Test {
     opened_qgf = false;
   }
   void TearDown() override {
-    srcname = litline = nullptr;
+    // A capped line left open would print its note in the next test.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    flush_left_out();
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    srcname = srcpath = litline = nullptr;
     pass = 0;
     err_to_stdout = true;
+    gnu_form = werror_mode = false;
+    report_prog = nullptr;
   }
 };
 
@@ -123,7 +133,166 @@ TEST_F(Diag, AgtwarnFollowsErrLevel) {
   EXPECT_EQ(e_cnt[1], 0);
 }
 
+// The GNU form: FILE:LINE: LEVEL: MESSAGE with the file as opened, the line
+// indented by four blanks, everything on standard error.
+TEST_F(Diag, GnuForm) {
+  struct {
+    int elev;
+    const char *src, *path, *lit;
+    const char *fmt, *s;
+    const char *want;
+  } cases[] = {
+      {2, "castle", "games/castle.agt", "  GoToRoom 99", "Bad value %s.", "99",
+       "games/castle.agt:12: error: Bad value 99.\n      GoToRoom 99\n"},
+      {0, "rooms", "games/inc/rooms.agt", nullptr, "Note %s", "here",
+       "games/inc/rooms.agt:12: note: Note here\n"},
+      {1, nullptr, nullptr, nullptr, "Invalid value for STARTING_ROOM; set to first room.", nullptr,
+       "qgfc: warning: Invalid value for STARTING_ROOM; set to first room.\n"},
+  };
+  for (auto &c : cases) {
+    SetUp();
+    gnu_form = true;
+    srcname = c.src;
+    srcpath = c.path;
+    litline = c.lit;
+    lineno = 12;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    reporterror(1, c.elev, c.fmt, c.s);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.fmt;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.want) << c.fmt;
+    EXPECT_EQ(e_cnt[c.elev], 1);
+  }
+  report_prog = "qgfc";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  agtwarn("shown", 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "qgfc: warning: shown\n");
+}
+
+// Echoed lines and arguments up to 200 characters are whole; longer ones are
+// cut there, with a mark giving the length cut off.
+TEST_F(Diag, LongTextsAreCut) {
+  std::string at_cap(200, 'x'), over_cap = at_cap + "yz";
+  struct {
+    const std::string *lit, *arg;
+    std::string want;
+  } cases[] = {
+      {&at_cap, &at_cap, "Error in castle line 12: [" + at_cap + "]\n >> " + at_cap + "\n"},
+      {&over_cap, &over_cap,
+       "Error in castle line 12: [" + at_cap + " [cut: 2 more characters]]\n >> " + at_cap +
+           " [cut: 2 more characters]\n"},
+  };
+  for (auto &c : cases) {
+    SetUp();
+    srcname = "castle";
+    litline = c.lit->c_str();
+    lineno = 12;
+    testing::internal::CaptureStdout();
+    reporterror(1, 2, "[%s]", c.arg->c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.want);
+  }
+}
+
+// One line and pass prints 25 diagnostics; the rest are counted, and one note
+// says how many when the next line reports or the line is flushed.
+TEST_F(Diag, DiagnosticsPerLineAreCapped) {
+  srcname = "castle";
+  litline = "FLAG [a] [a]";
+  lineno = 12;
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 30; i++) reporterror(1, 2, "Label [a] defined twice.", nullptr);
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string one = "Error in castle line 12: Label [a] defined twice.\n >> FLAG [a] [a]\n";
+  std::string want;
+  for (int i = 0; i < 25; i++) want += one;
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(e_cnt[2], 30);
+
+  // The next line: the note first, then its own diagnostics.
+  lineno = 13;
+  litline = "FLAG [b]";
+  testing::internal::CaptureStdout();
+  reporterror(1, 1, "W.", nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Note in castle line 12: 5 more diagnostics on this line were left out.\n"
+            "Warning in castle line 13: W.\n >> FLAG [b]\n");
+  EXPECT_EQ(e_cnt[0], 1);
+
+  // Diagnostics without a file are never capped; the same line in the
+  // other pass starts a count of its own.
+  srcname = litline = nullptr;
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 40; i++) reporterror(1, 1, "W.", nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().size(), 40 * strlen("Warning: W.\n"));
+  srcname = "castle";
+  lineno = 12;
+  for (int p : {1, 2}) {
+    pass = static_cast<int16_t>(p);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 26; i++) reporterror(p, 2, "E.", nullptr);
+    flush_left_out();
+    std::string got = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 26) << got;
+    EXPECT_TRUE(got.ends_with("Note in castle line 12: 1 more diagnostics on this line were "
+                              "left out.\n"))
+        << got;
+  }
+}
+
+TEST_F(Diag, WarningsFailTheRunUnderWerror) {
+  EXPECT_FALSE(run_failed());
+  e_cnt[0] = 3;
+  e_cnt[1] = 1;
+  EXPECT_FALSE(run_failed());
+  werror_mode = true;
+  EXPECT_TRUE(run_failed());
+  e_cnt[1] = 0;
+  EXPECT_FALSE(run_failed());
+  e_cnt[3] = 1;
+  EXPECT_TRUE(run_failed());
+}
+
 using DiagDeathTest = Diag;
+
+// A fatal diagnostic is printed beyond the cap, after the note of the rest.
+TEST_F(DiagDeathTest, FatalIsPrintedBeyondTheCap) {
+  err_to_stdout = false;
+  srcname = "castle";
+  lineno = 7;
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i < 27; i++) reporterror(1, 2, "E.", nullptr);
+        reporterror(1, 3, "Too many flags.", nullptr);
+      },
+      testing::ExitedWithCode(1),
+      "Error in castle line 7: E\\.\n"
+      "Note in castle line 7: 2 more diagnostics on this line were left out\\.\n"
+      "Fatal Error in castle line 7: Too many flags\\.\n$");
+}
+
+// In the GNU form the fatal paths of the shared modules print on stderr too.
+TEST_F(DiagDeathTest, GnuFormOfFatalPaths) {
+  gnu_form = true;
+  report_prog = "qgfc";
+  srcname = "castle";
+  srcpath = "castle.agt";
+  litline = "#include nowhere";
+  lineno = 7;
+  EXPECT_EXIT(reporterror(1, 3, "Couldn't open include file %s.", "nowhere"),
+              testing::ExitedWithCode(1),
+              "^castle.agt:7: fatal error: Couldn't open include file nowhere\\.\n"
+              "    #include nowhere\n$");
+  EXPECT_EXIT(fatal("INTERNAL ERROR: boom"), testing::ExitedWithCode(1),
+              "^qgfc: fatal error: INTERNAL ERROR: boom\n$");
+  char a[] = "x.agt", b[] = "x";
+  char *tried[] = {a, b};
+  EXPECT_EXIT(fatal_not_found("Could not open source file.", tried, 2),
+              testing::ExitedWithCode(1),
+              "^qgfc: fatal error: Could not open source file\\.\n"
+              "qgfc: note: tried x\\.agt\nqgfc: note: tried x\n$");
+}
 
 // A fatal diagnostic is reported in any pass and ends the run.
 TEST_F(DiagDeathTest, FatalDiagnosticEndsTheRun) {

@@ -258,6 +258,110 @@ class HugeLines(Workdir):
         self.assertFalse(os.path.exists(os.path.join(self.dir, "game.qgf")))
 
 
+class DiagnosticFlood(Workdir):
+    """What one source line makes the compiler print is bounded: at most 25
+    diagnostics per line and pass, a note counting the rest, and echoed
+    texts cut after 200 characters; the summary counts everything."""
+
+    def test_repeated_label_floods_are_capped_and_counted(self):
+        self.put("game.agt", b"FLAG [a]" + b" [a]" * 1000 + b"\n")
+        r = self.qgfc("game")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stdout.count(b"Error in game.agt line 1: Label [a] defined twice.\n"), 25)
+        self.assertIn(b"\nNote in game.agt line 1: 975 more diagnostics on this line were left out.\n"
+                      b"\n\nFirst Pass completed", r.stdout)
+        self.assertIn(b"\tNotes:     1\n\tWarnings:  0\n\tErrors:  1000\n", r.stdout)
+        self.assertIn(b" >> FLAG [a] [a]", r.stdout)
+        self.assertIn(b" [cut: 3808 more characters]\n", r.stdout)
+
+    def test_hostile_flood_prints_little(self):
+        # 400 KB: 32,767 errors, each of which echoed the whole line before.
+        self.put("game.agt", b"FLAG " + b"[a] " * 100000 + b"\n")
+        r = self.qgfc("game")
+        self.assertEqual(r.returncode, 1)
+        self.assertLess(len(r.stdout), 10000)
+        self.assertIn(b"Note in game.agt line 1: 32742 more diagnostics on this line were left out.\n"
+                      b"Fatal Error in game.agt line 1: Too many flags.\n", r.stdout)
+        self.assertEqual(self.files(), ["game.agt"])
+
+    def test_long_line_and_long_argument_are_cut(self):
+        self.put("game.agt", b"Z" * 20000000 + b"\n")
+        r = self.qgfc("game")
+        self.assertEqual(r.returncode, 0, r.stdout[-500:])
+        self.assertLess(len(r.stdout), 2000)
+        self.assertIn(b"Warning in game.agt line 1: Unrecognized directive.\n >> " + b"Z" * 200 +
+                      b" [cut: 19999800 more characters]\n", r.stdout)
+        label = b"y" * 30000
+        self.put("game.agt", b"FLAG [" + label + b"] [" + label + b"]\n")
+        r = self.qgfc("-e", "game")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr, b"Error in game.agt line 1: Label [" + b"y" * 200 +
+                         b" [cut: 29800 more characters]] defined twice.\n >> FLAG [" +
+                         b"y" * 194 + b" [cut: 59810 more characters]\n")
+
+
+class ClosedStreams(Workdir):
+    """A program started with descriptor 0, 1 or 2 closed finds /dev/null
+    there: the game file can never take its place."""
+
+    def run_closed(self, args, fds, exe=None):
+        close = lambda: [os.close(fd) for fd in fds]
+        return subprocess.run([exe or QGFC] + list(args), cwd=self.dir, preexec_fn=close,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+
+    def test_game_file_is_never_a_standard_stream(self):
+        self.put("game.agt", SMALL_GAME)
+        self.assertEqual(self.qgfc("game").returncode, 0)
+        want = self.get("game.qgf")
+        for args, fds in ((["game"], [1]), (["-e", "game"], [2]), (["game"], [0]),
+                          (["-e", "game"], [0, 1, 2]), (["--error-format=gnu", "game"], [1, 2])):
+            with self.subTest(args=args, closed=fds):
+                os.remove(os.path.join(self.dir, "game.qgf"))
+                r = self.run_closed(args, fds)
+                self.assertEqual(r.returncode, 0)
+                self.assertEqual(self.get("game.qgf"), want)
+                self.assertEqual(self.files(), ["game.agt", "game.qgf"])
+
+    def test_failed_run_with_closed_stdout(self):
+        self.put("game.agt", SMALL_GAME + b"STARTING_ROOM [nowhere]\n")
+        r = self.run_closed(["game"], [1])
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(self.files(), ["game.agt"])
+
+    def test_tools_with_closed_streams(self):
+        self.put("game.agt", SMALL_GAME)
+        self.assertEqual(self.qgfc("game").returncode, 0)
+        tools = os.path.dirname(QGFC)
+        # Output to a closed stdout would fail to be written: /dev/null takes it.
+        r = self.run_closed(["-c", "game.qgf"], [1], os.path.join(tools, "qgfdump"))
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        r = self.run_closed([], [0, 1], os.path.join(tools, "tokcat"))
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+
+
+class GnuForm(Workdir):
+    """With --error-format=gnu the fatal messages of the shared modules and
+    of the allocator go to standard error in the same form."""
+
+    def test_allocator_message(self):
+        self.put("game.agt", b"MESSAGE 1\n" + b"ab " * 30000 + b"\nEND_MESSAGE\n")
+        r = self.qgfc("--error-format=gnu", "game")
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr,
+                         b"qgfc: fatal error: Memory allocation error: Over-sized structure requested.\n")
+        self.assertNotIn(b"Memory", r.stdout)
+        self.assertEqual(self.files(), ["game.agt"])
+
+    def test_fatal_error_of_the_writer(self):
+        self.put("game.agt", big_game(300))
+        limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (50000, 50000))
+        r = self.qgfc("-q", "--error-format=gnu", "game", preexec_fn=limit)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr, b"qgfc: fatal error: Cannot write file game.qgf: File too large.\n")
+        self.assertEqual(r.stdout, b"")
+        self.assertEqual(self.files(), ["game.agt"])
+
+
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 
 
