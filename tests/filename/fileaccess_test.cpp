@@ -76,6 +76,43 @@ TEST_F(FileAccess, NameFormsForReading) {
         << c.name << " as type " << c.ft;
 }
 
+// The names findread tries, in order, and the one that opened.
+TEST_F(FileAccess, NamesTriedAndOpened) {
+  put("castle.agt", "");
+  put("rooms", "");
+  struct {
+    const char *name;
+    filetype ft;
+    const char *tried, *opened;
+  } cases[] = {
+      {"castle", fAGT, "castle.agt", "castle.agt"},
+      {"castle.agt", fNONE, "castle.agt castle", "castle.agt"},
+      {"rooms.agt", fNONE, "rooms.agt rooms", "rooms"},
+      {"rooms", fNONE, "rooms", "rooms"},  // the same name is tried once
+      {"castle", fAGT_STD, "agt.std", nullptr},
+      {"castle", fDAT, "castle.dat", nullptr},
+  };
+  for (auto &c : cases) {
+    fc_type fc = init_file_context((dir + c.name).c_str(), fAGT);
+    char *names[2];
+    int n = read_names(fc, c.ft, names);
+    std::string tried;
+    for (int i = 0; i < n; i++) {
+      if (i > 0) tried += ' ';
+      tried.append(names[i] + dir.size());
+      r_free(names[i]);
+    }
+    EXPECT_EQ(tried, c.tried) << c.name;
+    char *opened = nullptr;
+    genfile f = findread_named(fc, c.ft, &opened);
+    EXPECT_EQ(f != nullptr, c.opened != nullptr) << c.name;
+    if (f != nullptr) readclose(f);
+    EXPECT_EQ(opened ? std::string(opened) : "", c.opened ? dir + c.opened : "") << c.name;
+    r_free(opened);
+    release_file_context(&fc);
+  }
+}
+
 TEST_F(FileAccess, OpenErrors) {
   fc_type fc = init_file_context((dir + "castle.agt").c_str(), fAGT);
   char *err = nullptr;
