@@ -10,6 +10,7 @@
 #include "filename/fileaccess.h"
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
+#include "gamefile/symfile.h"
 #include "gamefile/writer.h"
 #include "symbol/symtab.h"
 #include "util/host.h"
@@ -61,6 +62,10 @@ static bool setarg(const char **optptr) {
 static int parse_options(const char *opt, const char *next) {
   if (strcmp(opt, "-") == 0) {
     end_cmd_options = true;
+    return 0;
+  }
+  if (strcmp(opt, "-symbols") == 0) {
+    symfile_wanted = true;
     return 0;
   }
   for (; *opt != '\0'; opt++) {
