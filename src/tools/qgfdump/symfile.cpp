@@ -83,32 +83,34 @@ static char *read_string(jreader_rec *j) {
   }
   size_t cap = 32, len = 0;
   char *s = static_cast<char *>(rmalloc_table(cap));
-  while (j->p < j->end && *j->p != '"') {
+  bool bad = false;
+  while (!bad && j->p < j->end && *j->p != '"') {
     unsigned char c = static_cast<unsigned char>(*j->p++);
-    if (c < 0x20) break;
     if (c == '\\') {
-      if (j->p >= j->end) break;
-      char e = *j->p++;
+      char e = j->p < j->end ? *j->p++ : 0;
+      const char *from = "\"\\/bfnrt", *to = "\"\\/\b\f\n\r\t";
+      const char *at = e != 0 ? strchr(from, e) : nullptr;
       if (e == 'u') {
         int v = 0;
         for (int k = 0; k < 4; k++) {
           int h = j->p < j->end ? hexval(*j->p++) : -1;
-          if (h < 0) v = 256;
+          if (h < 0) bad = true;
           v = 16 * v + (h < 0 ? 0 : h);
         }
-        if (v > 255 || v == 0) break;
+        if (v > 255 || v == 0) bad = true;
         c = static_cast<unsigned char>(v);
-      } else {
-        const char *from = "\"\\/bfnrt", *to = "\"\\/\b\f\n\r\t";
-        const char *at = strchr(from, e);
-        if (e == 0 || at == nullptr) break;
+      } else if (at != nullptr) {
         c = static_cast<unsigned char>(to[at - from]);
+      } else {
+        bad = true;
       }
+    } else if (c < 0x20) {
+      bad = true;
     }
     if (len + 1 >= cap) s = static_cast<char *>(rrealloc_table(s, cap *= 2));
     s[len++] = static_cast<char>(c);
   }
-  if (j->p >= j->end || *j->p != '"') {
+  if (bad || j->p >= j->end || *j->p != '"') {
     r_free(s);
     fail(j, "a damaged string");
     return nullptr;
