@@ -134,6 +134,8 @@ node_rec *dump_summary(const qgf_image_rec *img, const char *fname) {
   nd_line(checks, "%s", "");
   nd_line(checks, "Author checks (exits only: what commands may do, such as moving the player,");
   nd_line(checks, "changing exits or locating objects, is ignored)");
+  static const char note[] = "exits only: what commands may do is ignored";
+  nd_str(checks, "note", note, static_cast<int32_t>(strlen(note)));
   int32_t total = img->count[0] + img->count[1] + img->count[2];
   int32_t *items = static_cast<int32_t *>(rmalloc_table(sizeof(int32_t) * (total + 1)));
   int32_t n = unreached_rooms(start, items);
