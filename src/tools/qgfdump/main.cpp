@@ -141,9 +141,10 @@ static int parse_options(int argc, char **argv, options_rec *o) {
   if (o->game == nullptr) return usage_error("%s", "no game file given");
   if (o->hex_block >= 0 && o->chosen)
     return usage_error("%s", "--hex shows one block; it does not go with --show");
-  if ((o->map != 0) + o->summary + (o->hex_block >= 0) + o->chosen + o->check > 1 &&
-      (o->map != 0 || o->summary))
-    return usage_error("%s", "--map and --summary each show a view of their own");
+  int views = (o->map != 0) + o->summary + (o->hex_block >= 0) + o->chosen + o->check;
+  if ((o->map != 0 || o->summary) && views > 1)
+    return usage_error("%s", "--map and --summary are views of their own: not with --show, "
+                             "--hex, --check or each other");
   if (o->map != 0 && o->json)
     return usage_error("%s", "--map writes a graph; it does not go with --json");
   if (!o->chosen)
