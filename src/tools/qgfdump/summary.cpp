@@ -2,6 +2,7 @@
 #include "tools/qgfdump/summary.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "tools/qgfdump/dump.h"
 #include "tools/qgfdump/symfile.h"
@@ -111,83 +112,99 @@ static int32_t unreached_rooms(int32_t start, int32_t *out) {
   return count;
 }
 
-node_rec *dump_summary(const qgf_image_rec *img, const char *fname) {
-  simg = img;
-  dump_use(img);
-  node_rec *root = nd_object(nullptr, nullptr);
-  nd_str(root, "file", fname, static_cast<int32_t>(strlen(fname)));
-  nd_line(root, "Summary of %s", fname);
+static void summary_counts(node_rec *root, int32_t start) {
   node_rec *counts = nd_object(root, "counts");
-  count_line(counts, "rooms", "rooms", img->count[0]);
-  count_line(counts, "nouns", "nouns", img->count[1]);
-  count_line(counts, "creatures", "creatures", img->count[2]);
-  count_line(counts, "messages", "messages", qgf_numrec(img, QB_MSG));
-  count_line(counts, "commands", "commands", qgf_numrec(img, QB_CMDHEAD));
-  count_line(counts, "words", "dictionary words", img->words);
-  int32_t start = dump_field(QB_GAMEINFO, 0, "start_room");
+  count_line(counts, "rooms", "rooms", simg->count[0]);
+  count_line(counts, "nouns", "nouns", simg->count[1]);
+  count_line(counts, "creatures", "creatures", simg->count[2]);
+  count_line(counts, "messages", "messages", qgf_numrec(simg, QB_MSG));
+  count_line(counts, "commands", "commands", qgf_numrec(simg, QB_CMDHEAD));
+  count_line(counts, "words", "dictionary words", simg->words);
   char show[600];
   dump_object_show(start, show, sizeof show);
   nd_textf(nd_int(root, "start_room", start), "%-22s %s", "starting room", show);
   count_line(root, "max_score", "maximum score", dump_field(QB_GAMEINFO, 0, "max_score"));
+}
 
-  node_rec *checks = nd_object(root, "checks");
-  nd_line(checks, "%s", "");
-  nd_line(checks, "Author checks (exits only: what commands may do, such as moving the player,");
-  nd_line(checks, "changing exits or locating objects, is ignored)");
-  static const char note[] = "exits only: what commands may do is ignored";
-  nd_str(checks, "note", note, static_cast<int32_t>(strlen(note)));
-  int32_t total = img->count[0] + img->count[1] + img->count[2];
+// Unreached rooms, and nouns and creatures located nowhere.
+static void check_objects(node_rec *checks, int32_t start) {
+  int32_t total = simg->count[0] + simg->count[1] + simg->count[2];
   int32_t *items = static_cast<int32_t *>(rmalloc_table(sizeof(int32_t) * (total + 1)));
   int32_t n = unreached_rooms(start, items);
   object_list(checks, "unreached_rooms", "rooms no exit chain reaches from the start", n, items);
-
   n = 0;
   for (int k = 1; k < 3; k++)
-    for (int32_t i = 0; i < img->count[k]; i++)
-      if (dump_field(QB_ROOM + k, i, "location") == 0) items[n++] = img->first[k] + i;
+    for (int32_t i = 0; i < simg->count[k]; i++)
+      if (dump_field(QB_ROOM + k, i, "location") == 0) items[n++] = simg->first[k] + i;
   object_list(checks, "nowhere", "nouns and creatures located nowhere", n, items);
   r_free(items);
+}
 
-  uses_rec u;
-  memset(&u, 0, sizeof u);
-  u.nflags = dump_field(QB_GAMEINFO, 0, "FLAG_NUM") + 1;
-  if (u.nflags < 1) u.nflags = 1;
-  u.nmsgs = qgf_numrec(img, QB_MSG) + 1;
-  u.flag = static_cast<uint8_t *>(rmalloc_table(static_cast<size_t>(u.nflags)));
-  u.message = static_cast<uint8_t *>(rmalloc_table(static_cast<size_t>(u.nmsgs)));
-  memset(u.flag, 0, static_cast<size_t>(u.nflags));
-  memset(u.message, 0, static_cast<size_t>(u.nmsgs));
-  dump_each_arg(visit_arg, &u);
-  for (int32_t i = 0; i < img->count[0]; i++)
+// What uses each message and flag: exits, tokens, INITIAL attributes.
+static void find_uses(uses_rec *u) {
+  memset(u, 0, sizeof *u);
+  u->nflags = dump_field(QB_GAMEINFO, 0, "FLAG_NUM") + 1;
+  if (u->nflags < 1) u->nflags = 1;
+  u->nmsgs = qgf_numrec(simg, QB_MSG) + 1;
+  u->flag = static_cast<uint8_t *>(rmalloc_table(static_cast<size_t>(u->nflags)));
+  u->message = static_cast<uint8_t *>(rmalloc_table(static_cast<size_t>(u->nmsgs)));
+  memset(u->flag, 0, static_cast<size_t>(u->nflags));
+  memset(u->message, 0, static_cast<size_t>(u->nmsgs));
+  dump_each_arg(visit_arg, u);
+  for (int32_t i = 0; i < simg->count[0]; i++)
     for (int k = 0; k < 13; k++) {
       int32_t e = dump_field(QB_ROOM, i, "path", k);
-      if (e >= img->exitmsg_base) mark(u.message, u.nmsgs, e - img->exitmsg_base, 1);
+      if (e >= simg->exitmsg_base) mark(u->message, u->nmsgs, e - simg->exitmsg_base, 1);
     }
   for (int k = 0; k < 3; k++)
-    for (int32_t i = 0; i < img->count[k]; i++)
-      mark(u.message, u.nmsgs, dump_field(QB_ROOM + k, i, "initdesc"), 1);
+    for (int32_t i = 0; i < simg->count[k]; i++)
+      mark(u->message, u->nmsgs, dump_field(QB_ROOM + k, i, "initdesc"), 1);
+}
 
+static void check_messages_and_flags(node_rec *checks) {
+  uses_rec u;
+  find_uses(&u);
   int32_t most = u.nmsgs > u.nflags ? u.nmsgs : u.nflags;
   int32_t *nums = static_cast<int32_t *>(rmalloc_table(sizeof(int32_t) * (most + 1)));
-  n = 0;
+  int32_t n = 0;
   for (int32_t m = 1; m < u.nmsgs; m++)
     if (!u.message[m]) nums[n++] = m;
   number_list(checks, "unused_messages",
               "messages no exit, no token and no INITIAL attribute uses", "message", 131, n, nums);
   if (u.message_by_variable)
     nd_line(checks, "  (PrintVariableMessage may print any message by number)");
-  n = 0;
-  for (int32_t f = 0; f < u.nflags; f++)
-    if (u.flag[f] == 1) nums[n++] = f;
-  number_list(checks, "flags_never_set", "flags tokens test but never set", "flag", 129, n, nums);
-  n = 0;
-  for (int32_t f = 0; f < u.nflags; f++)
-    if (u.flag[f] == 2) nums[n++] = f;
-  number_list(checks, "flags_never_tested", "flags tokens set but never test", "flag", 129, n,
-              nums);
+  for (uint8_t only : {1, 2}) {
+    n = 0;
+    for (int32_t f = 0; f < u.nflags; f++)
+      if (u.flag[f] == only) nums[n++] = f;
+    if (only == 1)
+      number_list(checks, "flags_never_set", "flags tokens test but never set", "flag", 129, n,
+                  nums);
+    else
+      number_list(checks, "flags_never_tested", "flags tokens set but never test", "flag", 129,
+                  n, nums);
+  }
   if (u.flag_by_variable) nd_line(checks, "  (some flag tokens take their flag from a variable)");
   r_free(nums);
   r_free(u.flag);
   r_free(u.message);
+}
+
+node_rec *dump_summary(const qgf_image_rec *img, const char *fname) {
+  simg = img;
+  dump_use(img);
+  node_rec *root = nd_object(nullptr, nullptr);
+  nd_str(root, "file", fname, static_cast<int32_t>(strlen(fname)));
+  nd_line(root, "Summary of %s", fname);
+  int32_t start = dump_field(QB_GAMEINFO, 0, "start_room");
+  summary_counts(root, start);
+  node_rec *checks = nd_object(root, "checks");
+  nd_line(checks, "%s", "");
+  nd_line(checks, "Author checks (exits only: what commands may do, such as moving the player,");
+  nd_line(checks, "changing exits or locating objects, is ignored)");
+  static const char note[] = "exits only: what commands may do is ignored";
+  nd_str(checks, "note", note, static_cast<int32_t>(strlen(note)));
+  check_objects(checks, start);
+  check_messages_and_flags(checks);
   return root;
 }
