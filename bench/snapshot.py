@@ -5,7 +5,7 @@ of its output.
   snapshot.py take --bin BUILD_DIR --out FILE [--sizes 1,2,4] [--work DIR]
   snapshot.py diff OLD NEW
 
-`take` runs every end-to-end case (tests/e2e/cases, with its then/ step)
+`take` runs every end-to-end case (tests/e2e/cases, with its then/ steps)
 and compiles the generated games of the given sizes (gen_game.py scales or
 "max"); for each run it records the exit status and SHA-256 digests of
 stdout, stderr and every file left in the working directory, and writes
@@ -54,7 +54,7 @@ def e2e_records(binaries):
     recs = {}
     for root, dirs, files in os.walk(CASES):
         dirs.sort()
-        if "args" not in files or os.path.basename(root) == "then":
+        if "args" not in files or os.path.basename(root).startswith("then"):
             continue
         work = tempfile.mkdtemp(prefix="qgf_snap_")
         try:
@@ -62,14 +62,15 @@ def e2e_records(binaries):
                 shutil.copytree(os.path.join(root, "in"), work,
                                 dirs_exist_ok=True)
             name = os.path.relpath(root, CASES)
-            for step in (root, os.path.join(root, "then")):
+            steps = ["then"] + ["then%d" % n for n in range(2, 10)]
+            for step in [root] + [os.path.join(root, s) for s in steps]:
                 if not os.path.exists(os.path.join(step, "args")):
                     continue
                 with open(os.path.join(step, "args")) as f:
                     args = shlex.split(f.read())
                 if not os.path.exists(os.path.join(binaries, args[0])):
                     continue
-                key = name if step == root else name + "/then"
+                key = name if step == root else name + "/" + os.path.basename(step)
                 recs["e2e/" + key] = run(binaries, args, work)
         finally:
             shutil.rmtree(work, ignore_errors=True)

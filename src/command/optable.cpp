@@ -1,6 +1,8 @@
 /*   "optable" : the metacommand token table   */
 #include "command/optable.h"
 
+#include <cstdio>
+
 const opdef cond_def[LAST_COND + 1] = {
     /*    0 */ {"AtLocation", 1, 8, 0},
     /*    1 */ {"AtLocationGT", 1, 128, 0},
@@ -345,4 +347,46 @@ const opdef *qgfc_get_opdef(int op) {
   if (op >= START_PSEUDO && op <= LAST_PSEUDO)
     return &psuedo_def[op - START_PSEUDO];
   return get_opdef(op);
+}
+
+// Names of the scalar argument types, by code - 128.
+static const char argname[][20] = {
+    "Num",  "Flag", "Q",     "Msg",  "Str",    "Cnt",     "Dir",
+    "Subr", "Pic",  "PIX",   "Font", "Song",   "RmFlg",   "Time",
+    "StdMsg", "ObjFlag", "ObjProp", "Exit", "RmFlag/Pix"};
+constexpr int argname_count = sizeof argname / sizeof argname[0];
+
+// Names of the object-kind bits 0..5 of codes below 128.
+static const char objname[][6] = {"0", "SELF", "WORN", "Room", "Noun", "Creat"};
+constexpr int objname_count = sizeof objname / sizeof objname[0];
+
+void argtype_name(int t, char *buf, size_t size) {
+  size_t used = 0;
+  auto put = [&](const char *s) {
+    if (used < size) used += snprintf(buf + used, size - used, "%s", s);
+  };
+  if (size > 0) buf[0] = 0;
+  bool bracket = false;
+  if (t & 64) {
+    put("Var");
+    t &= ~64;
+    if (t == 0) return;
+    put("[");
+    bracket = true;
+  }
+  if (t >= 128) {
+    // Codes past the name table have no name of their own.
+    put(t - 128 < argname_count ? argname[t - 128] : "???");
+  } else if (t == 0) {
+    put("???");
+  } else {
+    bool first = true;
+    for (int bit = 0; bit < objname_count; bit++) {
+      if ((t & (1 << bit)) == 0) continue;
+      if (!first) put("/");
+      put(objname[bit]);
+      first = false;
+    }
+  }
+  if (bracket) put("]");
 }

@@ -1,5 +1,6 @@
 /*   "optable" : the metacommand token table   */
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // One metacommand token. Argument type codes: below 128 a set of object
@@ -42,3 +43,7 @@ extern const opdef psuedo_def[LAST_PSEUDO - START_PSEUDO + 1];
 const opdef *get_opdef(int op);
 // As get_opdef, and the statement words 8000..8007.
 const opdef *qgfc_get_opdef(int op);
+
+// The name of an argument type code as the token listing prints it: "Num",
+// "Flag", "Room/Noun", "Var[Num]", ...; written into buf (size bytes).
+void argtype_name(int t, char *buf, size_t size);

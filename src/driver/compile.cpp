@@ -4,6 +4,7 @@
 #include "compile/game.h"
 #include "compile/passes.h"
 #include "driver/diag.h"
+#include "gamefile/symfile.h"
 #include "gamefile/writer.h"
 #include "source/srcfiles.h"
 #include "util/host.h"
@@ -27,6 +28,7 @@ void discard_game_file() {
   } else if (out != nullptr) {
     qgf_remove(out);
   }
+  symfile_remove(out);
 }
 
 // The game file exists only while no error has been counted: it is created
@@ -62,6 +64,8 @@ int compile_game(fc_type fc, fc_type fc_out) {
     qgf_write();
     qgf_wclose();
     opened_qgf = false;
+    // Written once the game file is in place; a failure removes both.
+    if (symfile_wanted) symfile_write(fc_out);
     run_out = nullptr;
     progress("done.\n");
   } else {

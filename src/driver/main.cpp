@@ -10,6 +10,7 @@
 #include "filename/fileaccess.h"
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
+#include "gamefile/symfile.h"
 #include "gamefile/writer.h"
 #include "symbol/symtab.h"
 #include "util/host.h"
@@ -98,6 +99,8 @@ static bool setarg(const char **optptr) {
       "  --werror             warnings make the run fail: no game file, status 1\n"
       "  --error-format=FORM  classic (the default): \"Error in FILE line N: ...\"\n"
       "                       gnu: \"FILE:LINE: LEVEL: MESSAGE\" on standard error\n"
+      "  --symbols            also write GAME.sym: every label, its kind, number\n"
+      "                       and place of declaration (JSON)\n"
       "  -s                   list the symbol table after the first pass\n"
       "  -k                   report hash collisions of the keyword tables\n"
       "  -m                   write the records of the earlier file revision\n"
@@ -120,6 +123,8 @@ static bool setarg(const char **optptr) {
 static void set_quiet(const char *) { quiet_mode = true; }
 
 static void set_werror(const char *) { werror_mode = true; }
+
+static void set_symbols(const char *) { symfile_wanted = true; }
 
 static void set_error_format(const char *form) {
   if (strcmp(form, "gnu") == 0)
@@ -145,6 +150,7 @@ static const long_option_rec long_options[] = {
     {"version", false, long_version},
     {"quiet", false, set_quiet},
     {"werror", false, set_werror},
+    {"symbols", false, set_symbols},
     {"error-format", true, set_error_format},
 };
 

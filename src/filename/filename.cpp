@@ -13,7 +13,7 @@
 const char *const extname[] = {
     "",     ".da1", ".da2", ".da3", ".da4", ".da5", ".da6", ".d$$",
     ".hnt", ".opt", ".ttl", ".sav", ".scr", ".log", ".qgf", ".ins",
-    ".voc", ".cfg", ".agt", ".dat", ".msg", ".cmd", ".std", "agt.std"};
+    ".voc", ".cfg", ".agt", ".dat", ".msg", ".cmd", ".std", "agt.std", ".sym"};
 
 // This host writes directories with "/" only.
 const char *path_sep = "/";
@@ -35,7 +35,7 @@ int find_path_sep(const char *name) {
 
 const char *filetype_info(filetype ft, bool rw) {
   if (ft >= 0 && ft < 10) return "rb";
-  if (ft == fQGF || ft == fSAV) return rw ? "wb" : "rb";
+  if (ft == fQGF || ft == fSAV || ft == fSYM) return rw ? "wb" : "rb";
   if (ft == fTTL || ft == fINS || ft == fVOC) return "rb";
   if (ft >= 17) return "rb";
   if (ft == fSCR) {

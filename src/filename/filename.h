@@ -5,7 +5,8 @@
 enum filetype : int16_t {
   fNONE, fDA1, fDA2, fDA3, fDA4, fDA5, fDA6, fDSS, fHNT, fOPT, fTTL,
   fSAV, fSCR, fLOG, fQGF, fINS, fVOC, fCFG, fAGT, fDAT, fMSG, fCMD, fSTD,
-  fAGT_STD
+  fAGT_STD,
+  fSYM  // the labels of a game file, written beside it on request
 };
 
 extern const char *const extname[];

@@ -83,11 +83,32 @@ static void index_add(symbol_def *sym) {
   index_used++;
 }
 
+// The formal names of the source files that declared labels, each kept
+// once: a game has a handful of files and thousands of labels.
+struct declfile_rec {
+  char *name;
+  declfile_rec *next;
+};
+static declfile_rec *decl_files = nullptr;
+static int32_t decl_count = 0;
+
+static const char *decl_file_name(const char *name) {
+  if (name == nullptr) return nullptr;
+  for (declfile_rec *f = decl_files; f != nullptr; f = f->next)
+    if (strcmp(f->name, name) == 0) return f->name;
+  declfile_rec *f = (declfile_rec *)rmalloc(sizeof(declfile_rec));
+  f->name = rstrdup(name);
+  f->next = decl_files;
+  decl_files = f;
+  return f->name;
+}
+
 void init_symbol() {
   for (int i = 0; i < SYM_BUCKETS; i++) hashsym[i] = nullptr;
   r_free(symindex);
   symindex = nullptr;
   index_size = index_used = 0;
+  decl_count = 0;
   init_declarations();
 }
 
@@ -141,6 +162,9 @@ bool add_symbol(symbol_def *newsym) {
     reporterror(1, 2, "Label [%s] defined twice.", newsym->name);
     return false;
   }
+  newsym->decl_file = decl_file_name(srcname);
+  newsym->decl_line = srcname != nullptr ? lineno : 0;
+  newsym->decl_seq = decl_count++;
   int h = sym_hashfunc(newsym->name);
   newsym->next = hashsym[h];
   hashsym[h] = newsym;

@@ -12,7 +12,8 @@ A case is a directory holding:
   absent   names of files that must not exist after the run, one per line
   exists   names of files that must exist after the run (any content)
   then/    an optional second step with the same layout (args, stdout, ...),
-           run in the same working directory, e.g. qgfdump on the result
+           run in the same working directory, e.g. qgfdump on the result;
+           then2/ .. then9/ further steps, run in order after it
 Cases are found recursively: any directory with an args file is a case.
 """
 import argparse, os, shlex, shutil, subprocess, sys, tempfile, difflib
@@ -89,8 +90,10 @@ def run_case(case, binaries, update):
         if os.path.isdir(indir):
             shutil.copytree(indir, work, dirs_exist_ok=True)
         errors = run_step(case, case, work, binaries, update)
-        then = os.path.join(case, "then")
-        if not errors and os.path.isdir(then):
+        for step in ["then"] + ["then%d" % n for n in range(2, 10)]:
+            then = os.path.join(case, step)
+            if errors or not os.path.isdir(then):
+                break
             errors = run_step(case, then, work, binaries, update)
         return errors
     finally:
@@ -107,7 +110,7 @@ def main():
     cases = []
     for root, dirs, files in os.walk(a.cases):
         dirs.sort()
-        if "args" in files and os.path.basename(root) != "then":
+        if "args" in files and not os.path.basename(root).startswith("then"):
             cases.append(root)
     cases = [c for c in sorted(cases) if a.filter in c]
     failed = 0

@@ -398,6 +398,57 @@ class Valgrind(Workdir):
         self.assertIn(b"Couldn't open include file nothere.", r.stdout)
 
 
+class HostileSymbolFiles(Workdir):
+    """A damaged or hostile symbol file is refused with a warning and the
+    dump goes on without labels; nothing crashes or hangs."""
+
+    def test_refused_and_dump_unchanged(self):
+        self.put("game.agt", SMALL_GAME)
+        self.assertEqual(self.qgfc("--symbols", "game").returncode, 0)
+        good = self.get("game.sym")
+        self.assertIn(b'"label": "lamp"', good)
+        qgfdump = os.path.join(os.path.dirname(QGFC), "qgfdump")
+        dump = lambda *a: subprocess.run([qgfdump] + list(a), cwd=self.dir,
+                                         capture_output=True, timeout=60)
+        labelled = dump("-s", "nouns", "game")
+        self.assertIn(b"[lamp]", labelled.stdout)
+        os.rename(os.path.join(self.dir, "game.sym"), os.path.join(self.dir, "keep.sym"))
+        plain = dump("-s", "nouns", "game")
+        self.assertEqual(plain.stderr, b"")
+        self.assertNotIn(b"[lamp]", plain.stdout)
+        head = good[:good.index(b'"labels"')]
+        cases = [
+            (b"", "not a symbol file (an object expected)"),
+            (b"[" * 100000, "not a symbol file (an object expected)"),
+            (head + b'"labels": [' + b"[" * 100000, "not a symbol file (an object expected)"),
+            (head.replace(b'"format"', b'"x": ' + b"[" * 5000 + b'1' + b"]" * 5000 + b', "format"'),
+             "not a symbol file (a value expected)"),
+            (head + b'"labels": [{"label": "a\\u0000", "kind": "room", "number": 2}]}',
+             "not a symbol file (a damaged string)"),
+            (head + b'"labels": [{"label": "a\\u0100", "kind": "room", "number": 2}]}',
+             "not a symbol file (a damaged string)"),
+            (head + b'"labels": [{"label": "a", "kind": "room", "number": 99999999999}]}',
+             "not a symbol file (a number out of range)"),
+            (head + b'"labels": [{"label": "a", "kind": "rooms", "number": 2}]}',
+             "not a symbol file (a label without its name, kind or number)"),
+            (head + b'"labels": [{"kind": "room", "number": 2}]}',
+             "not a symbol file (a label without its name, kind or number)"),
+            (head + b'"labels": []} trailing', "not a symbol file (text after the end)"),
+            (good.replace(b'"qgfc symbols"', b'"other"'),
+             "not a symbol file (no format, signature or object ranges)"),
+            (head + b'"labels": [{"label": "' + b"x" * 2000000 + b'", "kind": "room"',
+             "not a symbol file (a damaged object)"),
+        ]
+        for data, why in cases:
+            with self.subTest(why=why, start=data[:40]):
+                self.put("bad.sym", data)
+                r = dump("--symbols", "bad.sym", "-s", "nouns", "game")
+                self.assertEqual(r.returncode, 0)
+                self.assertEqual(r.stderr, b"qgfdump: warning: bad.sym: " + why.encode() +
+                                 b"; dumping without labels\n")
+                self.assertEqual(r.stdout, plain.stdout)
+
+
 VALGRIND = False
 
 

@@ -218,3 +218,44 @@ TEST_F(Symtab, TypeNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each label remembers where it was declared, for the symbol file; the file
+// name outlives the source reader's own copy.
+TEST_F(Symtab, DeclarationPlaceAndOrder) {
+  char name[] = "castle.dat";
+  srcname = name;
+  lineno = 12;
+  symbol_def *a = make_sym("hall", 8, 0);
+  ASSERT_TRUE(add_symbol(a));
+  lineno = 40;
+  symbol_def *b = make_sym("lamp", 16, 0);
+  ASSERT_TRUE(add_symbol(b));
+  name[0] = 'X';  // the reader's buffer changes or goes away
+  srcname = nullptr;
+  lineno = 99;
+  symbol_def *c = make_sym("qgfc:first room", 8, 2, 2);
+  ASSERT_TRUE(add_symbol(c));
+  symbol_def *dup = make_sym("HALL", 8, 5);
+  EXPECT_FALSE(add_symbol(dup));
+  r_free(dup->name);
+  r_free(dup);
+
+  EXPECT_STREQ(a->decl_file, "castle.dat");
+  EXPECT_EQ(a->decl_line, 12);
+  EXPECT_EQ(b->decl_line, 40);
+  EXPECT_EQ(a->decl_file, b->decl_file);  // one copy per file
+  EXPECT_EQ(c->decl_file, nullptr);
+  EXPECT_EQ(c->decl_line, 0);
+  EXPECT_EQ(a->decl_seq, 0);
+  EXPECT_EQ(b->decl_seq, 1);
+  EXPECT_EQ(c->decl_seq, 2);  // a refused declaration takes no place
+  free_symbols();
+  init_symbol();
+  symbol_def *d = make_sym("again", 129, 1);
+  ASSERT_TRUE(add_symbol(d));
+  EXPECT_EQ(d->decl_seq, 0);
+}
+
+}  // namespace

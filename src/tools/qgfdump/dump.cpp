@@ -7,6 +7,7 @@
 #include "command/optable.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"
+#include "tools/qgfdump/symfile.h"
 #include "util/memory.h"
 
 const char *const section_name[NUM_SECTIONS] = {
@@ -156,6 +157,23 @@ static void object_name(int kind, int32_t idx, char *buf, size_t size) {
   r_free(s);
 }
 
+// Appends " [label]" to the text in buf when number v of type has a label.
+static void add_label(char *buf, size_t size, int type, int32_t v) {
+  const char *l = sym_label(type, v);
+  size_t used = strlen(buf);
+  if (l != nullptr && used < size) {
+    char *e = escape_text(l, static_cast<int32_t>(strlen(l)));
+    snprintf(buf + used, size - used, " [%s]", e);
+    r_free(e);
+  }
+}
+
+// Member `key` holding the label of number v of type, when it has one.
+static void label_member(node_rec *parent, const char *key, int type, int32_t v) {
+  const char *l = sym_label(type, v);
+  if (l != nullptr) nd_str(parent, key, l, static_cast<int32_t>(strlen(l)));
+}
+
 static void object_show(int32_t v, char *buf, size_t size) {
   int32_t idx;
   int kind = object_kind(v, &idx);
@@ -175,6 +193,7 @@ static void object_show(int32_t v, char *buf, size_t size) {
   } else {
     snprintf(buf, size, "%d", v);
   }
+  add_label(buf, size, 1, v);
 }
 
 // A description: its place in the text block and its lines.
@@ -237,9 +256,17 @@ static void exit_show(int32_t e, char *buf, size_t size) {
     char text[128];
     descr_snippet(QB_MSG, e - gimg->exitmsg_base, text, sizeof text);
     snprintf(buf, size, "message %d%s", e - gimg->exitmsg_base, text);
+    add_label(buf, size, 131, e - gimg->exitmsg_base);
   } else {
     object_show(e, buf, size);
   }
+}
+
+// The label of an exit's target: a room or a message; none for a verb.
+static const char *exit_label(int32_t e) {
+  if (e <= 0) return nullptr;
+  if (e >= gimg->exitmsg_base) return sym_label(131, e - gimg->exitmsg_base);
+  return sym_label(1, e);
 }
 
 // Number of the dummy verb a canonical verb word names ("dummy_verbN"), or 0.
@@ -280,6 +307,17 @@ static void actor_show(int32_t actor, char *buf, size_t size) {
       snprintf(who, sizeof who, "not a creature");
   }
   snprintf(buf, size, "%d (%s%s)", actor, actor < 0 ? "REDIRECT, " : "", who);
+  if (a > 2) add_label(buf, size, 1, a);
+}
+
+// The type of the number in a plain field of an object record that names
+// something else: a picture, a room flag, an initial message; 0 for none.
+static int object_field_type(int block, const char *name) {
+  if (block != QB_ROOM && block != QB_NOUN && block != QB_CREAT) return 0;
+  if (strcmp(name, "pict") == 0) return 136;
+  if (strcmp(name, "flagnum") == 0) return 140;
+  if (strcmp(name, "initdesc") == 0) return 131;
+  return 0;
 }
 
 static void field_node(node_rec *parent, int block, int32_t i, int f) {
@@ -366,16 +404,54 @@ static void field_node(node_rec *parent, int block, int32_t i, int f) {
       else if (strcmp(d->name, "flag_noun_bits") == 0 || strcmp(d->name, "PIX_bits") == 0 ||
                strcmp(d->name, "fileid") == 0)
         snprintf(show, sizeof show, "0x%08X", static_cast<uint32_t>(v));
-      else
+      else {
         snprintf(show, sizeof show, "%d", v);
+        add_label(show, sizeof show, object_field_type(block, d->name), v);
+      }
   }
   nd_textf(nd_int(parent, d->name, v), "%-23s %s", d->name, show);
+}
+
+// The labels of the numbers that the fields of record i name, as member
+// "symbols" of parent (JSON only; the text shows them beside the numbers).
+static void record_symbols(node_rec *parent, int block, int32_t i) {
+  node_rec *syms = nd_object(nullptr, "symbols");
+  const uint8_t *rec = qgf_record(gimg, block, i);
+  for (int f = 0; f < layout_count[block]; f++) {
+    const field_pos_rec *p = &layout[block][f];
+    if (!field_stored(p, recsize(block))) continue;
+    const field_desc_rec *d = &qgf_block_records(block)->desc[f];
+    int32_t v = field_int(rec, recsize(block), p, 0);
+    if (p->ftype == FLD_PATHS) {
+      node_rec *exits = nd_object(nullptr, d->name);
+      for (int k = 0; k < 13; k++) {
+        const char *l = exit_label(field_int(rec, recsize(block), p, k));
+        if (l != nullptr) nd_str(exits, exit_name[k], l, static_cast<int32_t>(strlen(l)));
+      }
+      if (exits->kids != nullptr)
+        nd_adopt(syms, exits);
+      else
+        nd_free(exits);
+    } else if (block == QB_CMDHEAD && strcmp(d->name, "actor") == 0) {
+      if (v < -2 || v > 2) label_member(syms, d->name, 1, v < 0 ? -v : v);
+    } else if (d->kind == FK_OBJECT || (block == QB_ROOM && strcmp(d->name, "light") == 0)) {
+      if (d->kind == FK_OBJECT || v > 1) label_member(syms, d->name, 1, v);
+    } else if (p->ftype != FLD_DESCR && p->ftype != FLD_SLIST && p->ftype != FLD_STRREF) {
+      int type = object_field_type(block, d->name);
+      if (type != 0) label_member(syms, d->name, type, v);
+    }
+  }
+  if (syms->kids != nullptr)
+    nd_adopt(parent, syms);
+  else
+    nd_free(syms);
 }
 
 // Every stored field of record i of a record block, as members of parent.
 static void record_fields(node_rec *parent, int block, int32_t i) {
   for (int f = 0; f < layout_count[block]; f++)
     if (field_stored(&layout[block][f], recsize(block))) field_node(parent, block, i, f);
+  record_symbols(parent, block, i);
 }
 
 // A section: its heading in the text and its member in the JSON form.
@@ -457,23 +533,38 @@ static void dump_objects(node_rec *root, int kind) {
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", gimg->first[kind] + i);
     nd_str(o, "label", name, static_cast<int32_t>(strlen(name)));
-    nd_textf(o, "%s %d%s%s", items[kind], gimg->first[kind] + i, name[0] ? ": " : "", name);
+    label_member(o, "symbol", 1, gimg->first[kind] + i);
+    char head[300];
+    snprintf(head, sizeof head, "%s %d%s%s", items[kind], gimg->first[kind] + i,
+             name[0] ? ": " : "", name);
+    add_label(head, sizeof head, 1, gimg->first[kind] + i);
+    nd_textf(o, "%s", head);
     record_fields(nd_object(o, "fields"), block, i);
   }
+}
+
+// "Item n" with the label of number n of type, when it has one.
+static void item_name(char *buf, size_t size, const char *item, int type, int32_t n) {
+  snprintf(buf, size, "%s %d", item, n);
+  add_label(buf, size, type, n);
 }
 
 static void dump_descrs(node_rec *root, int block, const char *key, const char *head,
                         const char *item) {
   node_rec *s = section(root, true, key, "%s (%d)", head, qgf_numrec(gimg, block));
+  int type = block == QB_ERR ? 142 : 131;
   for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
+    label_member(o, "symbol", type, i + 1);
     int32_t start = fval(block, i, "start"), size = fval(block, i, "size");
     descr_node(o, nullptr, start, size);
+    char name[300];
+    item_name(name, sizeof name, item, type, i + 1);
     if (size == 0)
-      nd_textf(o, "%s %d: %s", item, i + 1, o->text);
+      nd_textf(o, "%s: %s", name, o->text);
     else
-      nd_textf(o, "%s %d: start %d, size %d", item, i + 1, start, size);
+      nd_textf(o, "%s: start %d, size %d", name, start, size);
   }
 }
 
@@ -483,7 +574,10 @@ static void dump_questions(node_rec *root) {
   for (int32_t i = 0; i < qgf_numrec(gimg, QB_QUEST); i++) {
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
-    nd_textf(o, "Question %d", i + 1);
+    label_member(o, "symbol", 130, i + 1);
+    char name[300];
+    item_name(name, sizeof name, "Question", 130, i + 1);
+    nd_textf(o, "%s", name);
     descr_node(o, "question", fval(QB_QUEST, i, "start"), fval(QB_QUEST, i, "size"));
     descr_node(o, "answer", fval(QB_ANS, i, "start"), fval(QB_ANS, i, "size"));
   }
@@ -501,9 +595,12 @@ static void dump_ustrings(node_rec *root) {
     }
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
+    label_member(o, "symbol", 132, i + 1);
     nd_str(o, "text", t, len);
     char *e = escape_text(t, len);
-    nd_textf(o, "%3d: \"%s\"", i + 1, e);
+    char lab[300] = "";
+    add_label(lab, sizeof lab, 132, i + 1);
+    nd_textf(o, "%3d: \"%s\"%s", i + 1, e, lab);
     r_free(e);
   }
 }
@@ -567,6 +664,8 @@ static void dump_verbs(node_rec *root) {
       char t[160];
       word_show(w, t, sizeof t);
       snprintf(ident, sizeof ident, ", id %s", t);
+      add_label(ident, sizeof ident, 135, v - OLD_BASE_VERB - ndummy + 1);
+      label_member(o, "symbol", 135, v - OLD_BASE_VERB - ndummy + 1);
     }
     nd_textf(o, "%3d %-18s synonyms %s%s", v, name, syn->text, ident);
     o->flags |= NF_HIDE;
@@ -606,15 +705,19 @@ static void dump_dict(node_rec *root) {
 // A list of static strings (file names): number, offset and text.
 static void dump_names(node_rec *root, int block, const char *key, const char *head) {
   node_rec *s = section(root, true, key, "%s (%d)", head, qgf_numrec(gimg, block));
+  int type = block == QB_PICTFILE ? 136 : block == QB_FONTFILE ? 138 : 139;
   for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
     int32_t off = qgf_value(gimg, block, i), len;
     char *t = string_at(QB_STATIC, off, &len);
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
+    label_member(o, "symbol", type, i + 1);
     nd_int(o, "offset", off);
     nd_str(o, "text", t, len);
     char *e = escape_text(t, len);
-    nd_textf(o, "%3d: \"%s\"", i + 1, e);
+    char lab[300] = "";
+    add_label(lab, sizeof lab, type, i + 1);
+    nd_textf(o, "%3d: \"%s\"%s", i + 1, e, lab);
     r_free(e);
     r_free(t);
   }
@@ -627,25 +730,31 @@ static void dump_roompix(node_rec *root) {
     char *t = string_at(QB_STATIC, off, &len);
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
+    label_member(o, "symbol", 137, i + 1);
     nd_int(o, "word", w);
     nd_int(o, "offset", off);
     nd_str(o, "file", t, len);
     char ws[160];
     word_show(w, ws, sizeof ws);
     char *e = escape_text(t, len);
-    nd_textf(o, "%3d: %s, file \"%s\"", i + 1, ws, e);
+    char lab[300] = "";
+    add_label(lab, sizeof lab, 137, i + 1);
+    nd_textf(o, "%3d: %s, file \"%s\"%s", i + 1, ws, e, lab);
     r_free(e);
     r_free(t);
   }
 }
 
 // A block of words, one per line, numbered from `first`.
+// Entry n of a block of flag nouns is room flag n, which may have a label.
 static void dump_words(node_rec *root, int block, const char *key, const char *head, int first) {
   node_rec *s = section(root, true, key, "%s (%d)", head, qgf_numrec(gimg, block));
+  int type = block == QB_FLAGNOUN ? 140 : 0;
   for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
     int32_t w = qgf_value(gimg, block, i);
-    char ws[160];
+    char ws[300];
     word_show(w, ws, sizeof ws);
+    add_label(ws, sizeof ws, type, i + first);
     nd_textf(nd_int(s, nullptr, w), "%3d: %s", i + first, ws);
   }
 }
@@ -666,10 +775,14 @@ static void dump_opt(node_rec *root) {
 static void dump_records(node_rec *root, int block, const char *key, const char *head,
                          const char *item) {
   node_rec *s = section(root, true, key, "%s (%d)", head, qgf_numrec(gimg, block));
+  int type = block == QB_FLAGTABLE ? 143 : block == QB_PROPTABLE ? 144 : 0;
   for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i);
-    nd_textf(o, "%s %d", item, i);
+    label_member(o, "symbol", type, i);
+    char name[300];
+    item_name(name, sizeof name, item, type, i);
+    nd_textf(o, "%s", name);
     record_fields(nd_object(o, "fields"), block, i);
   }
 }
@@ -721,8 +834,20 @@ static void dump_objattrs(node_rec *root, bool flags) {
 
 static bool is_jump(int code) { return code == 1149 || code == 1150; }
 
-// An argument value of a token as its type names it.
+static void typed_text(int type, int32_t v, char *buf, size_t size);
+
+// An argument value of a token as its type names it, with its label.
 static void typed_value(int type, int32_t v, char *buf, size_t size) {
+  typed_text(type, v, buf, size);
+  if (type & 64)
+    add_label(buf, size, 64, v);
+  else if (type == 146)
+    add_label(buf, size, v > 32 ? 137 : 140, v > 32 ? v - 32 : v);
+  else if (type >= 128 && type != 145)
+    add_label(buf, size, type, v);
+}
+
+static void typed_text(int type, int32_t v, char *buf, size_t size) {
   char text[128] = "";
   if (type & 64) {  // every code with this bit names a variable
     snprintf(buf, size, "variable %d", v);
@@ -775,25 +900,39 @@ static void arg_node(node_rec *args, int type, int mode, int32_t cell, bool jump
                      char *buf, size_t size) {
   node_rec *a = nd_object(args, nullptr);
   static const char *const modes[4] = {"value", "variable", "noun", "object"};
+  char tname[64];
+  argtype_name(type, tname, sizeof tname);
   if (mode == 1 && cell == -1) {
     nd_str(a, "mode", "tos", 3);
+    nd_str(a, "type", tname, static_cast<int32_t>(strlen(tname)));
     snprintf(buf, size, "TOS");
     return;
   }
   nd_str(a, "mode", modes[mode], static_cast<int32_t>(strlen(modes[mode])));
+  nd_str(a, "type", tname, static_cast<int32_t>(strlen(tname)));
   if (mode >= 2) {
     snprintf(buf, size, "%s", mode == 2 ? "NOUN" : "OBJECT");
     return;
   }
   nd_int(a, "value", cell);
-  if (mode == 1)
+  if (mode == 1) {
     snprintf(buf, size, "value of variable %d", cell);
-  else if (jump && cell == 32000)
+    add_label(buf, size, 64, cell);
+    label_member(a, "symbol", 64, cell);
+  } else if (jump && cell == 32000)
     snprintf(buf, size, "-> end");
   else if (jump)
     snprintf(buf, size, "-> %d", cell);
-  else
+  else {
     typed_value(type, cell, buf, size);
+    const char *l = type == 145 ? exit_label(cell) : nullptr;
+    if (l != nullptr)
+      nd_str(a, "symbol", l, static_cast<int32_t>(strlen(l)));
+    else if (type == 146)
+      label_member(a, "symbol", cell > 32 ? 137 : 140, cell > 32 ? cell - 32 : cell);
+    else
+      label_member(a, "symbol", type, cell);
+  }
 }
 
 // The header that RedirectTo (k 1) or XRedirect k of command i runs: the
@@ -899,9 +1038,48 @@ static void dump_commands(node_rec *root) {
   }
 }
 
-node_rec *dump_game(const qgf_image_rec *img, const char *fname, const bool *show) {
+void dump_use(const qgf_image_rec *img) {
   gimg = img;
   make_layouts();
+}
+
+int32_t dump_field(int block, int32_t i, const char *name, int k) { return fval(block, i, name, k); }
+
+void dump_object_show(int32_t v, char *buf, size_t size) { object_show(v, buf, size); }
+
+void dump_object_name(int32_t v, char *buf, size_t size) {
+  int32_t idx;
+  int kind = object_kind(v, &idx);
+  buf[0] = 0;
+  if (kind >= 0) object_name(kind, idx, buf, size);
+}
+
+void dump_exit_show(int32_t e, char *buf, size_t size) { exit_show(e, buf, size); }
+
+const char *dump_exit_dir(int k) { return k >= 0 && k < 13 ? exit_name[k] : "?"; }
+
+void dump_each_arg(void (*visit)(void *ctx, int code, int arg, int type, int mode, int32_t v),
+                   void *ctx) {
+  for (int32_t c = 0; c < qgf_numrec(gimg, QB_CMDHEAD); c++) {
+    int32_t base = fval(QB_CMDHEAD, c, "cmd_ptr"), n = fval(QB_CMDHEAD, c, "cmdsize");
+    for (int32_t ip = 0; ip < n;) {
+      int32_t cell = qgf_value(gimg, QB_CMDTOKEN, base + ip);
+      const opdef *op = get_opdef(cell);
+      int modes[2] = {(cell >> 13) & 3, (cell >> 11) & 3};
+      int types[2] = {op->arg1, op->arg2};
+      int32_t at = ip + 1;
+      for (int a = 0; a < op->argnum; a++) {
+        if (modes[a] >= 2) continue;
+        int32_t v = qgf_value(gimg, QB_CMDTOKEN, base + at++);
+        if (!(modes[a] == 1 && v == -1)) visit(ctx, cell & 2047, a, types[a], modes[a], v);
+      }
+      ip = at;
+    }
+  }
+}
+
+node_rec *dump_game(const qgf_image_rec *img, const char *fname, const bool *show) {
+  dump_use(img);
   node_rec *root = nd_object(nullptr, nullptr);
   nd_str(root, "file", fname, static_cast<int32_t>(strlen(fname)));
   nd_int(root, "size", img->size);

@@ -20,4 +20,22 @@ int section_of_block(int block);
 bool section_default(int section);
 
 node_rec *dump_game(const qgf_image_rec *img, const char *fname, const bool *show);
+
+// For the other views of a verified image (map, summary): dump_use selects
+// the image the functions below read.
+void dump_use(const qgf_image_rec *img);
+// Field `name` (part k) of record i of a record block; 0 when not stored.
+int32_t dump_field(int block, int32_t i, const char *name, int k = 0);
+// Object number v as the dump shows it: "room 2 (Meadow) [meadow]".
+void dump_object_show(int32_t v, char *buf, size_t size);
+// What an object is called (a room its name; a noun or creature its words).
+void dump_object_name(int32_t v, char *buf, size_t size);
+// Exit k of a room as the dump shows its target; exit_dir its direction.
+void dump_exit_show(int32_t e, char *buf, size_t size);
+const char *dump_exit_dir(int k);
+// Calls visit for every argument given by value or by variable of every
+// token of every command: the token code, argument index, type code, mode
+// (0 value, 1 variable) and the cell.
+void dump_each_arg(void (*visit)(void *ctx, int code, int arg, int type, int mode, int32_t v),
+                   void *ctx);
 node_rec *dump_hex(const qgf_image_rec *img, const char *fname, int block);

@@ -6,6 +6,9 @@
 
 #include "gamefile/formatread.h"
 #include "tools/qgfdump/dump.h"
+#include "tools/qgfdump/map.h"
+#include "tools/qgfdump/summary.h"
+#include "tools/qgfdump/symfile.h"
 #include "util/memory.h"
 #include "util/stdstreams.h"
 #include "util/version.h"
@@ -26,6 +29,9 @@ static const char help_text[] =
     "  -x, --hex BLOCK   hex view of block BLOCK (0..33) as stored\n"
     "  -j, --json        the same content as JSON\n"
     "  -c, --check       verify only, and print \"GAME.qgf: OK\"\n"
+    "      --symbols FILE  labels from FILE (default: GAME.sym when it exists)\n"
+    "      --map[=svg]   rooms and exits as a Graphviz graph (DOT, or SVG by dot)\n"
+    "      --summary     counts, starting room, maximum score and author checks\n"
     "  -h, --help        print this text\n"
     "      --version     print the version\n"
     "\n"
@@ -39,6 +45,9 @@ struct options_rec {
   int hex_block;
   bool json, check;
   const char *game;
+  const char *symbols;  // --symbols FILE
+  int map;              // 1 --map (DOT), 2 --map=svg
+  bool summary;
 };
 
 static int usage_error(const char *fmt, const char *arg) {
@@ -114,6 +123,15 @@ static int parse_options(int argc, char **argv, options_rec *o) {
       o->json = true;
     } else if (strcmp(a, "-c") == 0 || strcmp(a, "--check") == 0) {
       o->check = true;
+    } else if (strcmp(a, "--symbols") == 0 || strncmp(a, "--symbols=", 10) == 0) {
+      o->symbols = option_value(argc, argv, &i, a);
+      if (o->symbols == nullptr) return usage_error("%s needs a file name", a);
+    } else if (strcmp(a, "--map") == 0 || strcmp(a, "--map=dot") == 0) {
+      o->map = 1;
+    } else if (strcmp(a, "--map=svg") == 0) {
+      o->map = 2;
+    } else if (strcmp(a, "--summary") == 0) {
+      o->summary = true;
     } else if (is_option(a, "-s", "--show")) {
       const char *v = option_value(argc, argv, &i, a);
       if (v == nullptr) return usage_error("%s needs a list of parts", a);
@@ -130,6 +148,12 @@ static int parse_options(int argc, char **argv, options_rec *o) {
   if (o->game == nullptr) return usage_error("%s", "no game file given");
   if (o->hex_block >= 0 && o->chosen)
     return usage_error("%s", "--hex shows one block; it does not go with --show");
+  int views = (o->map != 0) + o->summary + (o->hex_block >= 0) + o->chosen + o->check;
+  if ((o->map != 0 || o->summary) && views > 1)
+    return usage_error("%s", "--map and --summary are views of their own: not with --show, "
+                             "--hex, --check or each other");
+  if (o->map != 0 && o->json)
+    return usage_error("%s", "--map writes a graph; it does not go with --json");
   if (!o->chosen)
     for (int s = 0; s < NUM_SECTIONS; s++) o->show[s] = section_default(s);
   return -1;
@@ -179,6 +203,18 @@ static uint8_t *read_file(const char *name, int32_t *size, bool *too_big) {
   return buf;
 }
 
+// The labels of the game: from --symbols FILE, else from GAME.sym beside
+// the game file when there is one.
+static void load_labels(const options_rec *o, const char *name, const qgf_image_rec *img) {
+  if (o->symbols != nullptr) {
+    sym_load(o->symbols, true, img);
+    return;
+  }
+  char *sym = symfile_beside(name);
+  sym_load(sym, false, img);
+  r_free(sym);
+}
+
 int main(int argc, char **argv) {
   ensure_std_streams();
   options_rec o;
@@ -203,8 +239,13 @@ int main(int argc, char **argv) {
   } else if (o.check) {
     printf("%s: OK\n", name);
     rc = 0;
+  } else if (o.map != 0) {
+    load_labels(&o, name, &img);
+    rc = o.map == 2 ? map_svg(stdout, &img) : map_dot(stdout, &img);
   } else {
+    if (o.hex_block < 0) load_labels(&o, name, &img);
     node_rec *root = o.hex_block >= 0 ? dump_hex(&img, name, o.hex_block)
+                     : o.summary      ? dump_summary(&img, name)
                                       : dump_game(&img, name, o.show);
     if (o.json)
       print_json(stdout, root);
@@ -213,6 +254,7 @@ int main(int argc, char **argv) {
     nd_free(root);
     rc = 0;
   }
+  sym_unload();
   r_free(data);
   r_free(name);
   if (fflush(stdout) != 0) {

@@ -13,18 +13,20 @@ static char *copy_bytes(const char *s, size_t len) {
   return p;
 }
 
+void nd_adopt(node_rec *parent, node_rec *child) {
+  if (parent->last != nullptr)
+    parent->last->next = child;
+  else
+    parent->kids = child;
+  parent->last = child;
+}
+
 static node_rec *add_node(node_rec *parent, node_type type, const char *key) {
   node_rec *n = static_cast<node_rec *>(rmalloc_table(sizeof(node_rec)));
   memset(n, 0, sizeof *n);
   n->type = type;
   if (key != nullptr) n->key = copy_bytes(key, strlen(key));
-  if (parent != nullptr) {
-    if (parent->last != nullptr)
-      parent->last->next = n;
-    else
-      parent->kids = n;
-    parent->last = n;
-  }
+  if (parent != nullptr) nd_adopt(parent, n);
   return n;
 }
 

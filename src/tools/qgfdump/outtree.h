@@ -36,6 +36,8 @@ node_rec *nd_line(node_rec *parent, const char *fmt, ...)
     __attribute__((format(printf, 2, 3)));
 // Sets the node's line in the text dump; returns the node.
 node_rec *nd_textf(node_rec *n, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// Makes the detached node child the last member of parent.
+void nd_adopt(node_rec *parent, node_rec *child);
 void nd_free(node_rec *n);
 
 // Game text made printable for the text dump: control bytes and the

@@ -9,40 +9,10 @@
 #include "util/stdstreams.h"
 #include "util/version.h"
 
-// Names of the scalar argument types, by code - 128.
-static const char argname[][20] = {
-    "Num",  "Flag", "Q",     "Msg",  "Str",    "Cnt",     "Dir",
-    "Subr", "Pic",  "PIX",   "Font", "Song",   "RmFlg",   "Time",
-    "StdMsg", "ObjFlag", "ObjProp", "Exit", "RmFlag/Pix"};
-constexpr int argname_count = sizeof argname / sizeof argname[0];
-
-// Names of the object-kind bits 0..5 of codes below 128.
-static const char objname[][6] = {"0", "SELF", "WORN", "Room", "Noun", "Creat"};
-constexpr int objname_count = sizeof objname / sizeof objname[0];
-
 static void typeout(int t) {
-  bool bracket = false;
-  if (t & 64) {
-    rprintf("Var");
-    t &= ~64;
-    if (t == 0) return;
-    rprintf("[");
-    bracket = true;
-  }
-  if (t >= 128) {
-    // Codes past the name table have no name of their own.
-    rprintf("%s", t - 128 < argname_count ? argname[t - 128] : "???");
-  } else if (t == 0) {
-    rprintf("???");
-  } else {
-    bool first = true;
-    for (int bit = 0; bit < objname_count; bit++) {
-      if ((t & (1 << bit)) == 0) continue;
-      rprintf("%s%s", first ? "" : "/", objname[bit]);
-      first = false;
-    }
-  }
-  if (bracket) rprintf("]");
+  char name[64];
+  argtype_name(t, name, sizeof name);
+  rprintf("%s", name);
 }
 
 static void print_opcode(const opdef *op) {

@@ -1,0 +1,41 @@
+/*   "formatsym" : the symbol file's vocabulary, shared by writer and readers   */
+#include "gamefile/formatsym.h"
+
+#include <cstring>
+
+const char *const symfile_format = "qgfc symbols";
+
+// The type words of the LABEL directive and of the OBJFLAG and PROP lists,
+// by type code - 128.
+static const char *const scalar_kinds[] = {
+    "number",     "flag",    "question", "message", "string", "counter", "direction",
+    "subroutine", "picture", "pix",      "font",    "song",   "roomflag", "time",
+    "stdmsg",     "objflag", "prop",     "exit",    "roomflag/pix"};
+constexpr int scalar_count = sizeof scalar_kinds / sizeof scalar_kinds[0];
+
+const char *sym_kind_name(int dtype) {
+  switch (dtype) {
+    case 1: case 2: case 4: return "object";
+    case 8: return "room";
+    case 16: return "noun";
+    case 32: return "creature";
+    case 256: return "define";
+    default: break;
+  }
+  if (dtype & 64) return "variable";
+  if (dtype >= 128 && dtype < 128 + scalar_count) return scalar_kinds[dtype - 128];
+  return "unknown";
+}
+
+int sym_kind_code(const char *name) {
+  static const struct {
+    const char *name;
+    int code;
+  } fixed[] = {{"object", 1},     {"room", 8},      {"noun", 16},
+               {"creature", 32},  {"variable", 64}, {"define", 256}};
+  for (const auto &k : fixed)
+    if (strcmp(k.name, name) == 0) return k.code;
+  for (int i = 0; i < scalar_count; i++)
+    if (strcmp(scalar_kinds[i], name) == 0) return 128 + i;
+  return -1;
+}

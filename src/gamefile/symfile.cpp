@@ -1,0 +1,123 @@
+/*   "symfile" : the symbol file written beside the game file   */
+#include "gamefile/symfile.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "filename/fileaccess.h"
+#include "gamedata/gamedata.h"
+#include "gamefile/formatsym.h"
+#include "symbol/symtab.h"
+#include "util/host.h"
+#include "util/memory.h"
+
+bool symfile_wanted = false;
+
+// Label text and define text are bytes: each byte above 126 is written as
+// the character of the same number, so that the file is plain ASCII.
+static void json_string(FILE *f, const char *s) {
+  fputc('"', f);
+  for (const unsigned char *p = (const unsigned char *)s; *p; p++) {
+    if (*p == '"' || *p == '\\')
+      fprintf(f, "\\%c", *p);
+    else if (*p < 0x20 || *p >= 0x7F)
+      fprintf(f, "\\u%04x", *p);
+    else
+      fputc(*p, f);
+  }
+  fputc('"', f);
+}
+
+static int by_declaration(const void *a, const void *b) {
+  const symbol_def *x = *(const symbol_def *const *)a;
+  const symbol_def *y = *(const symbol_def *const *)b;
+  return (x->decl_seq > y->decl_seq) - (x->decl_seq < y->decl_seq);
+}
+
+// Every label of the table, in the order of declaration (caller frees).
+static symbol_def **all_labels(size_t *count) {
+  size_t n = 0;
+  for (int i = 0; i < SYM_BUCKETS; i++)
+    for (symbol_def *p = hashsym[i]; p != nullptr; p = p->next) n++;
+  symbol_def **list = (symbol_def **)rmalloc_table((n + 1) * sizeof(symbol_def *));
+  size_t k = 0;
+  for (int i = 0; i < SYM_BUCKETS; i++)
+    for (symbol_def *p = hashsym[i]; p != nullptr; p = p->next) list[k++] = p;
+  qsort(list, n, sizeof *list, by_declaration);
+  *count = n;
+  return list;
+}
+
+static void range_member(FILE *f, const char *key, int32_t first, int32_t last) {
+  fprintf(f, "  \"%s\": {\"first\": %ld, \"count\": %ld},\n", key, (long)first,
+          (long)rangefix(last - first + 1));
+}
+
+static void write_label(FILE *f, const symbol_def *s, bool last) {
+  fputs("    {\"label\": ", f);
+  json_string(f, s->name);
+  fprintf(f, ", \"kind\": \"%s\", ", sym_kind_name(s->dtype));
+  if (s->dtype == 256) {
+    fputs("\"text\": ", f);
+    json_string(f, s->value.s != nullptr ? s->value.s : "");
+  } else {
+    fprintf(f, "\"number\": %ld", (long)s->value.n);
+  }
+  if (s->decl_file != nullptr) {
+    fputs(", \"file\": ", f);
+    json_string(f, s->decl_file);
+    fprintf(f, ", \"line\": %ld", (long)s->decl_line);
+  }
+  fputs(last ? "}\n" : "},\n", f);
+}
+
+// The signature and the object ranges tie the file to its game file.
+static void write_contents(FILE *f, fc_type fc) {
+  char *game = formal_name(fc, fQGF);
+  fprintf(f, "{\n  \"format\": \"%s\",\n  \"game\": ", symfile_format);
+  json_string(f, game);
+  r_free(game);
+  fprintf(f, ",\n  \"signature\": %ld,\n", (long)game_sig);
+  range_member(f, "rooms", first_room, maxroom);
+  range_member(f, "nouns", first_noun, maxnoun);
+  range_member(f, "creatures", first_creat, maxcreat);
+  size_t n;
+  symbol_def **list = all_labels(&n);
+  fputs(n > 0 ? "  \"labels\": [\n" : "  \"labels\": [", f);
+  for (size_t i = 0; i < n; i++) write_label(f, list[i], i + 1 == n);
+  fputs(n > 0 ? "  ]\n}\n" : "]\n}\n", f);
+  r_free(list);
+}
+
+void symfile_write(fc_type fc) {
+  file_id_type id = nullptr;
+  char *err = nullptr;
+  genfile f = writeopen(fc, fSYM, &id, &err);
+  if (f == nullptr) {
+    r_free(id);
+    fatal(err);
+  }
+  write_contents(f, fc);
+  if (ferror(f) != 0) {
+    int e = errno != 0 ? errno : EIO;
+    const char *reason = strerror(e);
+    size_t size = strlen(id) + strlen(reason) + 23;
+    char *msg = (char *)rmalloc_table(size);
+    snprintf(msg, size, "Cannot write file %s: %s.", id, reason);
+    binremove(f, id);
+    fatal(msg);
+  }
+  writeclose(f, id);
+}
+
+// unlink, not remove: a directory of that name is not the symbol file.
+void symfile_remove(fc_type fc) {
+  if (!symfile_wanted || fc == nullptr) return;
+  char *name = assemble_filename(fc->path, fc->shortname, extname[fSYM]);
+  unlink(name);
+  r_free(name);
+}

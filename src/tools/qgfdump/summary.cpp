@@ -1,0 +1,210 @@
+/*   "summary" : one screen about a game, with checks for its author   */
+#include "tools/qgfdump/summary.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "tools/qgfdump/dump.h"
+#include "tools/qgfdump/symfile.h"
+#include "util/memory.h"
+
+static const qgf_image_rec *simg;
+
+// What the token arguments of all commands do with flags and messages.
+struct uses_rec {
+  uint8_t *flag;     // per flag number: 1 tested, 2 set
+  uint8_t *message;  // per message number: used
+  int32_t nflags, nmsgs;
+  bool flag_by_variable;     // a flag token takes its flag from a variable
+  bool message_by_variable;  // a message is printed by number from a variable
+  int32_t random_from;       // first argument of the RandomMessage being read
+};
+
+static void mark(uint8_t *table, int32_t n, int32_t v, uint8_t bit) {
+  if (v >= 0 && v < n) table[v] |= bit;
+}
+
+static void visit_arg(void *ctx, int code, int arg, int type, int mode, int32_t v) {
+  uses_rec *u = static_cast<uses_rec *>(ctx);
+  bool test = code == 66 || code == 67;                        // FlagON, FlagOFF
+  bool set = code >= 1089 && code <= 1091;                     // TurnFlagOn/Off, ToggleFlag
+  if ((test || set) && mode == 1) u->flag_by_variable = true;
+  if ((test || set) && mode == 0) mark(u->flag, u->nflags, v, test ? 1 : 2);
+  if (code == 1008) u->message_by_variable = true;             // PrintVariableMessage
+  if (code == 1063 && arg == 0) u->random_from = mode == 0 ? v : -1;
+  if (mode != 0) return;
+  // RandomMessage prints one of the messages from its first to its second.
+  if (code == 1063 && arg == 1 && u->random_from >= 0)
+    for (int32_t m = u->random_from; m <= v && m < u->nmsgs; m++) mark(u->message, u->nmsgs, m, 1);
+  if (type == 131) mark(u->message, u->nmsgs, v, 1);
+  if (type == 145 && v >= simg->exitmsg_base) mark(u->message, u->nmsgs, v - simg->exitmsg_base, 1);
+}
+
+// A line per object in list: its number and label.
+static node_rec *object_list(node_rec *parent, const char *key, const char *head, int32_t n,
+                             const int32_t *items) {
+  node_rec *l = nd_list(parent, key);
+  if (n == 0) return nd_textf(l, "%s: none", head);
+  nd_textf(l, "%s (%d):", head, n);
+  for (int32_t i = 0; i < n; i++) {
+    char show[600];
+    dump_object_show(items[i], show, sizeof show);
+    node_rec *o = nd_object(l, nullptr);
+    nd_int(o, "number", items[i]);
+    const char *lab = sym_label(1, items[i]);
+    if (lab != nullptr) nd_str(o, "symbol", lab, static_cast<int32_t>(strlen(lab)));
+    nd_textf(o, "%s", show);
+  }
+  return l;
+}
+
+// The same for numbers of a scalar kind (messages, flags).
+static node_rec *number_list(node_rec *parent, const char *key, const char *head,
+                             const char *item, int type, int32_t n, const int32_t *items) {
+  node_rec *l = nd_list(parent, key);
+  if (n == 0) return nd_textf(l, "%s: none", head);
+  nd_textf(l, "%s (%d):", head, n);
+  for (int32_t i = 0; i < n; i++) {
+    node_rec *o = nd_object(l, nullptr);
+    nd_int(o, "number", items[i]);
+    const char *lab = sym_label(type, items[i]);
+    if (lab != nullptr) {
+      nd_str(o, "symbol", lab, static_cast<int32_t>(strlen(lab)));
+      char *e = escape_text(lab, static_cast<int32_t>(strlen(lab)));
+      nd_textf(o, "%s %d [%s]", item, items[i], e);
+      r_free(e);
+    } else {
+      nd_textf(o, "%s %d", item, items[i]);
+    }
+  }
+  return l;
+}
+
+static void count_line(node_rec *parent, const char *key, const char *what, int64_t n) {
+  nd_textf(nd_int(parent, key, n), "%-22s %lld", what, static_cast<long long>(n));
+}
+
+// Rooms that no chain of exits reaches from the start, in number order.
+static int32_t unreached_rooms(int32_t start, int32_t *out) {
+  int32_t n = simg->count[0], first = simg->first[0];
+  uint8_t *seen = static_cast<uint8_t *>(rmalloc_table(static_cast<size_t>(n) + 1));
+  int32_t *queue = static_cast<int32_t *>(rmalloc_table(sizeof(int32_t) * (n + 1)));
+  memset(seen, 0, static_cast<size_t>(n) + 1);
+  int32_t head = 0, tail = 0;
+  if (start >= first && start < first + n) {
+    seen[start - first] = 1;
+    queue[tail++] = start - first;
+  }
+  while (head < tail) {
+    int32_t i = queue[head++];
+    for (int k = 0; k < 13; k++) {
+      int32_t e = dump_field(QB_ROOM, i, "path", k);
+      if (e < first || e >= first + n || e >= simg->exitmsg_base || seen[e - first]) continue;
+      seen[e - first] = 1;
+      queue[tail++] = e - first;
+    }
+  }
+  int32_t count = 0;
+  for (int32_t i = 0; i < n; i++)
+    if (!seen[i]) out[count++] = first + i;
+  r_free(queue);
+  r_free(seen);
+  return count;
+}
+
+static void summary_counts(node_rec *root, int32_t start) {
+  node_rec *counts = nd_object(root, "counts");
+  count_line(counts, "rooms", "rooms", simg->count[0]);
+  count_line(counts, "nouns", "nouns", simg->count[1]);
+  count_line(counts, "creatures", "creatures", simg->count[2]);
+  count_line(counts, "messages", "messages", qgf_numrec(simg, QB_MSG));
+  count_line(counts, "commands", "commands", qgf_numrec(simg, QB_CMDHEAD));
+  count_line(counts, "words", "dictionary words", simg->words);
+  char show[600];
+  dump_object_show(start, show, sizeof show);
+  nd_textf(nd_int(root, "start_room", start), "%-22s %s", "starting room", show);
+  count_line(root, "max_score", "maximum score", dump_field(QB_GAMEINFO, 0, "max_score"));
+}
+
+// Unreached rooms, and nouns and creatures located nowhere.
+static void check_objects(node_rec *checks, int32_t start) {
+  int32_t total = simg->count[0] + simg->count[1] + simg->count[2];
+  int32_t *items = static_cast<int32_t *>(rmalloc_table(sizeof(int32_t) * (total + 1)));
+  int32_t n = unreached_rooms(start, items);
+  object_list(checks, "unreached_rooms", "rooms no exit chain reaches from the start", n, items);
+  n = 0;
+  for (int k = 1; k < 3; k++)
+    for (int32_t i = 0; i < simg->count[k]; i++)
+      if (dump_field(QB_ROOM + k, i, "location") == 0) items[n++] = simg->first[k] + i;
+  object_list(checks, "nowhere", "nouns and creatures located nowhere", n, items);
+  r_free(items);
+}
+
+// What uses each message and flag: exits, tokens, INITIAL attributes.
+static void find_uses(uses_rec *u) {
+  memset(u, 0, sizeof *u);
+  u->nflags = dump_field(QB_GAMEINFO, 0, "FLAG_NUM") + 1;
+  if (u->nflags < 1) u->nflags = 1;
+  u->nmsgs = qgf_numrec(simg, QB_MSG) + 1;
+  u->flag = static_cast<uint8_t *>(rmalloc_table(static_cast<size_t>(u->nflags)));
+  u->message = static_cast<uint8_t *>(rmalloc_table(static_cast<size_t>(u->nmsgs)));
+  memset(u->flag, 0, static_cast<size_t>(u->nflags));
+  memset(u->message, 0, static_cast<size_t>(u->nmsgs));
+  dump_each_arg(visit_arg, u);
+  for (int32_t i = 0; i < simg->count[0]; i++)
+    for (int k = 0; k < 13; k++) {
+      int32_t e = dump_field(QB_ROOM, i, "path", k);
+      if (e >= simg->exitmsg_base) mark(u->message, u->nmsgs, e - simg->exitmsg_base, 1);
+    }
+  for (int k = 0; k < 3; k++)
+    for (int32_t i = 0; i < simg->count[k]; i++)
+      mark(u->message, u->nmsgs, dump_field(QB_ROOM + k, i, "initdesc"), 1);
+}
+
+static void check_messages_and_flags(node_rec *checks) {
+  uses_rec u;
+  find_uses(&u);
+  int32_t most = u.nmsgs > u.nflags ? u.nmsgs : u.nflags;
+  int32_t *nums = static_cast<int32_t *>(rmalloc_table(sizeof(int32_t) * (most + 1)));
+  int32_t n = 0;
+  for (int32_t m = 1; m < u.nmsgs; m++)
+    if (!u.message[m]) nums[n++] = m;
+  number_list(checks, "unused_messages",
+              "messages no exit, no token and no INITIAL attribute uses", "message", 131, n, nums);
+  if (u.message_by_variable)
+    nd_line(checks, "  (PrintVariableMessage may print any message by number)");
+  for (uint8_t only : {1, 2}) {
+    n = 0;
+    for (int32_t f = 0; f < u.nflags; f++)
+      if (u.flag[f] == only) nums[n++] = f;
+    if (only == 1)
+      number_list(checks, "flags_never_set", "flags tokens test but never set", "flag", 129, n,
+                  nums);
+    else
+      number_list(checks, "flags_never_tested", "flags tokens set but never test", "flag", 129,
+                  n, nums);
+  }
+  if (u.flag_by_variable) nd_line(checks, "  (some flag tokens take their flag from a variable)");
+  r_free(nums);
+  r_free(u.flag);
+  r_free(u.message);
+}
+
+node_rec *dump_summary(const qgf_image_rec *img, const char *fname) {
+  simg = img;
+  dump_use(img);
+  node_rec *root = nd_object(nullptr, nullptr);
+  nd_str(root, "file", fname, static_cast<int32_t>(strlen(fname)));
+  nd_line(root, "Summary of %s", fname);
+  int32_t start = dump_field(QB_GAMEINFO, 0, "start_room");
+  summary_counts(root, start);
+  node_rec *checks = nd_object(root, "checks");
+  nd_line(checks, "%s", "");
+  nd_line(checks, "Author checks (exits only: what commands may do, such as moving the player,");
+  nd_line(checks, "changing exits or locating objects, is ignored)");
+  static const char note[] = "exits only: what commands may do is ignored";
+  nd_str(checks, "note", note, static_cast<int32_t>(strlen(note)));
+  check_objects(checks, start);
+  check_messages_and_flags(checks);
+  return root;
+}
