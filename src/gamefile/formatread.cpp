@@ -437,17 +437,19 @@ static bool check_slist(verify_rec *v, const char *field, int32_t s) {
   return true;
 }
 
-static bool check_header(qgf_image_rec *img) {
+// The header and index read only the first 560 bytes of data; size is the
+// length of the whole file.
+static bool check_header(qgf_image_rec *img, int64_t size) {
   const uint8_t *d = img->data;
-  int32_t size = img->size;
   if (size < 4)
-    return fail(img, "not a game file: %d bytes, too short for a file id", size);
+    return fail(img, "not a game file: %lld bytes, too short for a file id",
+                static_cast<long long>(size));
   uint32_t id = get32(d);
   if (id != QGF_FILEID)
     return fail(img, "not a game file: file id 0x%08X, expected 0x%08X", id, QGF_FILEID);
   if (size < QGF_HEADER_SIZE)
-    return fail(img, "truncated: the header needs %d bytes, the file has %d",
-                QGF_HEADER_SIZE, size);
+    return fail(img, "truncated: the header needs %d bytes, the file has %lld",
+                QGF_HEADER_SIZE, static_cast<long long>(size));
   field_pos_rec pos[MAX_RECORD_FIELDS];
   int n = field_layout(rd_header.fields, pos, MAX_RECORD_FIELDS);
   uint32_t v[MAX_RECORD_FIELDS];
@@ -479,11 +481,11 @@ static bool check_header(qgf_image_rec *img) {
   return true;
 }
 
-static bool check_index(qgf_image_rec *img) {
+static bool check_index(qgf_image_rec *img, int64_t size) {
   const int32_t index_end = QGF_HEADER_SIZE + QGF_NUM_BLOCKS * 16;
-  if (img->size < index_end)
-    return fail(img, "truncated: the index needs %d bytes, the file has %d",
-                index_end, img->size);
+  if (size < index_end)
+    return fail(img, "truncated: the index needs %d bytes, the file has %lld",
+                index_end, static_cast<long long>(size));
   field_pos_rec pos[4];
   field_layout(rd_index.fields, pos, 4);
   int fo = find_field(&rd_index, "file_offset"), fb = find_field(&rd_index, "blocksize");
@@ -518,12 +520,14 @@ static bool check_index(qgf_image_rec *img) {
       return fail(img, "block %d (%s) starts at byte %u, expected %llu", b, block_name[b],
                   x.file_offset, static_cast<unsigned long long>(at));
     at += x.blocksize;
-    if (at > static_cast<uint64_t>(img->size))
-      return fail(img, "truncated: block %d (%s) ends at byte %llu, the file has %d", b,
-                  block_name[b], static_cast<unsigned long long>(at), img->size);
+    if (at > static_cast<uint64_t>(size))
+      return fail(img, "truncated: block %d (%s) ends at byte %llu, the file has %lld", b,
+                  block_name[b], static_cast<unsigned long long>(at),
+                  static_cast<long long>(size));
   }
-  if (at != static_cast<uint64_t>(img->size))
-    return fail(img, "%llu bytes after the last block", static_cast<unsigned long long>(img->size - at));
+  if (at != static_cast<uint64_t>(size))
+    return fail(img, "%llu bytes after the last block",
+                static_cast<unsigned long long>(size) - at);
   return true;
 }
 
@@ -792,11 +796,21 @@ static bool check_attrdefs(qgf_image_rec *img, int block) {
   return true;
 }
 
+bool qgf_check_layout(qgf_image_rec *img, const uint8_t *head, int32_t head_len,
+                      int64_t file_size) {
+  memset(img, 0, sizeof *img);
+  int64_t want = file_size < QGF_INDEX_END ? file_size : QGF_INDEX_END;
+  if (head_len < want) return fail(img, "truncated: the file has %d bytes", head_len);
+  img->data = head;
+  img->size = head_len;
+  return check_header(img, file_size) && check_index(img, file_size);
+}
+
 bool qgf_verify(qgf_image_rec *img, const uint8_t *data, int32_t size) {
   memset(img, 0, sizeof *img);
   img->data = data;
   img->size = size;
-  if (!check_header(img) || !check_index(img) || !check_block_shapes(img) ||
+  if (!check_header(img, size) || !check_index(img, size) || !check_block_shapes(img) ||
       !check_gameinfo(img))
     return false;
   verify_rec v = {img, last_terminator(img, QB_STATIC), last_terminator(img, QB_DICTSTR),
