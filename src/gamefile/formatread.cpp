@@ -393,6 +393,7 @@ struct verify_rec {
   qgf_image_rec *img;
   int32_t last_nul_static, last_nul_dict, last_zero_syn;
   char where[80];  // the record being checked, for messages
+  uint8_t *text_used;  // one bit per byte of description text: some text holds it
 };
 
 static int32_t last_terminator(const qgf_image_rec *img, int block) {
@@ -413,6 +414,16 @@ static bool check_descr(verify_rec *v, const char *field, int32_t start,
   if (size > 0 && qgf_text_byte(img, QB_DESCR, start + size - 1) != 0)
     return fail(img, "%s: %s (start %d, size %d) does not end with a NUL byte",
                 v->where, field, start, size);
+  // The compiler writes each text once, for one place: texts that share
+  // bytes are refused (so the work of showing them all stays that of the
+  // file's size). Each byte is marked once, or the check ends.
+  for (int32_t i = start; i < start + size; i++) {
+    uint8_t bit = static_cast<uint8_t>(1u << (i & 7));
+    if (v->text_used[i >> 3] & bit)
+      return fail(img, "%s: %s (start %d, size %d) shares bytes with another text; a game file holds each text once",
+                  v->where, field, start, size);
+    v->text_used[i >> 3] |= bit;
+  }
   return true;
 }
 
@@ -747,20 +758,30 @@ static bool check_tokens(qgf_image_rec *img, int32_t cmd, int32_t base, int32_t 
   return ok;
 }
 
+// The token streams follow one another in command order, without gaps or
+// shared cells, as the compiler writes them; so each cell is checked once.
 static bool check_commands(qgf_image_rec *img) {
   field_pos_rec pos[MAX_RECORD_FIELDS];
   field_layout(rd_cmdhead.fields, pos, MAX_RECORD_FIELDS);
   int fp = find_field(&rd_cmdhead, "cmd_ptr"), fs = find_field(&rd_cmdhead, "cmdsize");
   int32_t rs = static_cast<int32_t>(img->index[QB_CMDHEAD].recsize);
   int32_t total = qgf_numrec(img, QB_CMDTOKEN);
+  int64_t next = 0;  // where the next command's tokens must start
   for (int32_t i = 0; i < qgf_numrec(img, QB_CMDHEAD); i++) {
     const uint8_t *rec = qgf_record(img, QB_CMDHEAD, i);
     int32_t p = field_int(rec, rs, &pos[fp], 0), n = field_int(rec, rs, &pos[fs], 0);
     if (p < 0 || n < 0 || static_cast<int64_t>(p) + n > total)
       return fail(img, "command %d: tokens %d..%d lie outside the command tokens (%d cells)", i,
                   p, p + n - 1, total);
+    if (p != next)
+      return fail(img, "command %d: tokens start at cell %d, not at cell %lld where the tokens of the commands before it end; each command has its own cells, in command order",
+                  i, p, static_cast<long long>(next));
     if (!check_tokens(img, i, p, n)) return false;
+    next += n;
   }
+  if (next != total)
+    return fail(img, "block %d (%s): %lld cells after the tokens of the last command", QB_CMDTOKEN,
+                block_name[QB_CMDTOKEN], static_cast<long long>(total - next));
   return true;
 }
 
@@ -813,13 +834,17 @@ bool qgf_verify(qgf_image_rec *img, const uint8_t *data, int32_t size) {
   if (!check_header(img, size) || !check_index(img, size) || !check_block_shapes(img) ||
       !check_gameinfo(img))
     return false;
+  size_t used_bytes = static_cast<size_t>(qgf_numrec(img, QB_DESCR)) / 8 + 1;
   verify_rec v = {img, last_terminator(img, QB_STATIC), last_terminator(img, QB_DICTSTR),
-                  last_terminator(img, QB_SYNTBL), ""};
-  for (int b = 0; b < QGF_NUM_BLOCKS; b++) {
+                  last_terminator(img, QB_SYNTBL), "",
+                  static_cast<uint8_t *>(rmalloc_table(used_bytes))};
+  memset(v.text_used, 0, used_bytes);
+  bool ok = true;
+  for (int b = 0; b < QGF_NUM_BLOCKS && ok; b++) {
     if (b == QB_INDEX || b == QB_FLAGTABLE || b == QB_PROPTABLE) continue;
-    bool ok = qgf_block_records(b) != nullptr ? check_records(&v, b) : check_values(&v, b);
-    if (!ok) return false;
+    ok = qgf_block_records(b) != nullptr ? check_records(&v, b) : check_values(&v, b);
   }
-  return check_commands(img) && check_attrdefs(img, QB_FLAGTABLE) &&
+  r_free(v.text_used);
+  return ok && check_commands(img) && check_attrdefs(img, QB_FLAGTABLE) &&
          check_attrdefs(img, QB_PROPTABLE);
 }
