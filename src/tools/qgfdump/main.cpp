@@ -231,6 +231,7 @@ int main(int argc, char **argv) {
     printf("%s: OK\n", name);
     rc = 0;
   } else {
+    nd_stream(stdout, o.json);
     node_rec *root = o.hex_block >= 0 ? dump_hex(&img, name, o.hex_block)
                                       : dump_game(&img, name, o.show);
     if (o.json)
