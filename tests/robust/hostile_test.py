@@ -20,7 +20,7 @@ def prog(name):
 
 def sanitized():
     with open(prog("qgfc"), "rb") as f:
-        return b"AddressSanitizer" in f.read()
+        return b"__asan_init" in f.read()
 
 
 def warning_game(n):
