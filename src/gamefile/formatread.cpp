@@ -392,9 +392,26 @@ static const char *record_label(int block, int32_t *first,
 struct verify_rec {
   qgf_image_rec *img;
   int32_t last_nul_static, last_nul_dict, last_zero_syn;
-  char where[80];  // the record being checked, for messages
+  // The record or value being checked, named in messages only when one
+  // fails (so that the check of each costs no formatting).
+  const char *label;  // record kind, or null for value `number` of block
+  int block;
+  int32_t number;
+  bool numbered;      // the label takes the number
+  char where[80];
   uint8_t *text_used;  // one bit per byte of description text: some text holds it
 };
+
+static const char *where(verify_rec *v) {
+  if (v->label == nullptr)
+    snprintf(v->where, sizeof v->where, "block %d (%s) entry %d", v->block, block_name[v->block],
+             v->number);
+  else if (v->numbered)
+    snprintf(v->where, sizeof v->where, "%s %d", v->label, v->number);
+  else
+    snprintf(v->where, sizeof v->where, "%s", v->label);
+  return v->where;
+}
 
 static int32_t last_terminator(const qgf_image_rec *img, int block) {
   for (int32_t i = qgf_numrec(img, block) - 1; i >= 0; i--) {
@@ -410,10 +427,10 @@ static bool check_descr(verify_rec *v, const char *field, int32_t start,
   int64_t n = qgf_numrec(img, QB_DESCR);
   if (start < 0 || size < 0 || static_cast<int64_t>(start) + size > n)
     return fail(img, "%s: %s (start %d, size %d) lies outside the description text (%lld bytes)",
-                v->where, field, start, size, static_cast<long long>(n));
+                where(v), field, start, size, static_cast<long long>(n));
   if (size > 0 && qgf_text_byte(img, QB_DESCR, start + size - 1) != 0)
     return fail(img, "%s: %s (start %d, size %d) does not end with a NUL byte",
-                v->where, field, start, size);
+                where(v), field, start, size);
   // The compiler writes each text once, for one place: texts that share
   // bytes are refused (so the work of showing them all stays that of the
   // file's size). Each byte is marked once, or the check ends.
@@ -421,7 +438,7 @@ static bool check_descr(verify_rec *v, const char *field, int32_t start,
     uint8_t bit = static_cast<uint8_t>(1u << (i & 7));
     if (v->text_used[i >> 3] & bit)
       return fail(img, "%s: %s (start %d, size %d) shares bytes with another text; a game file holds each text once",
-                  v->where, field, start, size);
+                  where(v), field, start, size);
     v->text_used[i >> 3] |= bit;
   }
   return true;
@@ -430,21 +447,21 @@ static bool check_descr(verify_rec *v, const char *field, int32_t start,
 static bool check_strref(verify_rec *v, const char *field, int32_t off) {
   if (off < 0 || off > v->last_nul_static)
     return fail(v->img, "%s: %s: static string offset %d is not inside the static strings (%d bytes)",
-                v->where, field, off, qgf_numrec(v->img, QB_STATIC));
+                where(v), field, off, qgf_numrec(v->img, QB_STATIC));
   return true;
 }
 
 static bool check_word(verify_rec *v, const char *field, int32_t w) {
   if (w < -1 || w >= v->img->words)
     return fail(v->img, "%s: %s: word %d is not in the dictionary (%d words)",
-                v->where, field, w, v->img->words);
+                where(v), field, w, v->img->words);
   return true;
 }
 
 static bool check_slist(verify_rec *v, const char *field, int32_t s) {
   if (s < 0 || s > v->last_zero_syn)
     return fail(v->img, "%s: %s: word list %d does not start inside the word lists (%d entries)",
-                v->where, field, s, qgf_numrec(v->img, QB_SYNTBL));
+                where(v), field, s, qgf_numrec(v->img, QB_SYNTBL));
   return true;
 }
 
@@ -644,10 +661,9 @@ static bool check_records(verify_rec *v, int block) {
   const char *label = record_label(block, &first, img);
   for (int32_t r = 0; r < qgf_numrec(img, block); r++) {
     const uint8_t *rec = qgf_record(img, block, r);
-    if (block == QB_GAMEINFO)
-      snprintf(v->where, sizeof v->where, "%s", label);
-    else
-      snprintf(v->where, sizeof v->where, "%s %d", label, first + r);
+    v->label = label;
+    v->numbered = block != QB_GAMEINFO;
+    v->number = first + r;
     for (int i = 0; i < n; i++) {
       const field_pos_rec *f = &pos[i];
       const field_desc_rec *d = &rd->desc[i];
@@ -682,7 +698,9 @@ static bool check_values(verify_rec *v, int block) {
   qgf_image_rec *img = v->img;
   for (int32_t i = 0; i < qgf_numrec(img, block); i++) {
     int32_t x = qgf_value(img, block, i);
-    snprintf(v->where, sizeof v->where, "block %d (%s) entry %d", block, block_name[block], i);
+    v->label = nullptr;
+    v->block = block;
+    v->number = i;
     bool ok = true;
     switch (block) {
       case QB_SUBNAME:
@@ -691,7 +709,7 @@ static bool check_values(verify_rec *v, int block) {
       case QB_FLAGNOUN: ok = check_word(v, "value", x); break;
       case QB_SYNTBL:
         if (x < 0 || x >= img->words)
-          return fail(img, "%s: word %d is not in the dictionary (%d words)", v->where, x, img->words);
+          return fail(img, "%s: word %d is not in the dictionary (%d words)", where(v), x, img->words);
         break;
       case QB_SYNLIST:
       case QB_COMB:
@@ -703,7 +721,7 @@ static bool check_values(verify_rec *v, int block) {
       case QB_DICT:
         if (x < 0 || x > v->last_nul_dict)
           return fail(img, "%s: word offset %d is not inside the dictionary text (%d bytes)",
-                      v->where, x, qgf_numrec(img, QB_DICTSTR));
+                      where(v), x, qgf_numrec(img, QB_DICTSTR));
         break;
     }
     if (!ok) return false;
@@ -836,8 +854,8 @@ bool qgf_verify(qgf_image_rec *img, const uint8_t *data, int32_t size) {
     return false;
   size_t used_bytes = static_cast<size_t>(qgf_numrec(img, QB_DESCR)) / 8 + 1;
   verify_rec v = {img, last_terminator(img, QB_STATIC), last_terminator(img, QB_DICTSTR),
-                  last_terminator(img, QB_SYNTBL), "",
-                  static_cast<uint8_t *>(rmalloc_table(used_bytes))};
+                  last_terminator(img, QB_SYNTBL),
+                  nullptr, 0, 0, false, "", static_cast<uint8_t *>(rmalloc_table(used_bytes))};
   memset(v.text_used, 0, used_bytes);
   bool ok = true;
   for (int b = 0; b < QGF_NUM_BLOCKS && ok; b++) {
