@@ -722,6 +722,12 @@ static bool check_values(verify_rec *v, int block) {
         if (x < 0 || x > v->last_nul_dict)
           return fail(img, "%s: word offset %d is not inside the dictionary text (%d bytes)",
                       where(v), x, qgf_numrec(img, QB_DICTSTR));
+        // Words are stored once each, in word order, so no text is shown
+        // for more than one word.
+        if ((i > 0 && x <= qgf_value(img, block, i - 1)) ||
+            (x > 0 && qgf_text_byte(img, QB_DICTSTR, x - 1) != 0))
+          return fail(img, "%s: word offset %d does not start a word after word %d; the dictionary holds each word once, in word order",
+                      where(v), x, i - 1);
         break;
     }
     if (!ok) return false;

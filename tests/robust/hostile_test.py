@@ -258,6 +258,14 @@ def shared_stream_game(base, headers, cells):
     return g.bytes()
 
 
+def shared_word_game(base, words, length):
+    """A dictionary whose index names one word of length bytes words times."""
+    g = GameImage(base)
+    g.set(20, bytes([0x41 ^ SCRAMBLE]) * length + bytes([SCRAMBLE]), length + 1)
+    g.set(21, struct.pack("<i", 0) * words, words)
+    return g.bytes()
+
+
 def shared_text_game(base, messages, size):
     """messages messages that all show one text of size bytes."""
     g = GameImage(base)
@@ -315,6 +323,9 @@ class GameFiles(Workdir):
              "another text; a game file holds each text once\n"),
             ("tail", tail.bytes(), "qgfdump: tail.qgf: block 12 (Command Tokens(DA6)): 3 "
              "cells after the tokens of the last command\n"),
+            ("words", shared_word_game(base, 100000, 60000),
+             "qgfdump: words.qgf: block 21 (Dictionary Index) entry 1: word offset 0 does not "
+             "start a word after word 0; the dictionary holds each word once, in word order\n"),
         ]
         self.assertTrue(85000 < len(cases[0][1]) < 100000)
         self.assertGreater(len(cases[1][1]), 8000000)
