@@ -41,39 +41,43 @@ bool check_dollar(const char *s) {
 }
 
 /* ------------------------------------------------------------------ */
-/* Line arrays                                                          */
+/* Line blocks                                                          */
 
-struct line_list {
-  char **lines;
+// The lines of a companion file gathered in one block, each followed by its
+// NUL: a file of many short lines costs its own size, not an allocation and
+// a pointer per line while it is read.
+struct line_block {
+  char *text;
+  size_t used, cap;
   int32_t count;
 };
 
-// Takes ownership of s.
-static void append_line(line_list *ll, char *s) {
-  ll->lines = (char **)rrealloc_table(ll->lines,
-                                      (size_t)(ll->count + 1) * sizeof(char *));
-  ll->lines[ll->count++] = s;
+static void add_line(line_block *lb, const char *s) {
+  size_t len = strlen(s) + 1;
+  if (lb->used + len > lb->cap) {
+    size_t cap = lb->cap < 4096 ? 4096 : lb->cap;
+    while (cap < lb->used + len) cap *= 2;
+    lb->text = (char *)rrealloc_table(lb->text, cap);
+    lb->cap = cap;
+  }
+  memcpy(lb->text + lb->used, s, len);
+  lb->used += len;
+  lb->count++;
 }
 
-// Repacks the lines into one text block at [0], the layout free_descr
-// releases; the single lines are freed.
-static descr_line *pack_lines(line_list *ll) {
-  size_t total = 0;
-  for (int32_t i = 0; i < ll->count; i++) total += strlen(ll->lines[i]) + 1;
-  descr_line *txt =
-      (descr_line *)rmalloc_table((size_t)(ll->count + 1) * sizeof(char *));
-  char *block = ll->count > 0 ? (char *)rmalloc_table(total) : nullptr;
-  for (int32_t i = 0; i < ll->count; i++) {
-    size_t len = strlen(ll->lines[i]) + 1;
-    memcpy(block, ll->lines[i], len);
+// The first count lines (taking used bytes) as a line list in the layout
+// free_descr releases: the text block at [0]. The block is released when no
+// line is kept.
+static descr_line *take_lines(line_block *lb, int32_t count, size_t used) {
+  descr_line *txt = (descr_line *)rmalloc_table((size_t)(count + 1) * sizeof(char *));
+  char *block = count > 0 ? (char *)rrealloc_table(lb->text, used) : nullptr;
+  if (count == 0) r_free(lb->text);
+  for (int32_t i = 0; i < count; i++) {
     txt[i] = block;
-    block += len;
-    r_free(ll->lines[i]);
+    block += strlen(block) + 1;
   }
-  txt[ll->count] = nullptr;
-  r_free(ll->lines);
-  ll->lines = nullptr;
-  ll->count = 0;
+  txt[count] = nullptr;
+  *lb = {nullptr, 0, 0, 0};
   return txt;
 }
 
@@ -84,7 +88,12 @@ descr_line *read_ttl(fc_type fc) {
   genfile f = openfile(fc, fTTL, nullptr, false);
   if (!filevalid(f, fTTL)) return nullptr;
   build_fixchar();
-  line_list ll = {nullptr, 0};
+  line_block lb = {nullptr, 0, 0, 0};
+  // Trailing filler lines (empty or of one character) go, but the title
+  // always keeps its first line: kept counts the lines up to the last longer
+  // one, kept_used their bytes.
+  int32_t kept = 0;
+  size_t kept_used = 0;
   char *s;
   while ((s = readln(f, nullptr, 0)) != nullptr) {
     if (strncmp(s, "END OF FILE", 11) == 0) {
@@ -97,13 +106,15 @@ descr_line *read_ttl(fc_type fc) {
       continue;
     }
     for (uint8_t *p = (uint8_t *)s; *p != 0; p++) *p = fixchar[*p];
-    append_line(&ll, s);
+    add_line(&lb, s);
+    if (lb.count == 1 || strlen(s) > 1) {
+      kept = lb.count;
+      kept_used = lb.used;
+    }
+    r_free(s);
   }
   readclose(f);
-  // Trailing filler lines go, but the title always keeps its first line.
-  while (ll.count > 1 && strlen(ll.lines[ll.count - 1]) <= 1)
-    r_free(ll.lines[--ll.count]);
-  return pack_lines(&ll);
+  return take_lines(&lb, kept, kept_used);
 }
 
 /* ------------------------------------------------------------------ */
@@ -153,18 +164,17 @@ descr_line *read_ins(fc_type fc) {
     close_ins_file();
     return nullptr;
   }
-  line_list ll = {nullptr, 0};
+  line_block lb = {nullptr, 0, 0, 0};
   char *s;
-  while ((s = read_ins_line()) != nullptr) append_line(&ll, rstrdup(s));
+  while ((s = read_ins_line()) != nullptr) add_line(&lb, s);
   close_ins_file();
-  if (ll.count == 0) return nullptr;
-  append_line(&ll, nullptr);
-  return ll.lines;
+  if (lb.count == 0) return nullptr;
+  return take_lines(&lb, lb.count, lb.used);
 }
 
 void free_ins(descr_line *lines) {
   if (lines == nullptr) return;
-  for (descr_line *p = lines; *p != nullptr; p++) r_free(*p);
+  r_free(lines[0]);
   r_free(lines);
 }
 

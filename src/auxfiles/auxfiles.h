@@ -17,7 +17,8 @@ bool check_dollar(const char *s);
 // is no title file.
 descr_line *read_ttl(fc_type fc);
 
-// The instruction file of fc, NULL when missing or empty; free_ins releases.
+// The instruction file of fc as a NULL-terminated line array whose lines
+// share one text block, NULL when missing or empty; free_ins releases it.
 descr_line *read_ins(fc_type fc);
 void free_ins(descr_line *lines);
 

@@ -1,6 +1,11 @@
 /*   "compile" : the compilation run   */
 #include "driver/compile.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "compile/game.h"
 #include "compile/passes.h"
 #include "driver/diag.h"
@@ -25,10 +30,26 @@ void discard_game_file() {
   if (opened_qgf) {
     opened_qgf = false;
     qgf_wabort();
-  } else if (out != nullptr) {
-    qgf_remove(out);
   }
+  // Also when the game file could not be created: the earlier one goes.
+  if (out != nullptr) qgf_remove(out);
   symfile_remove(out);
+}
+
+void check_console() {
+  const char *stream = "standard output";
+  errno = 0;
+  bool lost = fflush(stdout) != 0 || ferror(stdout) != 0;
+  if (!lost) {
+    stream = "standard error";
+    lost = fflush(stderr) != 0 || ferror(stderr) != 0;
+  }
+  if (!lost) return;
+  int err = errno;
+  discard_game_file();
+  fprintf(stderr, "Fatal error: Cannot write to %s%s%s.\n", stream, err ? ": " : "",
+          err ? strerror(err) : "");
+  exit(1);
 }
 
 // The game file exists only while no error has been counted: it is created
@@ -62,6 +83,7 @@ int compile_game(fc_type fc, fc_type fc_out) {
   if (!run_failed()) {
     progress("Writing game data file...");
     qgf_write();
+    check_console();  // the last moment at which the game file can still go
     qgf_wclose();
     opened_qgf = false;
     // Written once the game file is in place; a failure removes both.

@@ -12,3 +12,9 @@ int compile_game(fc_type fc, fc_type fc_out);
 // run with errors and by the fatal paths; does nothing after a run that
 // wrote its game file.
 void discard_game_file();
+
+// A run whose console output was lost (standard output or standard error
+// failed, such as a pipe closed by its reader while SIGPIPE is ignored) has
+// failed: ends it with exit status 1 and a message on standard error, after
+// discarding a game file still being written. Does nothing otherwise.
+void check_console();

@@ -227,15 +227,45 @@ static int parse_options(const char *opt, const char *next) {
   return 0;
 }
 
-// A run stopped by a signal leaves no temporary game file behind.
+// A run stopped by a signal leaves no temporary game file behind: the
+// handler removes it (unlink only, which is safe in a handler) and ends the
+// run by the signal's own default action, so the parent sees that signal.
 static void stop_on_signal(int sig) {
   remove_pending_output();
   signal(sig, SIG_DFL);
-  raise(sig);
+  raise(sig);  // blocked until the handler returns, then delivered
 }
 
+// Signals whose default action does not end the process, and the two that
+// cannot be caught.
+static bool leaves_process_running(int sig) {
+  switch (sig) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGURG:
+    case SIGWINCH: return true;
+  }
+  return false;
+}
+
+// Every signal that would end the run gets the handler, unless it is ignored
+// (as the caller chose) or already handled (a sanitizer's fault handlers).
 static void set_signals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, stop_on_signal);
+  struct sigaction act;
+  memset(&act, 0, sizeof act);
+  act.sa_handler = stop_on_signal;
+  sigfillset(&act.sa_mask);  // one handler at a time
+  for (int sig = 1; sig < NSIG; sig++) {
+    if (leaves_process_running(sig) || sig == SIGXFSZ) continue;
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    sigaction(sig, &act, nullptr);
+  }
   // A file size limit then makes the write fail and the run end with a
   // message, instead of killing the process.
   signal(SIGXFSZ, SIG_IGN);
@@ -264,5 +294,7 @@ int main(int argc, char *argv[]) {
   }
   if (out_fc == nullptr) out_fc = convert_file_context(fc, fQGF, nullptr);
   banner();
-  return compile_game(fc, out_fc);
+  int status = compile_game(fc, out_fc);
+  check_console();
+  return status;
 }

@@ -2,6 +2,7 @@
 #include "filename/fileaccess.h"
 
 #include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cassert>
@@ -113,11 +114,20 @@ genfile writeopen(fc_type fc, filetype ft, file_id_type *pfileid,
   const char *base = fc->shortname ? fc->shortname : "";
   char *name = assemble_filename(path, base, extname[ft]);
   size_t nlen = strlen(name);
-  size_t tsize = strlen(path) + 1 + strlen(base) + strlen(extname[ft]) + 8;
+  // The temporary name must fit wherever the final name fits: when "." and
+  // ".XXXXXX" make it too long for the directory, the final name is cut.
+  const char *last = strrchr(name, '/');
+  last = last != nullptr ? last + 1 : name;
+  size_t keep = strlen(last);
+  long name_max = pathconf(path[0] != '\0' ? path : ".", _PC_NAME_MAX);
+  if (name_max < 16) name_max = 255;
+  if (keep + 8 > static_cast<size_t>(name_max)) keep = static_cast<size_t>(name_max) - 8;
+  size_t tsize = static_cast<size_t>(last - name) + keep + 9;
   char *id = static_cast<char *>(rmalloc_table(nlen + 1 + tsize));
   memcpy(id, name, nlen + 1);
   char *tmp = temp_name(id);
-  snprintf(tmp, tsize, "%s.%s%s.XXXXXX", path, base, extname[ft]);
+  snprintf(tmp, tsize, "%.*s.%.*s.XXXXXX", static_cast<int>(last - name), name,
+           static_cast<int>(keep), last);
   r_free(name);
 
   genfile f = nullptr;
@@ -128,7 +138,14 @@ genfile writeopen(fc_type fc, filetype ft, file_id_type *pfileid,
   } else if (access(id, F_OK) == 0 && access(id, W_OK) != 0) {
     err = errno;  // a write-protected game file stays as it is
   } else {
+    // No signal between the creation and set_pending: the handler that
+    // removes the temporary file must know its name.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
     int fd = mkstemp(tmp);
+    if (fd >= 0) set_pending(tmp);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) {
       err = errno;
     } else {
@@ -140,11 +157,11 @@ genfile writeopen(fc_type fc, filetype ft, file_id_type *pfileid,
         err = errno;
         close(fd);
         unlink(tmp);
+        pending_output[0] = '\0';
       }
     }
   }
   if (f != nullptr) {
-    set_pending(tmp);
     *errstr = nullptr;
   } else {
     tmp[0] = '\0';

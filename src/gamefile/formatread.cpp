@@ -392,8 +392,26 @@ static const char *record_label(int block, int32_t *first,
 struct verify_rec {
   qgf_image_rec *img;
   int32_t last_nul_static, last_nul_dict, last_zero_syn;
-  char where[80];  // the record being checked, for messages
+  // The record or value being checked, named in messages only when one
+  // fails (so that the check of each costs no formatting).
+  const char *label;  // record kind, or null for value `number` of block
+  int block;
+  int32_t number;
+  bool numbered;      // the label takes the number
+  char where[80];
+  uint8_t *text_used;  // one bit per byte of description text: some text holds it
 };
+
+static const char *where(verify_rec *v) {
+  if (v->label == nullptr)
+    snprintf(v->where, sizeof v->where, "block %d (%s) entry %d", v->block, block_name[v->block],
+             v->number);
+  else if (v->numbered)
+    snprintf(v->where, sizeof v->where, "%s %d", v->label, v->number);
+  else
+    snprintf(v->where, sizeof v->where, "%s", v->label);
+  return v->where;
+}
 
 static int32_t last_terminator(const qgf_image_rec *img, int block) {
   for (int32_t i = qgf_numrec(img, block) - 1; i >= 0; i--) {
@@ -409,45 +427,57 @@ static bool check_descr(verify_rec *v, const char *field, int32_t start,
   int64_t n = qgf_numrec(img, QB_DESCR);
   if (start < 0 || size < 0 || static_cast<int64_t>(start) + size > n)
     return fail(img, "%s: %s (start %d, size %d) lies outside the description text (%lld bytes)",
-                v->where, field, start, size, static_cast<long long>(n));
+                where(v), field, start, size, static_cast<long long>(n));
   if (size > 0 && qgf_text_byte(img, QB_DESCR, start + size - 1) != 0)
     return fail(img, "%s: %s (start %d, size %d) does not end with a NUL byte",
-                v->where, field, start, size);
+                where(v), field, start, size);
+  // The compiler writes each text once, for one place: texts that share
+  // bytes are refused (so the work of showing them all stays that of the
+  // file's size). Each byte is marked once, or the check ends.
+  for (int32_t i = start; i < start + size; i++) {
+    uint8_t bit = static_cast<uint8_t>(1u << (i & 7));
+    if (v->text_used[i >> 3] & bit)
+      return fail(img, "%s: %s (start %d, size %d) shares bytes with another text; a game file holds each text once",
+                  where(v), field, start, size);
+    v->text_used[i >> 3] |= bit;
+  }
   return true;
 }
 
 static bool check_strref(verify_rec *v, const char *field, int32_t off) {
   if (off < 0 || off > v->last_nul_static)
     return fail(v->img, "%s: %s: static string offset %d is not inside the static strings (%d bytes)",
-                v->where, field, off, qgf_numrec(v->img, QB_STATIC));
+                where(v), field, off, qgf_numrec(v->img, QB_STATIC));
   return true;
 }
 
 static bool check_word(verify_rec *v, const char *field, int32_t w) {
   if (w < -1 || w >= v->img->words)
     return fail(v->img, "%s: %s: word %d is not in the dictionary (%d words)",
-                v->where, field, w, v->img->words);
+                where(v), field, w, v->img->words);
   return true;
 }
 
 static bool check_slist(verify_rec *v, const char *field, int32_t s) {
   if (s < 0 || s > v->last_zero_syn)
     return fail(v->img, "%s: %s: word list %d does not start inside the word lists (%d entries)",
-                v->where, field, s, qgf_numrec(v->img, QB_SYNTBL));
+                where(v), field, s, qgf_numrec(v->img, QB_SYNTBL));
   return true;
 }
 
-static bool check_header(qgf_image_rec *img) {
+// The header and index read only the first 560 bytes of data; size is the
+// length of the whole file.
+static bool check_header(qgf_image_rec *img, int64_t size) {
   const uint8_t *d = img->data;
-  int32_t size = img->size;
   if (size < 4)
-    return fail(img, "not a game file: %d bytes, too short for a file id", size);
+    return fail(img, "not a game file: %lld bytes, too short for a file id",
+                static_cast<long long>(size));
   uint32_t id = get32(d);
   if (id != QGF_FILEID)
     return fail(img, "not a game file: file id 0x%08X, expected 0x%08X", id, QGF_FILEID);
   if (size < QGF_HEADER_SIZE)
-    return fail(img, "truncated: the header needs %d bytes, the file has %d",
-                QGF_HEADER_SIZE, size);
+    return fail(img, "truncated: the header needs %d bytes, the file has %lld",
+                QGF_HEADER_SIZE, static_cast<long long>(size));
   field_pos_rec pos[MAX_RECORD_FIELDS];
   int n = field_layout(rd_header.fields, pos, MAX_RECORD_FIELDS);
   uint32_t v[MAX_RECORD_FIELDS];
@@ -479,11 +509,11 @@ static bool check_header(qgf_image_rec *img) {
   return true;
 }
 
-static bool check_index(qgf_image_rec *img) {
+static bool check_index(qgf_image_rec *img, int64_t size) {
   const int32_t index_end = QGF_HEADER_SIZE + QGF_NUM_BLOCKS * 16;
-  if (img->size < index_end)
-    return fail(img, "truncated: the index needs %d bytes, the file has %d",
-                index_end, img->size);
+  if (size < index_end)
+    return fail(img, "truncated: the index needs %d bytes, the file has %lld",
+                index_end, static_cast<long long>(size));
   field_pos_rec pos[4];
   field_layout(rd_index.fields, pos, 4);
   int fo = find_field(&rd_index, "file_offset"), fb = find_field(&rd_index, "blocksize");
@@ -518,12 +548,14 @@ static bool check_index(qgf_image_rec *img) {
       return fail(img, "block %d (%s) starts at byte %u, expected %llu", b, block_name[b],
                   x.file_offset, static_cast<unsigned long long>(at));
     at += x.blocksize;
-    if (at > static_cast<uint64_t>(img->size))
-      return fail(img, "truncated: block %d (%s) ends at byte %llu, the file has %d", b,
-                  block_name[b], static_cast<unsigned long long>(at), img->size);
+    if (at > static_cast<uint64_t>(size))
+      return fail(img, "truncated: block %d (%s) ends at byte %llu, the file has %lld", b,
+                  block_name[b], static_cast<unsigned long long>(at),
+                  static_cast<long long>(size));
   }
-  if (at != static_cast<uint64_t>(img->size))
-    return fail(img, "%llu bytes after the last block", static_cast<unsigned long long>(img->size - at));
+  if (at != static_cast<uint64_t>(size))
+    return fail(img, "%llu bytes after the last block",
+                static_cast<unsigned long long>(size) - at);
   return true;
 }
 
@@ -629,10 +661,9 @@ static bool check_records(verify_rec *v, int block) {
   const char *label = record_label(block, &first, img);
   for (int32_t r = 0; r < qgf_numrec(img, block); r++) {
     const uint8_t *rec = qgf_record(img, block, r);
-    if (block == QB_GAMEINFO)
-      snprintf(v->where, sizeof v->where, "%s", label);
-    else
-      snprintf(v->where, sizeof v->where, "%s %d", label, first + r);
+    v->label = label;
+    v->numbered = block != QB_GAMEINFO;
+    v->number = first + r;
     for (int i = 0; i < n; i++) {
       const field_pos_rec *f = &pos[i];
       const field_desc_rec *d = &rd->desc[i];
@@ -667,7 +698,9 @@ static bool check_values(verify_rec *v, int block) {
   qgf_image_rec *img = v->img;
   for (int32_t i = 0; i < qgf_numrec(img, block); i++) {
     int32_t x = qgf_value(img, block, i);
-    snprintf(v->where, sizeof v->where, "block %d (%s) entry %d", block, block_name[block], i);
+    v->label = nullptr;
+    v->block = block;
+    v->number = i;
     bool ok = true;
     switch (block) {
       case QB_SUBNAME:
@@ -676,7 +709,7 @@ static bool check_values(verify_rec *v, int block) {
       case QB_FLAGNOUN: ok = check_word(v, "value", x); break;
       case QB_SYNTBL:
         if (x < 0 || x >= img->words)
-          return fail(img, "%s: word %d is not in the dictionary (%d words)", v->where, x, img->words);
+          return fail(img, "%s: word %d is not in the dictionary (%d words)", where(v), x, img->words);
         break;
       case QB_SYNLIST:
       case QB_COMB:
@@ -688,7 +721,13 @@ static bool check_values(verify_rec *v, int block) {
       case QB_DICT:
         if (x < 0 || x > v->last_nul_dict)
           return fail(img, "%s: word offset %d is not inside the dictionary text (%d bytes)",
-                      v->where, x, qgf_numrec(img, QB_DICTSTR));
+                      where(v), x, qgf_numrec(img, QB_DICTSTR));
+        // Words are stored once each, in word order, so no text is shown
+        // for more than one word.
+        if ((i > 0 && x <= qgf_value(img, block, i - 1)) ||
+            (x > 0 && qgf_text_byte(img, QB_DICTSTR, x - 1) != 0))
+          return fail(img, "%s: word offset %d does not start a word after word %d; the dictionary holds each word once, in word order",
+                      where(v), x, i - 1);
         break;
     }
     if (!ok) return false;
@@ -743,20 +782,30 @@ static bool check_tokens(qgf_image_rec *img, int32_t cmd, int32_t base, int32_t 
   return ok;
 }
 
+// The token streams follow one another in command order, without gaps or
+// shared cells, as the compiler writes them; so each cell is checked once.
 static bool check_commands(qgf_image_rec *img) {
   field_pos_rec pos[MAX_RECORD_FIELDS];
   field_layout(rd_cmdhead.fields, pos, MAX_RECORD_FIELDS);
   int fp = find_field(&rd_cmdhead, "cmd_ptr"), fs = find_field(&rd_cmdhead, "cmdsize");
   int32_t rs = static_cast<int32_t>(img->index[QB_CMDHEAD].recsize);
   int32_t total = qgf_numrec(img, QB_CMDTOKEN);
+  int64_t next = 0;  // where the next command's tokens must start
   for (int32_t i = 0; i < qgf_numrec(img, QB_CMDHEAD); i++) {
     const uint8_t *rec = qgf_record(img, QB_CMDHEAD, i);
     int32_t p = field_int(rec, rs, &pos[fp], 0), n = field_int(rec, rs, &pos[fs], 0);
     if (p < 0 || n < 0 || static_cast<int64_t>(p) + n > total)
       return fail(img, "command %d: tokens %d..%d lie outside the command tokens (%d cells)", i,
                   p, p + n - 1, total);
+    if (p != next)
+      return fail(img, "command %d: tokens start at cell %d, not at cell %lld where the tokens of the commands before it end; each command has its own cells, in command order",
+                  i, p, static_cast<long long>(next));
     if (!check_tokens(img, i, p, n)) return false;
+    next += n;
   }
+  if (next != total)
+    return fail(img, "block %d (%s): %lld cells after the tokens of the last command", QB_CMDTOKEN,
+                block_name[QB_CMDTOKEN], static_cast<long long>(total - next));
   return true;
 }
 
@@ -792,20 +841,34 @@ static bool check_attrdefs(qgf_image_rec *img, int block) {
   return true;
 }
 
+bool qgf_check_layout(qgf_image_rec *img, const uint8_t *head, int32_t head_len,
+                      int64_t file_size) {
+  memset(img, 0, sizeof *img);
+  int64_t want = file_size < QGF_INDEX_END ? file_size : QGF_INDEX_END;
+  if (head_len < want) return fail(img, "truncated: the file has %d bytes", head_len);
+  img->data = head;
+  img->size = head_len;
+  return check_header(img, file_size) && check_index(img, file_size);
+}
+
 bool qgf_verify(qgf_image_rec *img, const uint8_t *data, int32_t size) {
   memset(img, 0, sizeof *img);
   img->data = data;
   img->size = size;
-  if (!check_header(img) || !check_index(img) || !check_block_shapes(img) ||
+  if (!check_header(img, size) || !check_index(img, size) || !check_block_shapes(img) ||
       !check_gameinfo(img))
     return false;
+  size_t used_bytes = static_cast<size_t>(qgf_numrec(img, QB_DESCR)) / 8 + 1;
   verify_rec v = {img, last_terminator(img, QB_STATIC), last_terminator(img, QB_DICTSTR),
-                  last_terminator(img, QB_SYNTBL), ""};
-  for (int b = 0; b < QGF_NUM_BLOCKS; b++) {
+                  last_terminator(img, QB_SYNTBL),
+                  nullptr, 0, 0, false, "", static_cast<uint8_t *>(rmalloc_table(used_bytes))};
+  memset(v.text_used, 0, used_bytes);
+  bool ok = true;
+  for (int b = 0; b < QGF_NUM_BLOCKS && ok; b++) {
     if (b == QB_INDEX || b == QB_FLAGTABLE || b == QB_PROPTABLE) continue;
-    bool ok = qgf_block_records(b) != nullptr ? check_records(&v, b) : check_values(&v, b);
-    if (!ok) return false;
+    ok = qgf_block_records(b) != nullptr ? check_records(&v, b) : check_values(&v, b);
   }
-  return check_commands(img) && check_attrdefs(img, QB_FLAGTABLE) &&
+  r_free(v.text_used);
+  return ok && check_commands(img) && check_attrdefs(img, QB_FLAGTABLE) &&
          check_attrdefs(img, QB_PROPTABLE);
 }

@@ -91,6 +91,15 @@ struct qgf_image_rec {
 // On failure fills error and returns false. Reads nothing outside data.
 bool qgf_verify(qgf_image_rec *img, const uint8_t *data, int32_t size);
 
+// Bytes of the header and the index together.
+const int32_t QGF_INDEX_END = QGF_HEADER_SIZE + QGF_NUM_BLOCKS * 16;
+// The first check of qgf_verify, before a file is read whole: header and
+// index from the first head_len bytes (all of them, or the first
+// QGF_INDEX_END), and the blocks they announce against file_size, the length
+// of the whole file. Fails as qgf_verify would on the whole file.
+bool qgf_check_layout(qgf_image_rec *img, const uint8_t *head, int32_t head_len,
+                      int64_t file_size);
+
 // Accessors of a verified image. A block's records or values; i must be
 // below the block's numrec.
 const uint8_t *qgf_block(const qgf_image_rec *img, int block);

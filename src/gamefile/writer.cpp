@@ -288,9 +288,10 @@ void qgf_wabort() {
   gindex = nullptr;
 }
 
-// unlink, not remove: a directory of that name is not the game file.
+// unlink, not remove: a directory of that name is not the game file. A
+// write-protected game file stays, as the file access layer never replaces one.
 void qgf_remove(fc_type fc) {
   char *name = assemble_filename(fc->path, fc->shortname, extname[fQGF]);
-  unlink(name);
+  if (access(name, W_OK) == 0) unlink(name);
   r_free(name);
 }

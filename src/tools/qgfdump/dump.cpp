@@ -83,12 +83,23 @@ static char *string_at(int block, int32_t off, int32_t *len) {
   return text_copy(block, off, *len);
 }
 
+// The first bytes of that text, at most max: for names shown in fixed
+// buffers, so that a long text referred to many times is not read whole
+// each time.
+static char *string_prefix(int block, int32_t off, int32_t max, int32_t *len) {
+  int32_t n = 0;
+  while (n < max && off + n < qgf_numrec(gimg, block) && qgf_text_byte(gimg, block, off + n) != 0)
+    n++;
+  *len = n;
+  return text_copy(block, off, n);
+}
+
 // A printable word of the dictionary; "" for none.
 static void word_text(int32_t w, char *buf, size_t size) {
   buf[0] = 0;
   if (w < 0 || w >= gimg->words) return;
   int32_t len;
-  char *s = string_at(QB_DICTSTR, qgf_value(gimg, QB_DICT, w), &len);
+  char *s = string_prefix(QB_DICTSTR, qgf_value(gimg, QB_DICT, w), static_cast<int32_t>(size), &len);
   char *e = escape_text(s, len);
   snprintf(buf, size, "%s", e);
   r_free(e);
@@ -150,7 +161,8 @@ static void object_name(int kind, int32_t idx, char *buf, size_t size) {
     if (buf[0]) return;
   }
   int32_t len;
-  char *s = string_at(QB_STATIC, fval(block, idx, kind == 0 ? "name" : "shortdesc"), &len);
+  char *s = string_prefix(QB_STATIC, fval(block, idx, kind == 0 ? "name" : "shortdesc"),
+                          static_cast<int32_t>(size), &len);
   char *e = escape_text(s, len);
   snprintf(buf, size, "%s", e);
   r_free(e);
@@ -238,9 +250,10 @@ static void descr_snippet(int block, int32_t n, char *buf, size_t size) {
   if (n < 1 || n > qgf_numrec(gimg, block)) return;
   int32_t start = fval(block, n - 1, "start"), len = fval(block, n - 1, "size");
   if (len <= 0) return;
-  char *t = text_copy(QB_DESCR, start, len);
-  int32_t first = static_cast<int32_t>(strlen(t));
   const int32_t cut = 40;
+  // Only the part shown is read: a text may be named by many tokens.
+  char *t = text_copy(QB_DESCR, start, len < cut + 1 ? len : cut + 1);
+  int32_t first = static_cast<int32_t>(strlen(t));
   char *e = escape_text(t, first > cut ? cut : first);
   snprintf(buf, size, " (\"%s%s\")", e, first > cut || first + 1 < len ? "..." : "");
   r_free(e);

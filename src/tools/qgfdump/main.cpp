@@ -1,4 +1,8 @@
 /*   "qgfdump" : verifies a compiled game file and shows what it holds   */
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -171,36 +175,72 @@ static char *game_file_name(const char *game) {
   return name;
 }
 
-// Reads the whole file; null with errno set when it cannot be read.
-static uint8_t *read_file(const char *name, int32_t *size, bool *too_big) {
-  *too_big = false;
-  FILE *f = fopen(name, "rb");
-  if (f == nullptr) return nullptr;
-  size_t cap = 65536, len = 0;
-  uint8_t *buf = static_cast<uint8_t *>(rmalloc_table(cap));
-  for (;;) {
-    size_t got = fread(buf + len, 1, cap - len, f);
-    len += got;
-    if (got == 0) break;
-    if (len == cap) {
-      if (cap >= 0x40000000u) {
-        *too_big = true;
-        break;
-      }
-      cap *= 2;
-      buf = static_cast<uint8_t *>(rrealloc_table(buf, cap));
+// Reads all of fd into buf (len bytes); false with errno set on an error,
+// or with errno 0 when the file ends early.
+static bool read_all(int fd, uint8_t *buf, size_t len) {
+  size_t got = 0;
+  while (got < len) {
+    ssize_t n = read(fd, buf + got, len - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = 0;
+      return false;
     }
+    got += static_cast<size_t>(n);
   }
-  bool failed = ferror(f) != 0;
-  int err = errno;
-  fclose(f);
-  if (failed) {
-    r_free(buf);
-    errno = err;
+  return true;
+}
+
+// Game files are regular files of at most 1 GiB.
+static const int64_t MAX_GAME_FILE = 0x40000000;
+
+// Reads the game file whole, but only after its size has been checked
+// against what its header and index announce: a device, a pipe or a file far
+// larger than its index says is refused before its contents are read.
+// Returns the data (size in *size), or null after printing why not.
+static uint8_t *load_game(const char *name, int32_t *size, qgf_image_rec *img) {
+  // Non-blocking: opening a FIFO must not wait for a writer.
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    fprintf(stderr, "qgfdump: cannot read %s: %s\n", name, strerror(errno));
+    if (fd >= 0) close(fd);
     return nullptr;
   }
-  *size = static_cast<int32_t>(len);
-  return buf;
+  const char *refusal = nullptr;
+  uint8_t head[QGF_INDEX_END];
+  int32_t head_len = st.st_size < QGF_INDEX_END ? static_cast<int32_t>(st.st_size) : QGF_INDEX_END;
+  uint8_t *data = nullptr;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    refusal = "not a game file: not a regular file";
+  } else if (!read_all(fd, head, static_cast<size_t>(head_len))) {
+    if (errno == 0) refusal = "the file became shorter while it was read";
+  } else if (!qgf_check_layout(img, head, head_len, st.st_size)) {
+    refusal = img->error;
+  } else if (st.st_size > MAX_GAME_FILE) {
+    refusal = "not a game file: larger than any game file can be";
+  } else {
+    data = static_cast<uint8_t *>(rmalloc_table(static_cast<size_t>(st.st_size)));
+    memcpy(data, head, static_cast<size_t>(head_len));
+    if (!read_all(fd, data + head_len, static_cast<size_t>(st.st_size - head_len))) {
+      r_free(data);
+      data = nullptr;
+      if (errno == 0) refusal = "the file became shorter while it was read";
+    }
+  }
+  int err = errno;
+  close(fd);
+  if (data != nullptr) {
+    *size = static_cast<int32_t>(st.st_size);
+    return data;
+  }
+  if (refusal != nullptr)
+    fprintf(stderr, "qgfdump: %s: %s\n", name, refusal);
+  else
+    fprintf(stderr, "qgfdump: cannot read %s: %s\n", name, strerror(err));
+  return nullptr;
 }
 
 // The labels of the game: from --symbols FILE, else from GAME.sym beside
@@ -222,18 +262,13 @@ int main(int argc, char **argv) {
   if (rc >= 0) return rc;
   char *name = game_file_name(o.game);
   int32_t size = 0;
-  bool too_big;
-  uint8_t *data = read_file(name, &size, &too_big);
+  qgf_image_rec img;
+  uint8_t *data = load_game(name, &size, &img);
   if (data == nullptr) {
-    fprintf(stderr, "qgfdump: cannot read %s: %s\n", name, strerror(errno));
     r_free(name);
     return 1;
   }
-  qgf_image_rec img;
-  if (too_big) {
-    fprintf(stderr, "qgfdump: %s: not a game file: larger than any game file can be\n", name);
-    rc = 1;
-  } else if (!qgf_verify(&img, data, size)) {
+  if (!qgf_verify(&img, data, size)) {
     fprintf(stderr, "qgfdump: %s: %s\n", name, img.error);
     rc = 1;
   } else if (o.check) {
@@ -244,6 +279,7 @@ int main(int argc, char **argv) {
     rc = o.map == 2 ? map_svg(stdout, &img) : map_dot(stdout, &img);
   } else {
     if (o.hex_block < 0) load_labels(&o, name, &img);
+    nd_stream(stdout, o.json);
     node_rec *root = o.hex_block >= 0 ? dump_hex(&img, name, o.hex_block)
                      : o.summary      ? dump_summary(&img, name)
                                       : dump_game(&img, name, o.show);

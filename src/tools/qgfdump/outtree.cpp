@@ -13,7 +13,10 @@ static char *copy_bytes(const char *s, size_t len) {
   return p;
 }
 
-void nd_adopt(node_rec *parent, node_rec *child) {
+static void stream_before_add(node_rec *parent);
+static void stream_root(node_rec *n);
+
+static void link_kid(node_rec *parent, node_rec *child) {
   if (parent->last != nullptr)
     parent->last->next = child;
   else
@@ -21,12 +24,21 @@ void nd_adopt(node_rec *parent, node_rec *child) {
   parent->last = child;
 }
 
+void nd_adopt(node_rec *parent, node_rec *child) {
+  stream_before_add(parent);
+  link_kid(parent, child);
+}
+
 static node_rec *add_node(node_rec *parent, node_type type, const char *key) {
+  if (parent != nullptr) stream_before_add(parent);
   node_rec *n = static_cast<node_rec *>(rmalloc_table(sizeof(node_rec)));
   memset(n, 0, sizeof *n);
   n->type = type;
   if (key != nullptr) n->key = copy_bytes(key, strlen(key));
-  if (parent != nullptr) nd_adopt(parent, n);
+  if (parent != nullptr)
+    link_kid(parent, n);
+  else
+    stream_root(n);
   return n;
 }
 
@@ -120,7 +132,10 @@ static void text_node(FILE *out, const node_rec *n, int indent) {
   for (const node_rec *k = n->kids; k != nullptr; k = k->next) text_node(out, k, kid_indent);
 }
 
+static bool stream_end(const node_rec *root);
+
 void print_text(FILE *out, const node_rec *root) {
+  if (stream_end(root)) return;
   for (const node_rec *k = root->kids; k != nullptr; k = k->next) text_node(out, k, 0);
 }
 
@@ -186,6 +201,153 @@ static void json_node(FILE *out, const node_rec *n, int indent, bool with_key) {
 }
 
 void print_json(FILE *out, const node_rec *root) {
+  if (stream_end(root)) return;
   json_node(out, root, 0, false);
   fputc('\n', out);
+}
+
+/* ------------------------------------------------------------------ */
+/* Streaming                                                            */
+
+// The root and the section it is filling (its last member, when that is an
+// object or a list) are open: their heads are printed, and each member
+// added to them is printed and released as soon as the next one begins.
+// The builder never changes a member once it has begun the next, so what
+// is printed is what the whole tree would have printed.
+struct open_rec {
+  node_rec *n;
+  int indent;      // text indent of its members
+  int jindent;     // JSON indent of the node itself
+  bool first;      // no JSON member printed yet
+  bool flat;       // a list of plain values, written on one line
+  bool decided;    // flat is known (from the first JSON member)
+};
+
+static FILE *stream_out = nullptr;
+static bool stream_json = false;
+static bool stream_waiting = false;  // nd_stream called, root not yet made
+static open_rec open_nodes[2];
+static int open_count = 0;
+
+void nd_stream(FILE *out, bool json) {
+  stream_out = out;
+  stream_json = json;
+  stream_waiting = true;
+  open_count = 0;
+}
+
+static void stream_root(node_rec *n) {
+  if (!stream_waiting) return;
+  stream_waiting = false;
+  open_nodes[0] = {n, 0, 0, true, false, false};
+  open_count = 1;
+  if (stream_json) fputc('{', stream_out);
+}
+
+// Prints member k of open node o in the form of the whole tree's printer.
+static void stream_member(open_rec *o, const node_rec *k) {
+  if (!stream_json) {
+    if (!(o->n->flags & NF_HIDE)) text_node(stream_out, k, o->indent);
+    return;
+  }
+  if (!in_json(k)) return;
+  bool obj = o->n->type == N_OBJECT;
+  if (!o->decided) {
+    o->flat = !obj && k->type != N_OBJECT && k->type != N_LIST;
+    o->decided = true;
+  }
+  if (!o->first) fputc(',', stream_out);
+  if (o->flat)
+    fputs(o->first ? "" : " ", stream_out);
+  else
+    fprintf(stream_out, "\n%*s", o->jindent + 2, "");
+  json_node(stream_out, k, o->jindent + 2, obj);
+  o->first = false;
+}
+
+// Prints and releases the members of open node d before `upto` (all of
+// them when upto is null).
+static void stream_flush(int d, node_rec *upto) {
+  open_rec *o = &open_nodes[d];
+  node_rec *k = o->n->kids;
+  while (k != nullptr && k != upto) {
+    node_rec *next = k->next;
+    stream_member(o, k);
+    k->next = nullptr;
+    nd_free(k);
+    k = next;
+  }
+  o->n->kids = k;
+  if (k == nullptr) o->n->last = nullptr;
+}
+
+// Ends the open node at d: its remaining members and its closing bracket;
+// the node itself goes from its parent (whose last member it is).
+static void stream_close(int d) {
+  stream_flush(d, nullptr);
+  open_rec *o = &open_nodes[d];
+  if (stream_json) {
+    if (!o->first && !o->flat) fprintf(stream_out, "\n%*s", o->jindent, "");
+    fputc(o->n->type == N_OBJECT ? '}' : ']', stream_out);
+  }
+  open_count = d;
+  if (d > 0) {
+    node_rec *parent = open_nodes[d - 1].n;
+    node_rec *k = parent->kids;
+    if (k == o->n) {
+      parent->kids = parent->last = nullptr;
+    } else {
+      while (k->next != o->n) k = k->next;
+      k->next = nullptr;
+      parent->last = k;
+    }
+    nd_free(o->n);
+  }
+}
+
+// Opens the section n, the last member of the root.
+static void stream_open(node_rec *n) {
+  open_rec *root = &open_nodes[0];
+  stream_flush(0, n);
+  open_rec *o = &open_nodes[1];
+  *o = {n, root->indent, root->jindent + 2, true, false, false};
+  if (!stream_json) {
+    if (n->text != nullptr) {
+      if (n->text[0] != 0) fprintf(stream_out, "%*s%s", root->indent, "", n->text);
+      fputc('\n', stream_out);
+      o->indent = root->indent + 2;
+    }
+  } else {
+    if (!root->first) fputc(',', stream_out);
+    fprintf(stream_out, "\n%*s", root->jindent + 2, "");
+    json_string(stream_out, n->key, static_cast<int32_t>(strlen(n->key)));
+    fputs(": ", stream_out);
+    fputc(n->type == N_OBJECT ? '{' : '[', stream_out);
+    root->first = false;
+  }
+  open_count = 2;
+}
+
+static void stream_before_add(node_rec *parent) {
+  if (open_count == 0) return;
+  if (parent == open_nodes[0].n) {
+    if (open_count == 2) stream_close(1);
+    stream_flush(0, nullptr);
+  } else if (open_count == 2 && parent == open_nodes[1].n) {
+    stream_flush(1, nullptr);
+  } else if (open_count == 1 && parent == open_nodes[0].n->last && parent->key != nullptr &&
+             (parent->type == N_OBJECT || parent->type == N_LIST)) {
+    stream_open(parent);
+  }
+}
+
+// Prints whatever of a streamed root is still open; false when root is not
+// being streamed.
+static bool stream_end(const node_rec *root) {
+  if (open_count == 0 || open_nodes[0].n != root) return false;
+  if (open_count == 2) stream_close(1);
+  stream_close(0);
+  if (stream_json) fputc('\n', stream_out);
+  stream_out = nullptr;
+  return true;
 }

@@ -46,3 +46,11 @@ char *escape_text(const char *s, int32_t len);
 
 void print_text(FILE *out, const node_rec *root);
 void print_json(FILE *out, const node_rec *root);
+
+// Streams the next tree made (its root is the next node without a parent)
+// to out as it is built, in the form print_text or print_json would give
+// (json chooses which); that print call then prints what is left. Memory
+// stays that of one section member, whatever the size of the tree. The
+// builder must finish each member of the root and of its sections before it
+// begins the next, and make each list hold either plain values or records.
+void nd_stream(FILE *out, bool json);

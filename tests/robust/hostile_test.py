@@ -1,0 +1,382 @@
+#!/usr/bin/env python3
+"""Hostile environments and files: signals, lost output, long names, devices
+and game files shaped to make the tools do far more work than their size.
+
+  hostile_test.py --bin DIR [unittest options]
+
+DIR holds the built qgfc and qgfdump. Each test works in a fresh temporary
+directory; a hang is guarded by the timeout of each run.
+"""
+import argparse, os, resource, shutil, signal, struct, subprocess, sys, tempfile, time
+import unittest
+
+BIN = None
+TIMEOUT = 120
+
+
+def prog(name):
+    return os.path.join(BIN, name)
+
+
+def sanitized():
+    with open(prog("qgfc"), "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def warning_game(n):
+    """n rooms, each with an unknown keyword: n warnings in pass 2 (output
+    flows while the game file is being written), and enough description text
+    that pass 2 lasts a while."""
+    out = []
+    for i in range(n):
+        out.append("ROOM [r%d]\nRoom %d\nZORK\nEND_ROOM\nROOM_DESCR [r%d]\n" % (i, i, i))
+        out.append("A line of the description of this room.\n" * 20)
+        out.append("END_ROOM_DESCR\n")
+    return "".join(out).encode()
+
+
+SMALL_GAME = b"ROOM [hall]\nHall\nEND_ROOM\n"
+
+
+def peak_kb(cmd, cwd, **kw):
+    """Runs cmd in a child of its own and returns (result, peak resident KB)."""
+    helper = ("import resource, subprocess, sys\n"
+              "r = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)\n"
+              "sys.stderr.buffer.write(r.stderr)\n"
+              "print(r.returncode, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n")
+    r = subprocess.run([sys.executable, "-c", helper] + cmd, cwd=cwd, capture_output=True,
+                       timeout=TIMEOUT, **kw)
+    rc, kb = r.stdout.split()
+    return int(rc), r.stderr, int(kb)
+
+
+class Workdir(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="qgf_hostile_")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def put(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def get(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def files(self):
+        return sorted(os.listdir(self.dir))
+
+    def run_prog(self, name, *args, **kw):
+        return subprocess.run([prog(name)] + list(args), cwd=self.dir, capture_output=True,
+                              timeout=TIMEOUT, **kw)
+
+
+# ---------------------------------------------------------------------------
+# Signals and lost output
+
+class Signals(Workdir):
+    """No signal that ends a run leaves the temporary game file behind."""
+
+    def start_and_wait_for_temp(self):
+        p = subprocess.Popen([prog("qgfc"), "game"], cwd=self.dir, stdout=subprocess.DEVNULL)
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline and p.poll() is None:
+            if any(f.startswith(".game.qgf.") for f in os.listdir(self.dir)):
+                return p
+            time.sleep(0.001)
+        p.kill()
+        p.wait()
+        self.fail("the run ended before its temporary game file was seen")
+
+    def test_terminating_signals_remove_the_temporary_file(self):
+        self.put("game.agt", warning_game(1500))
+        sigs = [signal.SIGXCPU, signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2,
+                signal.SIGVTALRM, signal.SIGPROF, signal.SIGPIPE, signal.SIGTERM,
+                signal.SIGHUP, signal.SIGINT, signal.SIGRTMIN + 3]
+        for sig in sigs:
+            with self.subTest(signal=sig):
+                p = self.start_and_wait_for_temp()
+                p.send_signal(sig)
+                rc = p.wait(timeout=TIMEOUT)
+                left = self.files()
+                for f in left:
+                    if f != "game.agt":
+                        os.remove(self.path(f))
+                self.assertEqual(rc, -sig)
+                self.assertEqual(left, ["game.agt"])
+
+    def test_closed_pipe_on_standard_output(self):
+        """qgfc game | head -1, with SIGPIPE at its default and ignored."""
+        self.put("game.agt", warning_game(3000))
+        self.put("game.qgf", b"an earlier game file")
+        for ignored in (False, True):
+            with self.subTest(sigpipe_ignored=ignored):
+                pre = (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None
+                p = subprocess.Popen([prog("qgfc"), "game"], cwd=self.dir, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, preexec_fn=pre)
+                self.assertEqual(p.stdout.readline(),
+                                 b"qgfc: adventure game compiler producing game data files (.qgf)\n")
+                p.stdout.close()
+                err = p.stderr.read()
+                rc = p.wait(timeout=TIMEOUT)
+                # A failed run removes the earlier game file; a run stopped
+                # by a signal leaves it as it was.
+                if ignored:
+                    self.assertEqual((rc, err),
+                                     (1, b"Fatal error: Cannot write to standard output: Broken pipe.\n"))
+                    self.assertEqual(self.files(), ["game.agt"])
+                else:
+                    self.assertEqual((rc, err), (-signal.SIGPIPE, b""))
+                    self.assertEqual(self.files(), ["game.agt", "game.qgf"])
+                    self.assertEqual(self.get("game.qgf"), b"an earlier game file")
+
+
+# ---------------------------------------------------------------------------
+# Temporary names and failed creation
+
+class OutputNames(Workdir):
+    def test_long_base_names_compile(self):
+        """The temporary name is longer than the final one; the game file is
+        written wherever its own name fits (255 bytes here)."""
+        self.put("game.agt", SMALL_GAME)
+        self.assertEqual(self.run_prog("qgfc", "game").returncode, 0)
+        want = self.get("game.qgf")
+        os.remove(self.path("game.qgf"))
+        for n in (243, 244, 247, 248, 251):
+            with self.subTest(length=n):
+                base = "b" * n
+                self.put(base + ".qgf", b"an earlier game file")
+                r = self.run_prog("qgfc", "-o", base, "game")
+                self.assertEqual(r.returncode, 0, r.stdout[-300:])
+                self.assertTrue(r.stdout.endswith(b"Writing game data file...done.\n\n"))
+                self.assertEqual(self.get(base + ".qgf"), want)
+                self.assertEqual(self.files(), sorted([base + ".qgf", "game.agt"]))
+                os.remove(self.path(base + ".qgf"))
+
+    def test_failed_creation_removes_the_old_game_file(self):
+        """No free inode on the output file system: the run fails and the
+        old game file of that name goes, as after any failed run."""
+        if shutil.which("unshare") is None:
+            self.skipTest("no unshare")
+        self.put("game.agt", SMALL_GAME)
+        os.mkdir(self.path("full"))
+        script = ('mount -t tmpfs -o size=1m,nr_inodes=2 none full || exit 77\n'
+                  'echo old > full/game.qgf\n'
+                  '"$0" -o full/game game > out.txt\n'
+                  'echo $? > rc.txt\n'
+                  'ls -a full > ls.txt\n')
+        r = subprocess.run(["unshare", "-rm", "sh", "-c", script, prog("qgfc")], cwd=self.dir,
+                           capture_output=True, timeout=TIMEOUT)
+        if r.returncode != 0 or not os.path.exists(self.path("rc.txt")):
+            self.skipTest("cannot mount a small file system here: %r" % r.stderr[-200:])
+        self.assertEqual(self.get("rc.txt"), b"1\n")
+        self.assertTrue(self.get("out.txt").endswith(
+            b"\nFatal error: Cannot open file full/game.qgf: No space left on device.\n"),
+            self.get("out.txt")[-300:])
+        self.assertEqual(self.get("ls.txt"), b".\n..\n")
+
+
+# ---------------------------------------------------------------------------
+# Companion files
+
+class CompanionFiles(Workdir):
+    def test_many_empty_lines(self):
+        """10 MB of empty lines: the title keeps its first line, the
+        instructions are one text too large; memory follows the file size."""
+        self.put("game.agt", SMALL_GAME)
+        cases = [("ttl", 0, b"Writing game data file...done.\n\n", 40000),
+                 ("ins", 1, b"Memory allocation error: Over-sized structure requested.\n", 120000)]
+        for ext, rc, tail, limit_kb in cases:
+            with self.subTest(file=ext):
+                self.put("game." + ext, b"\n" * 10000000)
+                got_rc, _, kb = peak_kb([prog("qgfc"), "game"], self.dir)
+                self.assertEqual(got_rc, rc)
+                r = self.run_prog("qgfc", "game")
+                self.assertTrue(r.stdout.endswith(tail), r.stdout[-300:])
+                if not sanitized():
+                    self.assertLess(kb, limit_kb)
+                os.remove(self.path("game." + ext))
+                if os.path.exists(self.path("game.qgf")):
+                    os.remove(self.path("game.qgf"))
+
+    def test_title_trailing_lines_after_many_empty_ones(self):
+        """Empty lines followed by a longer one all stay: the same title as
+        lines kept one by one."""
+        self.put("game.agt", SMALL_GAME)
+        self.put("game.ttl", b"Title\n" + b"\n" * 1000 + b"x\nEnd\n\n\n")
+        self.assertEqual(self.run_prog("qgfc", "game").returncode, 0)
+        r = self.run_prog("qgfdump", "-s", "info", "game")
+        self.assertIn(b"title_ptr               start 0, size 1012\n    | Title\n", r.stdout)
+        self.assertIn(b"\n    | \n    | x\n    | End\n  ins_ptr ", r.stdout)
+        self.assertEqual(r.stdout.count(b"    | \n"), 1000)
+
+
+# ---------------------------------------------------------------------------
+# Game files
+
+class GameImage:
+    """A game file as its header, index and blocks, written back with the
+    offsets recomputed in file order."""
+    ORDER = [0, 11, 12] + list(range(1, 11)) + list(range(13, 34))
+
+    def __init__(self, data):
+        self.head = data[:16]
+        self.index = [list(struct.unpack_from("<4I", data, 16 + 16 * b)) for b in range(34)]
+        self.blocks = [data[o:o + s] for o, s, n, r in self.index]
+        self.blocks[0] = b""
+
+    def set(self, block, data, numrec):
+        self.blocks[block] = data
+        self.index[block][2] = numrec
+        self.index[block][1] = len(data)
+
+    def bytes(self, extra=b""):
+        at = 16 + 34 * 16
+        for b in self.ORDER[1:]:
+            self.index[b][0] = at
+            at += self.index[b][1]
+        out = [self.head] + [struct.pack("<4I", *e) for e in self.index]
+        out += [self.blocks[b] for b in self.ORDER[1:]]
+        return b"".join(out) + extra
+
+
+SONG_PLAYING = 3  # a condition without arguments
+SCRAMBLE = 0xA5   # text bytes are stored xor this
+
+
+def shared_stream_game(base, headers, cells):
+    """headers command headers that all run one stream of cells tokens."""
+    g = GameImage(base)
+    g.set(12, struct.pack("<h", SONG_PLAYING) * cells, cells)
+    head = struct.pack("<I8h", 0, 1, 0, 0, 0, 0, cells, 0, 0)
+    g.set(5, head * headers, headers)
+    return g.bytes()
+
+
+def shared_word_game(base, words, length):
+    """A dictionary whose index names one word of length bytes words times."""
+    g = GameImage(base)
+    g.set(20, bytes([0x41 ^ SCRAMBLE]) * length + bytes([SCRAMBLE]), length + 1)
+    g.set(21, struct.pack("<i", 0) * words, words)
+    return g.bytes()
+
+
+def shared_text_game(base, messages, size):
+    """messages messages that all show one text of size bytes."""
+    g = GameImage(base)
+    line = bytes(0x41 ^ SCRAMBLE for _ in range(63)) + bytes([SCRAMBLE])  # "AAA...A" and NUL
+    text = (line * (size // 64 + 1))[:size - 1] + bytes([SCRAMBLE])
+    g.set(11, text, size)
+    g.set(7, struct.pack("<ii", 0, size) * messages, messages)
+    return g.bytes()
+
+
+class GameFiles(Workdir):
+    def base_game(self):
+        self.put("g.agt", SMALL_GAME)
+        self.assertEqual(self.run_prog("qgfc", "g").returncode, 0)
+        return self.get("g.qgf")
+
+    def test_devices_pipes_and_sparse_files(self):
+        base = self.base_game()
+        os.symlink("/dev/zero", self.path("zero.qgf"))
+        os.symlink("/dev/urandom", self.path("random.qgf"))
+        os.mkfifo(self.path("fifo.qgf"))
+        with open(self.path("sparse.qgf"), "wb") as f:
+            f.truncate(4 << 30)
+        with open(self.path("headed.qgf"), "wb") as f:
+            f.write(base)
+            f.truncate(4 << 30)
+        cases = {
+            "zero": b"qgfdump: zero.qgf: not a game file: not a regular file\n",
+            "random": b"qgfdump: random.qgf: not a game file: not a regular file\n",
+            "fifo": b"qgfdump: fifo.qgf: not a game file: not a regular file\n",
+            "sparse": b"qgfdump: sparse.qgf: not a game file: file id 0x00000000, expected 0x51C1C758\n",
+            "headed": b"qgfdump: headed.qgf: %d bytes after the last block\n" % ((4 << 30) - len(base)),
+        }
+        for name, err in cases.items():
+            for opts in ([], ["-c"]):
+                with self.subTest(file=name, opts=opts):
+                    rc, got, kb = peak_kb([prog("qgfdump")] + opts + [name], self.dir)
+                    self.assertEqual((rc, got), (1, err))
+                    if not sanitized():
+                        self.assertLess(kb, 20000)
+
+    def test_what_the_compiler_never_writes_is_refused(self):
+        base = self.base_game()
+        shared = ("qgfdump: %s: command 1: tokens start at cell 0, not at cell %d where the "
+                  "tokens of the commands before it end; each command has its own cells, in "
+                  "command order\n")
+        # Cells that no command runs.
+        tail = GameImage(shared_stream_game(base, 1, 5))
+        tail.set(12, tail.blocks[12] + struct.pack("<h", SONG_PLAYING) * 3, 8)
+        cases = [
+            ("stream", shared_stream_game(base, 1000, 32767), shared % ("stream.qgf", 32767)),
+            ("headers", shared_stream_game(base, 400000, 1), shared % ("headers.qgf", 1)),
+            ("texts", shared_text_game(base, 5000, 65535),
+             "qgfdump: texts.qgf: message 2: text (start 0, size 65535) shares bytes with "
+             "another text; a game file holds each text once\n"),
+            ("tail", tail.bytes(), "qgfdump: tail.qgf: block 12 (Command Tokens(DA6)): 3 "
+             "cells after the tokens of the last command\n"),
+            ("words", shared_word_game(base, 100000, 60000),
+             "qgfdump: words.qgf: block 21 (Dictionary Index) entry 1: word offset 0 does not "
+             "start a word after word 0; the dictionary holds each word once, in word order\n"),
+        ]
+        self.assertTrue(85000 < len(cases[0][1]) < 100000)
+        self.assertGreater(len(cases[1][1]), 8000000)
+        for name, data, err in cases:
+            self.put(name + ".qgf", data)
+            for opts in ([], ["-c"], ["-j"]):
+                with self.subTest(file=name, opts=opts):
+                    r = self.run_prog("qgfdump", *opts, name)
+                    self.assertEqual((r.returncode, r.stdout, r.stderr.decode()), (1, b"", err))
+
+    def test_commands_in_order_pass(self):
+        """The same shapes as the compiler writes them verify and dump."""
+        base = self.base_game()
+        g = GameImage(base)
+        cells = 3
+        g.set(12, struct.pack("<h", SONG_PLAYING) * (cells * 4), cells * 4)
+        g.set(5, b"".join(struct.pack("<I8h", cells * i, 1, 0, 0, 0, 0, cells, 0, 0)
+                          for i in range(4)), 4)
+        self.put("ok.qgf", g.bytes())
+        r = self.run_prog("qgfdump", "-c", "ok")
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"ok.qgf: OK\n", b""))
+        r = self.run_prog("qgfdump", "-s", "commands", "ok")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(b"Commands (4, 12 token cells)\n", r.stdout)
+        self.assertIn(b"    tokens (cells 9..11 of block 12)\n", r.stdout)
+
+    def test_dump_memory_follows_the_file_size(self):
+        """A large game of many records and token streams: the dump is
+        printed as it is made, text and JSON alike."""
+        sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+        from robust_test import big_game
+        self.put("big.agt", big_game(3000))
+        self.assertEqual(self.run_prog("qgfc", "big").returncode, 0)
+        size = os.path.getsize(self.path("big.qgf"))
+        self.assertGreater(size, 3000000)
+        for opts in ([], ["-j"]):
+            with self.subTest(opts=opts):
+                rc, err, kb = peak_kb([prog("qgfdump")] + opts + ["big"], self.dir)
+                self.assertEqual((rc, err), (0, b""))
+                if not sanitized():
+                    self.assertLess(kb * 1024, 2 * size + 16000000)
+
+
+def main():
+    global BIN
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True)
+    a, rest = ap.parse_known_args()
+    BIN = os.path.abspath(a.bin)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
