@@ -17,6 +17,11 @@
 static const int MAX_DEPTH = 50;
 // Defines that multiply their text at each level could otherwise fill memory.
 static const size_t MAX_EXPANSION = (size_t)1 << 20;
+// Defines that multiply an empty text never reach that length, but the work
+// still doubles with each level: the replacements made for one line are
+// counted too.
+static const int32_t MAX_REPLACEMENTS = 100000;
+static int32_t replacements;  // made for the line being expanded
 
 static bool is_white(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
@@ -112,6 +117,7 @@ void p_define() {
 }
 
 char *expand_line(char *src, int depth) {
+  if (depth == 0) replacements = 0;
   size_t cap = strlen(src) + 1;
   char *buf = (char *)rmalloc_table(cap);
   size_t n = 0;
@@ -149,8 +155,16 @@ char *expand_label(char **ptr, int depth) {
   if (**ptr != start_label) return nullptr;
   char *save = *ptr;
   symbol_def *sym = scan_label(ptr, false);
-  if (sym != nullptr && sym->dtype == 256 && is_active(sym))
+  if (sym != nullptr && sym->dtype == 256 && is_active(sym)) {
+    if (depth == 0) replacements = 0;
+    if (++replacements > MAX_REPLACEMENTS) {
+      char limit[12];
+      snprintf(limit, sizeof limit, "%d", (int)MAX_REPLACEMENTS);
+      reporterror(1, 3, "#DEFINE expansion of one line exceeds %s replacements.",
+                  limit);
+    }
     return expand_line(sym->value.s, depth);
+  }
   *ptr = save;
   return nullptr;
 }
