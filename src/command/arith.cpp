@@ -8,6 +8,7 @@
 #include "command/cmdhead.h"
 #include "command/metatoken.h"
 #include "driver/diag.h"
+#include "symbol/operand.h"
 #include "util/memory.h"
 
 constexpr int OP_SET = 8002;
@@ -26,7 +27,7 @@ lval_rec *p_lval() {
                 nullptr);
   lval_rec *lv = (lval_rec *)rmalloc(sizeof(lval_rec));
   lv->size = tmp.cmdsize;
-  lv->varnum = (int16_t)v;
+  lv->varnum = cell16(v);
   lv->data = tmp.data;
   lv->fixip = (int16_t)lip;
   return lv;

@@ -193,13 +193,13 @@ int write_metatoken(int op, int argnum, int optype, int32_t arg1, int32_t arg2,
     if (optype & 8)
       cmd->cmdsize--;
     else
-      cmd->data[ip++] = (int16_t)arg1;
+      cmd->data[ip++] = cell16(arg1);
   }
   if (argnum >= 2) {
     if (optype & 2)
       cmd->cmdsize--;
     else
-      cmd->data[ip++] = (int16_t)arg2;
+      cmd->data[ip++] = cell16(arg2);
   }
   return ip;
 }

@@ -30,7 +30,7 @@ static bool just_started;
 
 int32_t p_option(int range, const char *field) {
   if (pass == 1) return 0;
-  int16_t v = (int16_t)p_label(128);
+  int16_t v = cell16(p_label(128));
   if (v < 0) {
     reporterror(2, 2, "Negative argument to option '%s'.", field);
     return 0;
@@ -45,7 +45,7 @@ int32_t p_option(int range, const char *field) {
 int16_t p_prop(int dtype, const char *field) {
   (void)field;
   if (pass == 1) return 0;
-  return (int16_t)p_label(dtype);
+  return cell16(p_label(dtype));
 }
 
 void set_183_time(int part, int val) {

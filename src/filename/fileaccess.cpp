@@ -1,6 +1,7 @@
 /*   "fileaccess" : opening files by context, positioned binary access   */
 #include "filename/fileaccess.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <csignal>
 #include <unistd.h>
@@ -13,18 +14,33 @@
 #include "util/host.h"
 #include "util/memory.h"
 
+// errno as try_open_file leaves it for a file that exists but is neither a
+// regular file nor a directory; open_error names the reason.
+static const int NOT_REGULAR = -1;
+
+// Only regular files are read: a FIFO, a device or a directory could block
+// the run or feed it without end. The file is opened without blocking (a
+// FIFO with no writer would wait), checked, and then read normally.
 genfile try_open_file(const char *path, const char *root, const char *ext,
                       const char *how, bool nofix) {
   (void)nofix;
   char *name = assemble_filename(path, root, ext);
-  genfile f = fopen(name, how);
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   r_free(name);
-  // A directory opens as a stream here but is never a file of the game.
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (f != nullptr && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    fclose(f);
-    errno = EISDIR;
-    return nullptr;
+  int err = 0;
+  if (fstat(fd, &st) != 0)
+    err = errno;
+  else if (!S_ISREG(st.st_mode))
+    err = S_ISDIR(st.st_mode) ? EISDIR : NOT_REGULAR;
+  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    err = errno;
+  genfile f = err == 0 ? fdopen(fd, how) : nullptr;
+  if (f == nullptr) {
+    if (err == 0) err = errno;
+    close(fd);
+    errno = err;
   }
   return f;
 }
@@ -67,7 +83,7 @@ genfile findread(fc_type fc, filetype ft) { return findread_named(fc, ft, nullpt
 
 // "Cannot open file <name>: <reason>." as a new block.
 static char *open_error(const char *name, int err) {
-  const char *reason = strerror(err);
+  const char *reason = err == NOT_REGULAR ? "Not a regular file" : strerror(err);
   size_t size = strlen(name) + strlen(reason) + 22;
   char *msg = static_cast<char *>(rmalloc_table(size));
   snprintf(msg, size, "Cannot open file %s: %s.", name, reason);

@@ -9,6 +9,8 @@ typedef FILE *genfile;
 // same block by the temporary name it is written under until writeclose.
 typedef char *file_id_type;
 
+// Opens path + root + ext for reading in mode how; anything but a regular
+// file (a FIFO, a device, a directory) is refused like a missing one.
 genfile try_open_file(const char *path, const char *root, const char *ext,
                       const char *how, bool nofix);
 genfile findread(fc_type fc, filetype ft);

@@ -20,6 +20,11 @@ rbool comment_mode = 0;
 
 static char *comment_where = nullptr;  // "file line n" of the open #COMMENT
 
+// Include files opened in this pass. A few files that each include the next
+// many times would open it exponentially often; no real game comes near.
+static const int32_t MAX_INCLUDES = 10000;
+static int32_t include_cnt = 0;
+
 // Indexed by format code - 1.
 static const char *const fmt_code[14] = {
     "nobf",   "bf",     "black", "blue",  "green", "cyan",  "red",
@@ -53,6 +58,7 @@ void preproc_begin_pass() {
   static const rbool saved_start[6] = {1, 0, 1, 1, 0, 0};
   memcpy(save_optflag, saved_start, sizeof save_optflag);
   comment_mode = 0;
+  include_cnt = 0;
 }
 
 static void open_comment() {
@@ -103,6 +109,11 @@ void p_include() {
   char *end = lineptr;
   while (*end && !is_blank(*end)) end++;
   *end = 0;
+  if (++include_cnt > MAX_INCLUDES) {
+    char limit[12];
+    snprintf(limit, sizeof limit, "%d", static_cast<int>(MAX_INCLUDES));
+    reporterror(1, 3, "More than %s #INCLUDE files opened in one pass.", limit);
+  }
   fc_type fc = convert_file_context(game_fc, fAGT, lineptr);
   if (!pushfile(fc, fNONE)) {
     release_file_context(&fc);

@@ -380,8 +380,11 @@ symbol_def *p_new_symbol() {
 }
 
 symbol_def *scan_label(char **ptr, bool report_error) {
+  return scan_label_at(ptr, find_label_end(*ptr + 1), report_error);
+}
+
+symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
   char *start = *ptr + 1;
-  char *end = find_label_end(start);
   if (end == nullptr) {
     if (report_error) reporterror(2, 2, "Label [%s] without end brace.", start);
     return nullptr;

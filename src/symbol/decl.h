@@ -24,6 +24,10 @@ int32_t p_dyndeclare(int dtype);
 // Scanners of the current line (lineptr).
 symbol_def *p_new_symbol();
 symbol_def *scan_label(char **ptr, bool report_error);
+// scan_label with the label's end already found: end is the first end_label
+// behind *ptr, or null when the text has none. Scanners of a whole line find
+// each end once instead of once per label start.
+symbol_def *scan_label_at(char **ptr, char *end, bool report_error);
 int32_t p_number();
 void p_skipjunk(int digitok, int epass);
 void p_skiplabel();

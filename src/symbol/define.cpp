@@ -17,6 +17,11 @@
 static const int MAX_DEPTH = 50;
 // Defines that multiply their text at each level could otherwise fill memory.
 static const size_t MAX_EXPANSION = (size_t)1 << 20;
+// Defines that multiply an empty text never reach that length, but the work
+// still doubles with each level: the replacements made for one line are
+// counted too.
+static const int32_t MAX_REPLACEMENTS = 100000;
+static int32_t replacements;  // made for the line being expanded
 
 static bool is_white(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
@@ -111,16 +116,37 @@ void p_define() {
   lineptr = pos;
 }
 
+// The first end_label behind a label start, for starts met left to right
+// in one text.
+struct label_end_rec {
+  char *end = nullptr;
+  bool none = false;  // no end_label behind the last search's start
+  char *behind(char *start) {
+    if (!none && (end == nullptr || end <= start)) {
+      end = strchr(start + 1, end_label);
+      none = end == nullptr;
+    }
+    return none ? nullptr : end;
+  }
+};
+
+static char *expand_label_at(char **ptr, char *end, int depth);
+
 char *expand_line(char *src, int depth) {
+  if (depth == 0) replacements = 0;
   size_t cap = strlen(src) + 1;
   char *buf = (char *)rmalloc_table(cap);
   size_t n = 0;
   char *pos = src;
+  // The end of the label at pos is the first end_label behind it; it is
+  // searched again only once pos has passed it, so a run of label starts
+  // costs one scan, not one per start.
+  label_end_rec ends;
   // cap always covers what is written plus the rest of src.
   while (*pos != 0) {
     if (*pos == start_label) {
       char *label = pos;
-      char *text = expand_label(&pos, depth + 1);
+      char *text = expand_label_at(&pos, ends.behind(pos), depth + 1);
       if (text != nullptr) {
         size_t tlen = strlen(text), llen = (size_t)(pos - label);
         if (tlen > llen) {
@@ -142,15 +168,28 @@ char *expand_line(char *src, int depth) {
 }
 
 char *expand_label(char **ptr, int depth) {
+  if (**ptr != start_label) return expand_label_at(ptr, nullptr, depth);
+  return expand_label_at(ptr, strchr(*ptr + 1, end_label), depth);
+}
+
+static char *expand_label_at(char **ptr, char *end, int depth) {
   if (depth > MAX_DEPTH) {
     reporterror(1, 3, "#DEFINE expansion depth exceeded.", nullptr);
     return nullptr;
   }
   if (**ptr != start_label) return nullptr;
   char *save = *ptr;
-  symbol_def *sym = scan_label(ptr, false);
-  if (sym != nullptr && sym->dtype == 256 && is_active(sym))
+  symbol_def *sym = scan_label_at(ptr, end, false);
+  if (sym != nullptr && sym->dtype == 256 && is_active(sym)) {
+    if (depth == 0) replacements = 0;
+    if (++replacements > MAX_REPLACEMENTS) {
+      char limit[12];
+      snprintf(limit, sizeof limit, "%d", (int)MAX_REPLACEMENTS);
+      reporterror(1, 3, "#DEFINE expansion of one line exceeds %s replacements.",
+                  limit);
+    }
     return expand_line(sym->value.s, depth);
+  }
   *ptr = save;
   return nullptr;
 }
@@ -225,10 +264,11 @@ char *expand_descr(char *s) {
   size_t n = 0;
   const char *code = nullptr;  // the last "$" or "#"
   char *pos = s;
+  label_end_rec ends;
   while (*pos != 0) {
     if (*pos == start_label && code != nullptr && match_replacecode(code)) {
       char *after = pos;
-      symbol_def *sym = scan_label(&after, true);
+      symbol_def *sym = scan_label_at(&after, ends.behind(pos), true);
       int32_t v;
       if (sym != nullptr) {
         if (*after != *code) mismatch_error(*code);

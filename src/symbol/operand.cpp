@@ -1,6 +1,7 @@
 /*   "operand" : labels and numbers as operands, with type and range checks   */
 #include "symbol/operand.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "compile/descr.h"
@@ -126,6 +127,15 @@ int32_t rangecheck(int32_t val, int dtype, bool is_label) {
   return dtype < 64 ? safe_object(dtype) : 0;
 }
 
+int16_t cell16(int32_t v) {
+  if (v < INT16_MIN || v > INT16_MAX) {
+    char num[12];
+    snprintf(num, sizeof num, "%ld", (long)v);
+    reporterror(2, 1, "Number %s does not fit in 16 bits.", num);
+  }
+  return (int16_t)v;
+}
+
 /* ---------------------------------------------------------------------- */
 /* Labels and numbers                                                     */
 
@@ -137,7 +147,7 @@ int16_t symbol_val(symbol_def *sym, int dtype) {
   // Room flags are 1..32 and room pictures 33..64 where either may stand.
   if (dtype == AGT_GENFLAG && sym->dtype == 137) v += 32;
   if (dtype == AGT_EXIT && sym->dtype == 131) v += exitmsg_base;
-  return (int16_t)rangecheck(v, dtype, true);
+  return cell16(rangecheck(v, dtype, true));
 }
 
 int16_t label_val(char **ptr, int dtype) {

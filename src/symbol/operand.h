@@ -16,6 +16,10 @@ int32_t p_lookup_label(int dtype, bool do_declare);
 int16_t label_val(char **ptr, int dtype);
 int16_t symbol_val(symbol_def *sym, int dtype);
 
+// v as a 16-bit cell keeps it (the low 16 bits); a number that does not
+// fit is named in a pass-2 warning.
+int16_t cell16(int32_t v);
+
 // The value after the range test: a safe value with a warning when it fails.
 int32_t rangecheck(int32_t val, int dtype, bool is_label);
 bool obj_rangecheck(int32_t val, int dtype);

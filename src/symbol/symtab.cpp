@@ -37,6 +37,7 @@ struct symindex_rec {
 static symindex_rec *symindex = nullptr;
 static uint32_t index_size = 0;  // a power of two, or 0
 static uint32_t index_used = 0;
+static size_t longest_name = 0;  // of the names in the index
 
 static uint32_t fnv_step(uint32_t h, unsigned char c) {
   return (h ^ c) * 16777619u;
@@ -81,6 +82,8 @@ static void index_add(symbol_def *sym) {
   }
   index_put(sym, name_hash(sym->name));
   index_used++;
+  size_t len = strlen(sym->name);
+  if (len > longest_name) longest_name = len;
 }
 
 // The formal names of the source files that declared labels, each kept
@@ -109,6 +112,7 @@ void init_symbol() {
   symindex = nullptr;
   index_size = index_used = 0;
   decl_count = 0;
+  longest_name = 0;
   init_declarations();
 }
 
@@ -147,8 +151,18 @@ int sym_hashfunc(const char *s) {
   return (int)h;
 }
 
+// Whether the normal form of s has more than n characters. The walk stops
+// there, so a long text costs no more than the longest name.
+static bool normal_longer(const char *s, size_t n) {
+  size_t k = 0;
+  const unsigned char *start = (const unsigned char *)s;
+  for (const unsigned char *p = start; *p; p++)
+    if (kept(*p, p == start ? 0 : p[-1], p == start) && ++k > n) return true;
+  return false;
+}
+
 symbol_def *symsearch(const char *name) {
-  if (index_size == 0) return nullptr;
+  if (index_size == 0 || normal_longer(name, longest_name)) return nullptr;
   uint32_t h = normal_hash(name);
   for (uint32_t i = h & (index_size - 1); symindex[i].sym != nullptr;
        i = (i + 1) & (index_size - 1))

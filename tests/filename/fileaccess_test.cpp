@@ -139,6 +139,50 @@ TEST_F(FileAccess, OpenErrors) {
   release_file_context(&fc);
 }
 
+// Anything but a regular file is refused at once, the way a missing file
+// is: a FIFO without a writer must not block the open, a device must not be
+// read without end. A link to a regular file is that file.
+TEST_F(FileAccess, OnlyRegularFilesAreRead) {
+  ASSERT_EQ(mkfifo((dir + "pipe.agt").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir + "zero.agt").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir + "null.ttl").c_str()), 0);
+  put("real.agt", "real.agt");
+  ASSERT_EQ(symlink("real.agt", (dir + "link.agt").c_str()), 0);
+  mkdir((dir + "folder.voc").c_str(), 0755);
+  struct {
+    const char *name;
+    filetype ft;
+    const char *want;  // first line, or the open error's reason
+  } cases[] = {
+      {"pipe", fAGT, "Not a regular file"},
+      {"zero", fAGT, "Not a regular file"},
+      {"null", fTTL, "Not a regular file"},
+      {"folder", fVOC, "Is a directory"},
+      {"link", fAGT, "real.agt"},
+  };
+  for (auto &c : cases) {
+    fc_type fc = init_file_context((dir + c.name).c_str(), fAGT);
+    char *err = nullptr;
+    genfile f = readopen(fc, c.ft, &err);
+    if (f != nullptr) {
+      char buf[64] = "";
+      if (fgets(buf, sizeof buf, f) == nullptr) buf[0] = '\0';
+      EXPECT_STREQ(buf, c.want) << c.name;
+      EXPECT_EQ(err, nullptr);
+      readclose(f);
+    } else {
+      char *name = formal_name(fc, c.ft);
+      EXPECT_EQ(std::string(err),
+                std::string("Cannot open file ") + name + ": " + c.want + ".");
+      r_free(name);
+    }
+    r_free(err);
+    release_file_context(&fc);
+  }
+  EXPECT_FALSE(file_exist((dir + "pipe.agt").c_str()));
+  EXPECT_TRUE(file_exist((dir + "link.agt").c_str()));
+}
+
 TEST_F(FileAccess, WriteSeekReadSize) {
   fc_type fc = init_file_context((dir + "out.dat").c_str(), fQGF);
   file_id_type id = nullptr;

@@ -362,6 +362,87 @@ class GnuForm(Workdir):
         self.assertEqual(self.files(), ["game.agt"])
 
 
+class NotRegularFiles(Workdir):
+    """A source, include or companion file that is a FIFO, a device or a link
+    to one is refused as if it were missing: the run never blocks on it nor
+    reads it without end. A timeout guards against a hang."""
+
+    def special(self, name, kind):
+        path = os.path.join(self.dir, name)
+        if kind == "fifo":
+            os.mkfifo(path)
+        else:
+            os.symlink(kind, path)
+
+    def clear(self):
+        for fn in self.files():
+            os.remove(os.path.join(self.dir, fn))
+
+    def test_sources_and_includes(self):
+        no_source = b"\nFatal error: Could not open source file.\n"
+        for kind in ("fifo", "/dev/zero", "/dev/null"):
+            with self.subTest(source=kind):
+                self.special("game.agt", kind)
+                r = self.qgfc("game")
+                self.assertEqual(r.returncode, 1, r.stdout[-300:])
+                self.assertTrue(r.stdout.endswith(no_source), r.stdout[-300:])
+                self.assertEqual(self.files(), ["game.agt"])
+            self.clear()  # a FIFO left behind would block the next put
+            with self.subTest(include=kind):
+                self.put("game.agt", SMALL_GAME + b"#INCLUDE inc\n")
+                self.special("inc", kind)
+                r = self.qgfc("game")
+                self.assertEqual(r.returncode, 1, r.stdout[-300:])
+                self.assertTrue(r.stdout.endswith(
+                    b"\nFatal Error in game.agt line 20: Couldn't open include file inc.\n"
+                    b" >> #INCLUDE inc\n"), r.stdout[-300:])
+                self.assertEqual(self.files(), ["game.agt", "inc"])
+            self.clear()
+
+    def test_companion_files_count_as_missing(self):
+        self.put("game.agt", SMALL_GAME)
+        base = self.qgfc("game")
+        self.assertEqual(base.returncode, 0, base.stdout[-300:])
+        want = self.get("game.qgf")
+        for ext in ("ttl", "ins", "voc"):
+            for kind in ("fifo", "/dev/zero"):
+                with self.subTest(companion=ext, kind=kind):
+                    os.remove(os.path.join(self.dir, "game.qgf"))
+                    self.special("game." + ext, kind)
+                    r = self.qgfc("game")
+                    self.assertEqual(r.returncode, 0, r.stdout[-300:])
+                    self.assertEqual(r.stdout, base.stdout)
+                    self.assertEqual(self.get("game.qgf"), want)
+                    self.assertEqual(self.files(), sorted(["game." + ext, "game.agt", "game.qgf"]))
+                    os.remove(os.path.join(self.dir, "game." + ext))
+
+
+class LabelStartRuns(Workdir):
+    """A line of 200,000 label starts is read in one scan, not one per start
+    (that took 13 s). A timeout guards against a hang."""
+
+    def test_runs_of_label_starts(self):
+        run = b"[" * 200000
+        done = b"Writing game data file...done.\n\n"
+        failed = b"Errors found; no game file created.\n\n"
+        cases = {
+            "top level": (SMALL_GAME + run + b"\n", done),
+            "closed run at top level": (SMALL_GAME + run + b"]\n", done),
+            "run then a define": (b"#DEFINE [d] x\n" + SMALL_GAME + run + b"d]\n", done),
+            "room name": (b"ROOM [big]\n" + run + b"\nEND_ROOM\n", done),
+            "command argument": (SMALL_GAME + b"COMMAND look\nPrintMessage " + run +
+                                 b"\nEND_COMMAND\n", failed),
+        }
+        for name, (text, tail) in cases.items():
+            with self.subTest(line=name):
+                self.put("game.agt", text)
+                r = self.qgfc("game")
+                self.assertEqual(r.returncode, 1 if tail == failed else 0, r.stdout[-300:])
+                self.assertTrue(r.stdout.endswith(tail), r.stdout[-300:])
+                if os.path.exists(os.path.join(self.dir, "game.qgf")):
+                    os.remove(os.path.join(self.dir, "game.qgf"))
+
+
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 
 

@@ -161,6 +161,28 @@ TEST_F(DefineText, DefineIsActiveFromItsLineInEachPass) {
   EXPECT_EQ(expand(line0, "[greet]", &out), "[greet]");
 }
 
+// Runs of label starts: each start's label runs to the first end behind it,
+// so "[[d]" holds the label "[d" and then "d". Names may hold a start too.
+TEST_F(DefineText, RunsOfLabelStarts) {
+  pass = 1;
+  add_define("d", "D");
+  add_define("[x", "X");
+  std::string out;
+  std::string run(200000, '[');
+  struct {
+    std::string text, want;
+  } cases[] = {
+      {run, run},
+      {run + "d]", run.substr(1) + "D"},
+      {run + "d] [" + run, run.substr(1) + "D [" + run},
+      {"[[x] [[[x] [x]", "X [X [x]"},
+      {"[d][d" + run, "D[d" + run},
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(expand(line0, c.text.c_str(), &out), c.want) << c.text.substr(0, 40);
+  EXPECT_EQ(out, "");
+}
+
 struct define_case {
   const char *line, *name, *text, *messages;
 };
@@ -245,16 +267,55 @@ TEST_F(DefineText, RunawayDefinesEndTheRun) {
   char self[] = "[self]";
   EXPECT_EXIT(expand_line(self, 0), testing::ExitedWithCode(1),
               "^Fatal Error: #DEFINE expansion depth exceeded.\n$");
-  // Each level doubles the text: 2^24 bytes from a one-line source.
-  for (int i = 1; i <= 24; i++) {
+  // Each level doubles the text: 2^21 bytes from a one-line source, long
+  // before the replacements reach their limit.
+  std::string leaf(64, 'x');
+  for (int i = 1; i <= 16; i++) {
     char name[16], t[32];
     snprintf(name, sizeof name, "w%d", i);
-    snprintf(t, sizeof t, i < 24 ? "[w%d][w%d]" : "xxxxxxxx", i + 1, i + 1);
-    add_define(name, t);
+    snprintf(t, sizeof t, "[w%d][w%d]", i + 1, i + 1);
+    add_define(name, i < 16 ? t : leaf.c_str());
   }
   char wide[] = "[w1]";
   EXPECT_EXIT(expand_line(wide, 0), testing::ExitedWithCode(1),
               "^Fatal Error: #DEFINE expansion too long.\n$");
+  // Doubling an empty text never grows the line: the count of replacements
+  // ends it (2^40 of them would take days).
+  add_define("e0", "");
+  for (int i = 1; i <= 40; i++) {
+    char name[16], t[32];
+    snprintf(name, sizeof name, "e%d", i);
+    snprintf(t, sizeof t, "[e%d][e%d]", i - 1, i - 1);
+    add_define(name, t);
+  }
+  char bomb[] = "Hall [e40]";
+  EXPECT_EXIT(expand_line(bomb, 0), testing::ExitedWithCode(1),
+              "^Fatal Error: #DEFINE expansion of one line exceeds 100000 "
+              "replacements.\n$");
+}
+
+// The count is per line: 100000 replacements pass, the next one does not,
+// and the following line starts again from zero.
+TEST_F(DefineText, ReplacementsCountedPerLine) {
+  err_to_stdout = false;
+  pass = 1;
+  add_define("e", "");
+  add_define("h", "[e][e][e][e][e][e][e][e][e]");          // 10 replacements
+  std::string thousand;
+  for (int i = 0; i < 100; i++) thousand += "[h]";
+  add_define("k", thousand.c_str());                        // 1001
+  std::string line;
+  for (int i = 0; i < 99; i++) line += "[k]";               // 99099
+  for (int i = 0; i < 901; i++) line += "[e]";              // 100000
+  std::string out;
+  for (int i = 0; i < 3; i++) EXPECT_EQ(expand(line0, line.c_str(), &out), "");
+  EXPECT_EQ(out, "");
+  std::string over = line + "[e]";
+  std::vector<char> text(over.begin(), over.end());
+  text.push_back(0);
+  EXPECT_EXIT(expand_line(text.data(), 0), testing::ExitedWithCode(1),
+              "^Fatal Error: #DEFINE expansion of one line exceeds 100000 "
+              "replacements.\n$");
 }
 
 TEST_F(DefineText, StaticStringsNeverOverrun) {

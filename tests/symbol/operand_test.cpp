@@ -45,6 +45,7 @@ struct Operand : testing::Test {
     qgfc_symbol("lit", 0, 143);
     qgfc_symbol("weight", 0, 144);
     qgfc_symbol("minus", -7, AGT_NUM);
+    qgfc_symbol("big", 70000, AGT_NUM);
     qgfc_symbol("text", 0, 256);
     pass = 2;
   }
@@ -158,6 +159,8 @@ TEST_F(Operand, SymbolValues) {
       {"locked", 145, 1004, ""},
       {"dark", 146, 34, ""},
       {"text", 128, 0, ""},
+      {"minus", 128, -7, ""},
+      {"big", 128, 4464, "Warning: Number 70000 does not fit in 16 bits.\n"},
   };
   for (auto &c : cases) {
     int16_t got = 0;
@@ -170,6 +173,34 @@ TEST_F(Operand, SymbolValues) {
   char *p = lineptr;
   EXPECT_EQ(label_val(&p, 131), 4);
   EXPECT_STREQ(p, " and more");
+}
+
+// A 16-bit cell keeps the low 16 bits as before; what does not fit is
+// named in pass 2 only.
+TEST_F(Operand, SixteenBitCells) {
+  struct {
+    int32_t v;
+    int16_t want;
+    const char *out;
+  } cases[] = {
+      {32767, 32767, ""},
+      {-32768, -32768, ""},
+      {-1, -1, ""},
+      {32768, -32768, "Warning: Number 32768 does not fit in 16 bits.\n"},
+      {40000, -25536, "Warning: Number 40000 does not fit in 16 bits.\n"},
+      {65536, 0, "Warning: Number 65536 does not fit in 16 bits.\n"},
+      {-32769, 32767, "Warning: Number -32769 does not fit in 16 bits.\n"},
+      {INT32_MAX, -1, "Warning: Number 2147483647 does not fit in 16 bits.\n"},
+  };
+  for (auto &c : cases) {
+    int16_t got = 0;
+    pass = 2;
+    EXPECT_EQ(output_of([&] { got = cell16(c.v); }), c.out) << c.v;
+    EXPECT_EQ(got, c.want) << c.v;
+    pass = 1;
+    EXPECT_EQ(output_of([&] { got = cell16(c.v); }), "") << c.v;
+    EXPECT_EQ(got, c.want) << c.v;
+  }
 }
 
 TEST_F(Operand, LookupLabel) {

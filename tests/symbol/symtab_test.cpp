@@ -117,6 +117,24 @@ TEST_F(Symtab, WhitespaceSetting) {
   EXPECT_EQ(symsearch(" big room"), nullptr);
 }
 
+// A lookup stops once the text is longer than every name; the longest
+// name itself, and names declared later, are still found.
+TEST_F(Symtab, LookupOfTextsLongerThanEveryName) {
+  ASSERT_TRUE(add_symbol(make_sym("hall", 8, 1)));
+  std::string run(50000, '[');
+  EXPECT_EQ(symsearch(run.c_str()), nullptr);
+  EXPECT_EQ(symsearch("halls"), nullptr);
+  EXPECT_NE(symsearch("HALL"), nullptr);
+  ASSERT_TRUE(add_symbol(make_sym(run.c_str(), 8, 2)));
+  ASSERT_NE(symsearch(run.c_str()), nullptr);
+  EXPECT_EQ(symsearch(run.c_str())->value.n, 2);
+  EXPECT_EQ(symsearch((run + "[").c_str()), nullptr);
+  init_symbol();
+  EXPECT_EQ(symsearch(run.c_str()), nullptr);
+  ASSERT_TRUE(add_symbol(make_sym("a", 8, 3)));
+  EXPECT_EQ(symsearch("hall"), nullptr) << "a new table knows only its own names";
+}
+
 TEST_F(Symtab, SecondDeclarationIsAnErrorAndKeepsTheFirst) {
   ASSERT_TRUE(add_symbol(make_sym("lamp", 16, 3)));
   symbol_def *dup = make_sym("LAMP", 64, 9);
