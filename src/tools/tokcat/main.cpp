@@ -1,6 +1,9 @@
 /*   "tokcat" : prints the metacommand token table   */
+#include <cstring>
+
 #include "command/optable.h"
 #include "gamedata/gamedata.h"
+#include "tools/tokcat/markdown.h"
 #include "util/host.h"
 #include "util/memory.h"
 
@@ -65,7 +68,9 @@ descr_line *qgf_read_descr(int32_t start, int32_t len) {
   return nullptr;
 }
 
-int main() {
+int main(int argc, char *argv[]) {
+  // --markdown: the token reference for authors (docs/tokens.md).
+  if (argc == 2 && strcmp(argv[1], "--markdown") == 0) return print_token_markdown();
   rprintf("CONDITIONS\n");
   for (int i = 0; i <= LAST_COND; i++) {
     rprintf(" %4d: ", i);
