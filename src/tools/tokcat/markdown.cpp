@@ -141,7 +141,7 @@ void print_statements() {
   rprintf("game file under their own code.\n\n");
   rprintf("| Statement | Arguments | Compiles to |\n|---|---|---|\n");
   static const char *const compiles_to[] = {
-      "`Goto` forward to the next line of token sequence N; `next 0` goes past the end of the command",
+      "`Goto` forward to the next line that opens the open token sequence N again; `next 0` goes past the end of the command",
       "`Goto` back to the line that opened token sequence N; `prev 0` goes to the start of the command",
       "`SetVariableTo`", "`AddToVariable`", "`SubtractFromVariable`",
       "`MultiplyVariable`", "`DivideVariable`", "`ComputeRemainder`"};
