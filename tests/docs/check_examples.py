@@ -46,7 +46,7 @@ def blocks(path):
     return out
 
 def compile_game(qgfc, files, name):
-    with tempfile.TemporaryDirectory(prefix="i17-docs-") as d:
+    with tempfile.TemporaryDirectory(prefix="qgf-docs-") as d:
         for fname, text in files.items():
             with open(os.path.join(d, fname), "w", encoding="latin-1") as f:
                 f.write(text)

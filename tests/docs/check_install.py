@@ -17,7 +17,7 @@ def main():
     ap.add_argument("--cmake", default="cmake")
     a = ap.parse_args()
     fail = []
-    with tempfile.TemporaryDirectory(prefix="i17-install-") as tmp:
+    with tempfile.TemporaryDirectory(prefix="qgf-install-") as tmp:
         prefix = os.path.join(tmp, "prefix")
         p = run([a.cmake, "--install", a.build, "--prefix", prefix])
         if p.returncode != 0:
