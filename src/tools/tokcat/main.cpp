@@ -4,6 +4,7 @@
 
 #include "command/optable.h"
 #include "gamedata/gamedata.h"
+#include "tools/tokcat/markdown.h"
 #include "util/host.h"
 #include "util/memory.h"
 #include "util/stdstreams.h"
@@ -41,7 +42,7 @@ descr_line *qgf_read_descr(int32_t start, int32_t len) {
 }
 
 static const char help_text[] =
-    "Usage: tokcat [--help | --version]\n"
+    "Usage: tokcat [--help | --version | --markdown]\n"
     "Prints the metacommand tokens that compiled commands use: the conditions\n"
     "(codes 0..142), then the actions (1000..1160) followed by the terminators\n"
     "(2000..2004), each as \"CODE: Name(ARG1,ARG2)\" with the types of its\n"
@@ -81,7 +82,8 @@ static const char help_text[] =
     "\n"
     "Options:\n"
     "  --help       print this text\n"
-    "  --version    print the version\n";
+    "  --version    print the version\n"
+    "  --markdown   print the token reference for authors (docs/tokens.md)\n";
 
 static int print_help() {
   fputs(help_text, stdout);
@@ -104,6 +106,7 @@ struct option_rec {
 static const option_rec options[] = {
     {"--help", print_help},
     {"--version", print_version},
+    {"--markdown", print_token_markdown},
 };
 
 // The exit status the arguments call for, or -1 to print the listing.
