@@ -23,7 +23,7 @@ lval_rec *p_lval() {
   int pos = 0, lip = 0, m = 0;
   int32_t v = p_arg(OP_SET, 1, 128, &m, "", &tmp, &pos, &lip);
   if (m == 0)
-    reporterror(2, 1, "First argument must be variable or object property.",
+    reporterror(PASS_2, E_WARNING, "First argument must be variable or object property.",
                 nullptr);
   lval_rec *lv = (lval_rec *)rmalloc(sizeof(lval_rec));
   lv->size = tmp.cmdsize;

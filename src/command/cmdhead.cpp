@@ -58,11 +58,11 @@ void enlarge_cmdsize(cmd_rec *cmd, int n) {
   int32_t size = (int32_t)cmd->cmdsize + n;
   // Cells are addressed by 16-bit indexes, in the game file as here.
   if (size > 32767) {
-    reporterror(pass, 3, "Command too long: more than 32767 cells.", nullptr);
+    reporterror(pass, E_FATAL, "Command too long: more than 32767 cells.", nullptr);
     return;
   }
   cmd->cmdsize = (int16_t)size;
-  if (pass == 2)
+  if (pass == PASS_2)
     cmd->data = (int16_t *)rrealloc(cmd->data, size * (int32_t)sizeof(int16_t));
 }
 
@@ -183,7 +183,7 @@ word p_sub_verb() {
   memcpy(subname + 10, digits, (size_t)len);
   subname[len + 10] = 0;
   word w = search_dict(subname);
-  if (w <= 0) reporterror(2, 2, "Invalid subroutine name %s.", subname);
+  if (w <= 0) reporterror(PASS_2, E_ERROR, "Invalid subroutine name %s.", subname);
   r_free(subname);
   return w;
 }
@@ -197,7 +197,7 @@ word p_cmdword(int wordtype, bool report_error) {
   if (strcmp(w, "any") == 0) return 0;
   if (*w == 0) {
     if (wordtype == 0) {
-      reporterror(2, 1, "Command without verb; assuming ANY.", nullptr);
+      reporterror(PASS_2, E_WARNING, "Command without verb; assuming ANY.", nullptr);
       return 0;
     }
     return nomatch_active ? -1 : 0;
@@ -206,14 +206,14 @@ word p_cmdword(int wordtype, bool report_error) {
   if (wordtype == 1) {
     word p = p_multiprep(t);
     if (p > 0) return p;
-    reporterror(2, 2, "Unrecognized preposition '%s'; ignoring.", w);
+    reporterror(PASS_2, E_ERROR, "Unrecognized preposition '%s'; ignoring.", w);
     return 0;
   }
   int v = t > 0 ? lookup_verb(t, false, report_error) : 0;
   v = p_multiverb(v);
   if (v > 0) return csyntbl[auxsyn[v]];
   if (report_error) {
-    reporterror(2, 2, "Unrecognized verb '%s'.", w);
+    reporterror(PASS_2, E_ERROR, "Unrecognized verb '%s'.", w);
     return 0;
   }
   pushback_word(w);
@@ -240,7 +240,7 @@ bool adjmatch(int pat, word adj) {
 // final names, adjectives and synonyms; any earlier call looks at every
 // object.
 int first_adj(word w, bool iscreat) {
-  if (pass == 2) {
+  if (pass == PASS_2) {
     int32_t n = 0;
     const int16_t *c = nullptr;
     if (!iscreat) c = objwords_list(OW_NOUN, OW_ADJ, w, 0, &n);
@@ -258,7 +258,7 @@ int first_adj(word w, bool iscreat) {
 // One sweep of adjnoun: by name (by_syns false) or by synonym list.
 static int adjnoun_sweep(int adjnum, int w1, word w2, bool iscreat,
                          bool by_syns) {
-  if (pass == 2) {
+  if (pass == PASS_2) {
     objword_rel rel = by_syns ? OW_SYN : OW_NAME;
     int32_t n;
     const int16_t *c;
@@ -312,7 +312,7 @@ static int p_substitution(char *w, bool redir, bool report_error) {
       pushback_word(w);
       return -1;
     }
-    reporterror(2, 2, "'%s' only allowed in RedirecTo.", w);
+    reporterror(PASS_2, E_ERROR, "'%s' only allowed in RedirecTo.", w);
     return 0;
   }
   char *s = rstrdup(w + 1);
@@ -327,9 +327,9 @@ static int p_substitution(char *w, bool redir, bool report_error) {
     r = -1;
   } else {
     if (n == 0)
-      reporterror(2, 2, "Expected word after '$'.", nullptr);
+      reporterror(PASS_2, E_ERROR, "Expected word after '$'.", nullptr);
     else
-      reporterror(2, 2, "$%s$ not a valid substitution.", s);
+      reporterror(PASS_2, E_ERROR, "$%s$ not a valid substitution.", s);
     r = 0;
   }
   r_free(s);
@@ -348,14 +348,14 @@ int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
       pushback_word(w);
       return -1;
     }
-    reporterror(2, 1, "Unexpected comma in COMMAND.", nullptr);
+    reporterror(PASS_2, E_WARNING, "Unexpected comma in COMMAND.", nullptr);
     return 1;
   }
   if (*w == '$') return p_substitution(w, redir, report_error);
   if (iscreat && strcmp(w, "anybody") == 0) return 0;
   if (strcmp(w, "any") == 0) {
     if (iscreat && report_error)
-      reporterror(2, 1, "Use of ANY where ANYBODY is expected.", nullptr);
+      reporterror(PASS_2, E_WARNING, "Use of ANY where ANYBODY is expected.", nullptr);
     return 0;
   }
   // A number is never an actor: a negative actor would mark a REDIRECT.
@@ -368,7 +368,7 @@ int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
       pushback_word(w);
       return first_obj ? 0 : -1;
     }
-    reporterror(2, 2, "Unrecognized word '%s'.", w);
+    reporterror(PASS_2, E_ERROR, "Unrecognized word '%s'.", w);
     return 0;
   }
   if (!iscreat && literal_word(t)) return -t;
@@ -381,7 +381,7 @@ int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
     if (r != 0) {
       if (report_error && verflag != v_qgf &&
           adjnoun(r + 1, -t, t2, iscreat) != 0)
-        reporterror(2, 0, "Adjective '%s' will be ignored.", gdict(t));
+        reporterror(PASS_2, E_NOTE, "Adjective '%s' will be ignored.", gdict(t));
       if (has_adj != nullptr) *has_adj = true;
       return r;
     }
@@ -399,7 +399,7 @@ int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
     pushback_word(w);
     return -1;
   }
-  reporterror(2, 2, "Do not recognize object '%s'.", w);
+  reporterror(PASS_2, E_ERROR, "Do not recognize object '%s'.", w);
   return 0;
 }
 
@@ -457,14 +457,14 @@ static int16_t p_actor_before_comma(char *comma) {
   oldword1 = oldword2 = nullptr;
   lineptr = comma + 1;
   if (strchr(lineptr, ',') != nullptr)
-    reporterror(2, 1, "Extra comma ignored.", nullptr);
+    reporterror(PASS_2, E_WARNING, "Extra comma ignored.", nullptr);
   return (int16_t)(a == 0 ? 2 : a);
 }
 
 // [actor,] verb [[adj] noun] [prep] [[adj] object]
 int p_cmdhead(bool is_redir) {
   if (nextcmd >= last_cmd) {
-    reporterror(2, 3, "INTERNAL ERROR: More commands in pass 2 than in pass 1.",
+    reporterror(PASS_2, E_FATAL, "INTERNAL ERROR: More commands in pass 2 than in pass 1.",
                 nullptr);
     return 0;
   }

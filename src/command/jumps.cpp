@@ -55,13 +55,13 @@ static int32_t find_gate(int id) {
 
 void gate_backpatch(int id, int ip, int16_t *instr) {
   if (id <= 0) {
-    reporterror(2, 2, "Token sequence id must be positive.", nullptr);
+    reporterror(PASS_2, E_ERROR, "Token sequence id must be positive.", nullptr);
     return;
   }
   int32_t s = find_gate(id);
   if (s < 0) {
     if (gate_sp > 0 && gate_stack[gate_sp - 1].id > id)
-      reporterror(2, 1, "Token sequence id out of numerical order.", nullptr);
+      reporterror(PASS_2, E_WARNING, "Token sequence id out of numerical order.", nullptr);
     list_append(&gate_stack, &gate_sp, &stack_cap, id, ip + 1);
     return;
   }
@@ -84,7 +84,7 @@ void gate_finish(int16_t *instr, int endaddr) {
     if (gate_nextlist[i].id != 0) {
       char num[12];
       snprintf(num, sizeof num, "%d", gate_nextlist[i].id);
-      reporterror(2, 2, "NEXT %s without target.", num);
+      reporterror(PASS_2, E_ERROR, "NEXT %s without target.", num);
     }
   gate_reset();
 }
@@ -92,16 +92,16 @@ void gate_finish(int16_t *instr, int endaddr) {
 int p_jumparg() {
   p_space();
   if (*lineptr < '0' || *lineptr > '9') {
-    reporterror(2, 2, "Invalid argument to NEXT.", nullptr);
+    reporterror(PASS_2, E_ERROR, "Invalid argument to NEXT.", nullptr);
     return -1;
   }
   int32_t n = p_number();
   if (n < 0) {
-    reporterror(2, 2, "Token sequence ID must be positive.", nullptr);
+    reporterror(PASS_2, E_ERROR, "Token sequence ID must be positive.", nullptr);
     return -1;
   }
   if (n > MAX_SEQ_ID) {
-    reporterror(2, 2, "Token sequence ID too large.", nullptr);
+    reporterror(PASS_2, E_ERROR, "Token sequence ID too large.", nullptr);
     return -1;
   }
   return n;
@@ -109,7 +109,7 @@ int p_jumparg() {
 
 void p_opnext(int16_t *instr, int ip) {
   int n = p_jumparg();
-  if (pass != 2 || n == -1) return;
+  if (pass != PASS_2 || n == -1) return;
   instr[ip] = GOTO_TOKEN;
   if (n == 0)
     instr[ip + 1] = JUMP_PAST_END;
@@ -119,7 +119,7 @@ void p_opnext(int16_t *instr, int ip) {
 
 void p_opprev(int16_t *instr, int ip) {
   int n = p_jumparg();
-  if (pass != 2 || n == -1) return;
+  if (pass != PASS_2 || n == -1) return;
   instr[ip] = GOTO_TOKEN;
   if (n == 0) {
     instr[ip + 1] = JUMP_START;
@@ -132,5 +132,5 @@ void p_opprev(int16_t *instr, int ip) {
   }
   char num[12];
   snprintf(num, sizeof num, "%d", n);
-  reporterror(2, 2, "PREV %s without target.", num);
+  reporterror(PASS_2, E_ERROR, "PREV %s without target.", num);
 }

@@ -122,7 +122,7 @@ static void once_per_turn() {
     opt_seen = 0;
   }
   int outcome = PURE_AND == 2 ? 1 : PURE_AND == 1 ? 2 : 0;
-  if (pass == 1) {
+  if (pass == PASS_1) {
     if (opt_cnt == opt_cap) {
       opt_cap = opt_cap == 0 ? 16 : 2 * opt_cap;
       opt_outcome = (uint8_t *)rrealloc_table(opt_outcome, (size_t)opt_cap);
@@ -132,10 +132,10 @@ static void once_per_turn() {
     outcome = opt_outcome[opt_seen++];
   }
   if (outcome == 1) {
-    reporterror(2, 0, "OncePerTurn found; turning on FIX_MULTINOUN.", nullptr);
+    reporterror(PASS_2, E_NOTE, "OncePerTurn found; turning on FIX_MULTINOUN.", nullptr);
     PURE_AND = 0;
   } else if (outcome == 2) {
-    reporterror(2, 1, "OncePerTurn requires FIX_MULTINOUN to be set (in the CONFIG section).",
+    reporterror(PASS_2, E_WARNING, "OncePerTurn requires FIX_MULTINOUN to be set (in the CONFIG section).",
                 nullptr);
   }
 }
@@ -143,21 +143,21 @@ static void once_per_turn() {
 static void dialect_checks(int t) {
   if (verflag == v_183) {
     if (in_range(t, 1114, 1116) || in_range(t, 1032, 1036))
-      reporterror(2, 1, "This time command may not work in a 1.83 game.", nullptr);
+      reporterror(PASS_2, E_WARNING, "This time command may not work in a 1.83 game.", nullptr);
   } else {
     if (in_range(t, 1106, 1113))
-      reporterror(2, 1,
+      reporterror(PASS_2, E_WARNING,
                   "This time command is 1.83-specific, but you are not compiling "
                   "it as a 1.83 game.",
                   nullptr);
     if (t == TOK_BEFORECMD || t == TOK_AFTERCMD) {
       if (verflag == v_default) {
-        reporterror(2, 0, "Found %s; switching to VERSION 1.83.",
+        reporterror(PASS_2, E_NOTE, "Found %s; switching to VERSION 1.83.",
                     t == TOK_BEFORECMD ? "BeforeCommand" : "AfterCommand");
         verflag = v_183;
         TWO_CYCLE = 1;
       } else {
-        reporterror(2, 1, "BeforeCommand and AfterCommand require VERSION 1.83 in order to work.",
+        reporterror(PASS_2, E_WARNING, "BeforeCommand and AfterCommand require VERSION 1.83 in order to work.",
                     nullptr);
       }
     }
@@ -175,7 +175,7 @@ int p_metatoken() {
     while (is_alnum(*end)) end++;
     char save = *end;
     *end = 0;
-    reporterror(2, 2, "Invalid metacommand token '%s'.", lineptr);
+    reporterror(PASS_2, E_ERROR, "Invalid metacommand token '%s'.", lineptr);
     *end = save;
     return -1;
   }
@@ -241,7 +241,7 @@ static void skip_operand_text() {
 static int32_t read_operand(int dtype, int *m, bool accept_propref) {
   char *start = lineptr;
   skip_operand_text();
-  if (pass != 2) return 0;
+  if (pass != PASS_2) return 0;
   char *end = lineptr;
   lineptr = start;
   int32_t v = p_operand(dtype, m, accept_propref);
@@ -270,7 +270,7 @@ int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *lip,
   int m = 0;
   int32_t v = read_operand(dtype, &m, true);
   if ((dtype & 64) && find_propref(true))
-    reporterror(2, 1, "Expected variable, not object property.", nullptr);
+    reporterror(PASS_2, E_WARNING, "Expected variable, not object property.", nullptr);
   while (find_propref(true)) {
     m *= 4;  // the object's mode becomes the first-argument mode of a push
     char *mark = lineptr;
@@ -282,7 +282,7 @@ int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *lip,
       m /= 4;
       break;
     }
-    if (pass == 2) {
+    if (pass == PASS_2) {
       enlarge_cmdsize(cmd, 3);
       if (lip != nullptr) *lip = *rip;
       *rip = write_metatoken(TOK_PUSHOBJPROP, 2, m, v, p, cmd, *rip);
@@ -291,7 +291,7 @@ int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *lip,
     m = 1;
   }
   *optype |= m;
-  return pass == 2 ? v : 0;
+  return pass == PASS_2 ? v : 0;
 }
 
 int32_t p_arg(int op, int argnum, int dtype, int *optype, const char *opname,
@@ -350,21 +350,21 @@ static void skip_unreached() {
 // skipped.
 static bool order_check(body_rec *b, int t, const opdef *d) {
   if (t == ACT_AND && !b->or_run) {
-    reporterror(1, 1, "AND not needed.", nullptr);
+    reporterror(PASS_1, E_WARNING, "AND not needed.", nullptr);
     b->or_pending = b->not_pending = b->or_run = b->cond = false;
     return false;
   }
-  if (t == COND_OR && !b->cond) reporterror(1, 1, "OR follows action token.", nullptr);
+  if (t == COND_OR && !b->cond) reporterror(PASS_1, E_WARNING, "OR follows action token.", nullptr);
   if (!b->cond && in_range(t, TOK_FAILMESSAGE, TOK_ERRSTDMESSAGE))
-    reporterror(1, 2, "%s must come after conditional token.", d->opcode);
+    reporterror(PASS_1, E_ERROR, "%s must come after conditional token.", d->opcode);
   b->cond = t <= LAST_COND;
   b->or_run = b->or_run && b->cond;
   if (t == COND_OR) b->or_run = true;
   if (t > LAST_COND) {
     if (b->not_pending)
-      reporterror(1, 2, "NOT applied to action token.", nullptr);
+      reporterror(PASS_1, E_ERROR, "NOT applied to action token.", nullptr);
     else if (b->or_pending)
-      reporterror(1, 2, "OR applied to action token.", nullptr);
+      reporterror(PASS_1, E_ERROR, "OR applied to action token.", nullptr);
   }
   return true;
 }
@@ -382,15 +382,15 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
   if (t == TOK_QUITTHISCMD || t == TOK_QUITALLCMDS) b->ended = true;
   const opdef *d = qgfc_get_opdef(t);
   if (in_range(t, TOK_FAILMESSAGE, TOK_ERRSTDMESSAGE))
-    reporterror(2, 1, "Token '%s' is being phased out; use not recommended.", d->opcode);
-  if (pass == 2)
+    reporterror(PASS_2, E_WARNING, "Token '%s' is being phased out; use not recommended.", d->opcode);
+  if (pass == PASS_2)
     enlarge_cmdsize(cmd, d->argnum + 1 + (t == TOK_REDIRECTTO && b->redirects > 0));
-  if (pass == 1 && !order_check(b, t, d)) return false;
+  if (pass == PASS_1 && !order_check(b, t, d)) return false;
 
   int op = t, argnum = d->argnum, o = 0;
   int32_t a1 = 0, a2 = 0;
   if (t == TOK_REDIRECTTO) {
-    if (pass == 1)
+    if (pass == PASS_1)
       last_cmd++;
     else
       p_cmdhead(true);
@@ -401,7 +401,7 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
       a1 = b->redirects;
     }
   } else if (t == TOK_NEXT || t == TOK_PREV) {
-    int16_t *instr = pass == 2 ? cmd->data : nullptr;
+    int16_t *instr = pass == PASS_2 ? cmd->data : nullptr;
     if (t == TOK_NEXT)
       p_opnext(instr, b->ip);
     else
@@ -410,11 +410,11 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
     b->ended = true;
     return false;
   } else if (in_range(t, TOK_SET, TOK_REMAINDER)) {
-    if (pass == 2) b->ip = p_arith(cmd, b->ip, t);
+    if (pass == PASS_2) b->ip = p_arith(cmd, b->ip, t);
     return false;
   } else if (t == COND_NOT) {
-    if (b->not_pending) reporterror(1, 1, "Double NOT found.", nullptr);
-    if (pass == 2) cmd->cmdsize--;  // the NOT is written with its token
+    if (b->not_pending) reporterror(PASS_1, E_WARNING, "Double NOT found.", nullptr);
+    if (pass == PASS_2) cmd->cmdsize--;  // the NOT is written with its token
     b->not_pending = true;
     return true;
   } else {
@@ -423,7 +423,7 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
     if (argnum == 2) a2 = p_arg(t, 2, d->arg2, &o, d->opcode, cmd, &b->ip, nullptr);
   }
 
-  if (pass == 2) {
+  if (pass == PASS_2) {
     if (b->not_pending) {
       enlarge_cmdsize(cmd, 1);
       cmd->data[b->ip++] = COND_NOT;
@@ -431,10 +431,10 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
     }
     b->ip = write_metatoken(op, argnum, o, a1, a2, cmd, b->ip);
     if (o == 0 && is_range_token(t) && (int16_t)a1 > (int16_t)a2)
-      reporterror(2, 2, "First argument of range should be smaller than second.", nullptr);
+      reporterror(PASS_2, E_ERROR, "First argument of range should be smaller than second.", nullptr);
   } else {
     if (t == COND_OR) {
-      if (b->not_pending || b->or_pending) reporterror(1, 2, "Spurious OR found.", nullptr);
+      if (b->not_pending || b->or_pending) reporterror(PASS_1, E_ERROR, "Spurious OR found.", nullptr);
       b->or_pending = true;
     } else {
       b->or_pending = false;
@@ -452,7 +452,7 @@ static void p_bodyline(body_rec *b, cmd_rec *cmd) {
     if (is_digit(*lineptr)) {
       int32_t n = p_number();
       b->ended = false;
-      if (pass == 2) {
+      if (pass == PASS_2) {
         enlarge_cmdsize(cmd, 2);
         cmd->data[b->ip] = ONFAILGOTO_TOKEN;
         gate_backpatch(n, b->ip, cmd->data);
@@ -463,7 +463,7 @@ static void p_bodyline(body_rec *b, cmd_rec *cmd) {
     }
   }
   if (b->ended) {
-    if (!b->warned) reporterror(2, 1, "Metacommand token never reached.", nullptr);
+    if (!b->warned) reporterror(PASS_2, E_WARNING, "Metacommand token never reached.", nullptr);
     b->warned = true;
     skip_unreached();
     return;
@@ -476,7 +476,7 @@ static void p_bodyline(body_rec *b, cmd_rec *cmd) {
 
 void p_command(bool is_after) {
   cmd_rec *cmd = nullptr;
-  if (pass == 1) {
+  if (pass == PASS_1) {
     last_cmd++;
   } else {
     cmd = &command[p_cmdhead(false)];
@@ -485,15 +485,15 @@ void p_command(bool is_after) {
   }
   body_rec b{};
   gate_reset();
-  if (pass == 2 && implicit_two_cycle && cmd->verbcmd != ext_code[wafter]) {
+  if (pass == PASS_2 && implicit_two_cycle && cmd->verbcmd != ext_code[wafter]) {
     enlarge_cmdsize(cmd, 1);
     cmd->data[0] = (int16_t)(is_after ? TOK_AFTERCMD : TOK_BEFORECMD);
     b.ip = 1;
   }
   while (nextline(0, is_after ? "after" : "command")) p_bodyline(&b, cmd);
-  if (pass == 1) {
+  if (pass == PASS_1) {
     if (b.not_pending || b.or_pending)
-      reporterror(1, 2, "NOT not followed by conditional token.", nullptr);
+      reporterror(PASS_1, E_ERROR, "NOT not followed by conditional token.", nullptr);
   } else {
     enlarge_cmdsize(cmd, 0);
     gate_finish(cmd->data, b.ip);

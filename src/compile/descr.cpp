@@ -25,18 +25,18 @@ static bool is_blank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 void p_descr(descr_ptr *dptr, const char *keyword) {
   descr_line *lines = nullptr;
   size_t count = 0;
-  if (pass == 2) {
+  if (pass == PASS_2) {
     lines = (descr_line *)rmalloc_table(sizeof(descr_line));
     lines[0] = nullptr;
   }
   set_section_class(1);
   while (nextline(1, keyword)) {
-    if (pass != 2) continue;
+    if (pass != PASS_2) continue;
     lines = (descr_line *)rrealloc_table(lines, (count + 2) * sizeof(descr_line));
     lines[count++] = expand_descr(line);
     lines[count] = nullptr;
   }
-  if (pass != 2) return;
+  if (pass != PASS_2) return;
   if (dptr != nullptr) put_descr(dptr, lines);
   for (size_t i = 0; i < count; i++) r_free(lines[i]);
   r_free(lines);
@@ -61,14 +61,14 @@ static int32_t table_size(const descr_ptr *dptr) {
 // A second standard message keeps the first text; any other second text
 // replaces the first.
 descr_ptr *descindex(descr_ptr *dptr, int32_t index) {
-  if (index < 0 || pass == 1 || index >= table_size(dptr)) return nullptr;
+  if (index < 0 || pass == PASS_1 || index >= table_size(dptr)) return nullptr;
   descr_ptr *entry = dptr + index;
   if (entry->size > 0) {
     if (dptr == err_ptr) {
-      reporterror(2, 1, "Duplicate STANDARD Message.", nullptr);
+      reporterror(PASS_2, E_WARNING, "Duplicate STANDARD Message.", nullptr);
       return nullptr;
     }
-    reporterror(2, 2, "Duplicate description.", nullptr);
+    reporterror(PASS_2, E_ERROR, "Duplicate description.", nullptr);
   }
   return entry;
 }
@@ -99,7 +99,7 @@ void p_objdesc(int desctype) {
     first = first_creat;
   }
   int32_t index = -1;
-  if (pass == 2) index = p_prop(otype, desc_name[desctype]) - first;
+  if (pass == PASS_2) index = p_prop(otype, desc_name[desctype]) - first;
   p_descr(descindex(*desc_array[desctype], index), desc_name[desctype]);
 }
 
@@ -123,7 +123,7 @@ void p_question() {
 
 // ANSWER n text
 void p_answer() {
-  int32_t n = pass == 2 ? p_prop(130, "Answer") : -1;
+  int32_t n = pass == PASS_2 ? p_prop(130, "Answer") : -1;
   p_descline(descindex(ans_ptr, n - 1), true);
 }
 
@@ -143,7 +143,7 @@ static void store_ustr(int32_t val, const char *s) {
   if (val < 1 || val > MAX_USTR || userstr == nullptr) return;
   size_t len = strlen(s);
   if (len > 80) {
-    reporterror(2, 1, "User string longer than 80 characters; truncated.", nullptr);
+    reporterror(PASS_2, E_WARNING, "User string longer than 80 characters; truncated.", nullptr);
     len = 80;
   }
   memcpy(userstr[val - 1], s, len);
@@ -171,18 +171,18 @@ void p_stringlist(int dtype) {
     char *s = p_string(dtype);
     word w = dtype == 137 ? p_dict() : 0;
     if (dtype == 132) {
-      if (pass == 2) store_ustr(val, s);
+      if (pass == PASS_2) store_ustr(val, s);
       continue;
     }
     s = new_string(s);
-    if (pass != 2) continue;
+    if (pass != PASS_2) continue;
     switch (dtype) {
       case 136: store_name(pictlist, maxpict, val, s); break;
       case 138: store_name(fontlist, maxfont, val, s); break;
       case 139: store_name(songlist, maxsong, val, s); break;
       case 137:
         if (val < 1 || val > 31 || val > maxpix) {
-          reporterror(2, 2, "RoomPIX out of range.", nullptr);
+          reporterror(PASS_2, E_ERROR, "RoomPIX out of range.", nullptr);
           break;
         }
         pixlist[val - 1] = s;

@@ -29,14 +29,14 @@ const int16_t convert_183_status[5] = {64, 0, 4, 3, 1};
 static bool just_started;
 
 int32_t p_option(int range, const char *field) {
-  if (pass == 1) return 0;
+  if (pass == PASS_1) return 0;
   int16_t v = cell16(p_label(128));
   if (v < 0) {
-    reporterror(2, 2, "Negative argument to option '%s'.", field);
+    reporterror(PASS_2, E_ERROR, "Negative argument to option '%s'.", field);
     return 0;
   }
   if (range >= 0 && v > range) {
-    reporterror(2, 2, "Argument to option '%s' is too big.", field);
+    reporterror(PASS_2, E_ERROR, "Argument to option '%s' is too big.", field);
     return 0;
   }
   return v;
@@ -44,7 +44,7 @@ int32_t p_option(int range, const char *field) {
 
 int16_t p_prop(int dtype, const char *field) {
   (void)field;
-  if (pass == 1) return 0;
+  if (pass == PASS_1) return 0;
   return cell16(p_label(dtype));
 }
 
@@ -123,7 +123,7 @@ void p_version() {
     version_id id;
   } dialects[] = {{"qgfc", v_qgf}, {"classic", v_class}, {"gags", v_gags},
                   {"masters", v_master}, {"1.83", v_183}};
-  if (verflag != v_default) reporterror(1, 1, "VERSION redefined.", nullptr);
+  if (verflag != v_default) reporterror(PASS_1, E_WARNING, "VERSION redefined.", nullptr);
   p_space();
   for (const auto &d : dialects)
     if (keymatch(d.name)) {
@@ -131,14 +131,14 @@ void p_version() {
       version_defaults();
       return;
     }
-  reporterror(1, 1, "Invalid VERSION %s; ignoring.", lineptr);
+  reporterror(PASS_1, E_WARNING, "Invalid VERSION %s; ignoring.", lineptr);
 }
 
 // CONFIG / option lines / END_CONFIG
 void p_config() {
   while (nextline(0, "config"))
     if (!parse_config_line(lineptr, true))
-      reporterror(1, 1, "Too many words on configurtion line.", nullptr);
+      reporterror(PASS_1, E_WARNING, "Too many words on configurtion line.", nullptr);
 }
 
 // One top-level line whose keyword has been read; false for lines that
@@ -156,7 +156,7 @@ static bool p_directive(key_type key) {
         implicit_two_cycle = 1;
         p_command(true);
       } else {
-        reporterror(1, 1, "AFTER requires VERSION QGFC.", nullptr);
+        reporterror(PASS_1, E_WARNING, "AFTER requires VERSION QGFC.", nullptr);
       }
       break;
     case kCreature: p_creat(); break;
@@ -209,7 +209,7 @@ static bool p_directive(key_type key) {
     case kStatusLine:
       statusmode = convert_183_status[p_option(4, "Status_Line(1.83)")];
       if (statusmode == 64) {
-        reporterror(2, 2, "Invalid 1.83 STATUS_LINE option.", nullptr);
+        reporterror(PASS_2, E_ERROR, "Invalid 1.83 STATUS_LINE option.", nullptr);
         statusmode = 0;
       }
       break;
@@ -233,17 +233,17 @@ static bool p_directive(key_type key) {
     case kNoTitleBox: box_title = 0; break;
     case kVersion:
       if (!just_started)
-        reporterror(1, 1, "VERSION should be the first directive in the file.",
+        reporterror(PASS_1, E_WARNING, "VERSION should be the first directive in the file.",
                     nullptr);
       p_version();
       break;
     case kConfig: p_config(); break;
     case kLabel: p_declaration(); break;
     case IllKey:
-      reporterror(2, 1, "Unrecognized directive.", nullptr);
+      reporterror(PASS_2, E_WARNING, "Unrecognized directive.", nullptr);
       return false;
     default:
-      reporterror(2, 1, "Unexpected directive at top-level.", nullptr);
+      reporterror(PASS_2, E_WARNING, "Unexpected directive at top-level.", nullptr);
       return false;
   }
   return true;
@@ -256,7 +256,7 @@ int p_game() {
   set_obj_defaults();
   just_started = true;
   for (;;) {
-    if (pass == 2 && game_sig >= 65536) game_sig = -game_sig;
+    if (pass == PASS_2 && game_sig >= 65536) game_sig = -game_sig;
     if (!nextline(0, nullptr)) return 0;
     if (p_directive(p_key())) just_started = false;
   }

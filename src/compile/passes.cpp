@@ -74,7 +74,7 @@ void init() {
   flagtable = nullptr;
   proptable = nullptr;
 
-  e_cnt[0] = e_cnt[1] = e_cnt[2] = 0;
+  e_cnt[E_NOTE] = e_cnt[E_WARNING] = e_cnt[E_ERROR] = 0;
 
   treas_room = start_room = 2;
   statusmode = score_mode = 0;
@@ -120,7 +120,7 @@ void init() {
 // Object numbers are 16-bit; a layout that runs past 32767 cannot be kept.
 static void check_objnum(int32_t n) {
   if (n > 32767)
-    reporterror(1, 3, "Too many objects; object numbers exceed 32767.",
+    reporterror(PASS_1, E_FATAL, "Too many objects; object numbers exceed 32767.",
                 nullptr);
 }
 
@@ -150,24 +150,24 @@ static void numbered_layout() {
   }
 
   if (first_room <= 1)
-    reporterror(1, 2, "Found room number smaller than 2.", nullptr);
+    reporterror(PASS_1, E_ERROR, "Found room number smaller than 2.", nullptr);
   if (first_noun <= 2)
-    reporterror(1, 2, "Found noun number less than 3.", nullptr);
+    reporterror(PASS_1, E_ERROR, "Found noun number less than 3.", nullptr);
   if (first_creat <= 2)
-    reporterror(1, 2, "Found creature number less than 3.", nullptr);
+    reporterror(PASS_1, E_ERROR, "Found creature number less than 3.", nullptr);
   if (first_noun <= maxroom)
-    reporterror(1, 2, "All room numbers must be smaller than all noun numbers.",
+    reporterror(PASS_1, E_ERROR, "All room numbers must be smaller than all noun numbers.",
                 nullptr);
   if (first_creat <= maxnoun)
-    reporterror(1, 2,
+    reporterror(PASS_1, E_ERROR,
                 "All noun numbers must be smaller than all creature numbers.",
                 nullptr);
   if (first_room <= 1000 && maxroom >= 1000)
-    reporterror(1, 2, "Room range may not contain 1000.", nullptr);
+    reporterror(PASS_1, E_ERROR, "Room range may not contain 1000.", nullptr);
   if (first_noun <= 1000 && maxnoun >= 1000)
-    reporterror(1, 2, "Noun range may not contain 1000.", nullptr);
+    reporterror(PASS_1, E_ERROR, "Noun range may not contain 1000.", nullptr);
   if (first_creat <= 1000 && maxcreat >= 1000)
-    reporterror(1, 2, "Creature range may not contain 1000.", nullptr);
+    reporterror(PASS_1, E_ERROR, "Creature range may not contain 1000.", nullptr);
 
   if (verflag == v_default) {
     if (PURE_ROOMTITLE == 2) PURE_ROOMTITLE = 1;
@@ -197,7 +197,7 @@ static void labelled_layout() {
       *maxes[k] = -1;
     }
   if (first_room != 0 || first_noun != 0 || first_creat != 0)
-    reporterror(1, 3, "Labels and numbers both used for objects.", nullptr);
+    reporterror(PASS_1, E_FATAL, "Labels and numbers both used for objects.", nullptr);
 
   int32_t fr, fn, fc;
   if (maxroom < 298 && maxnoun < 200 && maxcreat < 500) {
@@ -206,7 +206,7 @@ static void labelled_layout() {
     fc = 500;
   } else {
     if (verflag == v_master)
-      reporterror(1, 1, "Too many objects for Master's Edition.", nullptr);
+      reporterror(PASS_1, E_WARNING, "Too many objects for Master's Edition.", nullptr);
     fr = maxroom >= 998 ? 1001 : 2;
     fn = skip_1000(fr + maxroom + 1, maxnoun);
     fc = skip_1000(fn + maxnoun + 1, maxcreat);
@@ -238,7 +238,7 @@ void gameinit() {
   int32_t base = 1000;
   if (maxroom > 1000) {
     base = maxroom + 1;
-    reporterror(1, 0,
+    reporterror(PASS_1, E_NOTE,
                 "More than 998 rooms; base for illegal direction messages "
                 "shifted.",
                 nullptr);
@@ -246,7 +246,7 @@ void gameinit() {
   // Exit values hold exitmsg_base + message number in 16 bits. Shrinking
   // the message count to fit would drop messages, so refuse instead.
   if (base + last_message > 32767)
-    reporterror(1, 3, "Too many rooms and messages.", nullptr);
+    reporterror(PASS_1, E_FATAL, "Too many rooms and messages.", nullptr);
   exitmsg_base = base;
 
   if (!quiet_mode) {
@@ -375,7 +375,7 @@ void finish_game() {
   if (verbinfo != nullptr) finish_verbrec();
 
   if (strptr != ss_size)
-    reporterror(2, 2,
+    reporterror(PASS_2, E_ERROR,
                 "INTERNAL ERROR: Static strings of the two passes differ.",
                 nullptr);
   if (ss_size == 0) {
@@ -388,7 +388,7 @@ void finish_game() {
   if (start_room < first_room || start_room > maxroom) {
     start_room = first_room;
     if (maxroom >= first_room)
-      reporterror(2, 1, "Invalid value for STARTING_ROOM; set to first room.",
+      reporterror(PASS_2, E_WARNING, "Invalid value for STARTING_ROOM; set to first room.",
                   nullptr);
   }
   if (resurrect_room == 1000) resurrect_room = start_room;

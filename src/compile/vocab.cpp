@@ -66,7 +66,7 @@ int16_t lookup_verb(word w, bool decl, bool add_word) {
   addsyn(w);
   if (decl) return (int16_t)-i;  // the caller completes the list
   addsyn(-1);
-  reporterror(2, 0, "Created new verb '%s'.", gdict(w));
+  reporterror(PASS_2, E_NOTE, "Created new verb '%s'.", gdict(w));
   return (int16_t)i;
 }
 
@@ -74,7 +74,7 @@ int16_t lookup_verb(word w, bool decl, bool add_word) {
 void p_verb() {
   if (verflag == v_qgf) enable_fakespace = 1;
   while (nextline(0, "verb")) {
-    if (pass != 1) continue;
+    if (pass != PASS_1) continue;
     word w = p_dict();
     int16_t slot = lookup_verb(w, true, true);
     if (slot < 0) {
@@ -83,7 +83,7 @@ void p_verb() {
       slist syns = p_syns();
       synlist[slot] = syns;
     } else {
-      reporterror(1, 1, "Multiple sets of synonyms for the verb '%s' ignored.",
+      reporterror(PASS_1, E_WARNING, "Multiple sets of synonyms for the verb '%s' ignored.",
                   gdict(csyntbl[auxsyn[slot]]));
     }
   }
@@ -103,13 +103,13 @@ void p_sublist() {
 // Verb menu lines; pass 2 only.
 void p_vocab() {
   while (nextline(0, "vocabulary"))
-    if (pass == 2) add_verbrec(lineptr, false);
+    if (pass == PASS_2) add_verbrec(lineptr, false);
 }
 
 // One global noun per line, the whole line as one word. Pass 1 only.
 void p_globalnoun() {
   while (nextline(0, "global_nouns")) {
-    if (pass != 1) continue;
+    if (pass != PASS_1) continue;
     globalnoun = (word *)rrealloc_table(globalnoun, (size_t)(numglobal + 1) * sizeof(word));
     globalnoun[numglobal++] = p_dictline();
   }
@@ -118,21 +118,21 @@ void p_globalnoun() {
 // A room flag and the noun that stands for it. Pass 1 only.
 void p_flagnoun() {
   while (nextline(0, "flag_nouns")) {
-    if (pass != 1) continue;
+    if (pass != PASS_1) continue;
     int32_t n = p_declare(140);
     if (n >= 1 && n <= 31) {
       flag_noun[n - 1] = p_dictline();
       // A numbered flag noun counts as well, so command headers know it.
       if (n > flag_noun_cnt) flag_noun_cnt = (int16_t)n;
     } else {
-      reporterror(1, 2, "RoomFLAG value out of range.", nullptr);
+      reporterror(PASS_1, E_ERROR, "RoomFLAG value out of range.", nullptr);
     }
   }
 }
 
 // PREPOSITION word...: every word of the head line. Pass 1 only.
 void p_preplist() {
-  if (pass != 1) return;
+  if (pass != PASS_1) return;
   while (*lineptr != 0) {
     p_space();
     uint8_t saved = enable_fakespace;
@@ -160,7 +160,7 @@ int p_objtype() {
     case kCreature: return 4;
     case kEOL: return 0;
     default:
-      reporterror(1, 1, "Invalid object type.", nullptr);
+      reporterror(PASS_1, E_WARNING, "Invalid object type.", nullptr);
       return 0;
   }
 }
@@ -170,10 +170,10 @@ void p_userattr(int t) {
   if (min_ver < 1) min_ver = 1;
   int mask = 0;
   for (int kind = p_objtype(); kind != 0; kind = p_objtype()) mask |= kind;
-  if (mask == 0) reporterror(1, 2, "ROOM, NOUN, or CREATURE expected.", nullptr);
+  if (mask == 0) reporterror(PASS_1, E_ERROR, "ROOM, NOUN, or CREATURE expected.", nullptr);
   const char *name = t == 143 ? "objflag" : "prop";
   while (nextline(0, name)) {
     int32_t n = p_declare(t);
-    if (pass == 1) alloc_userattr(n, mask, t);
+    if (pass == PASS_1) alloc_userattr(n, mask, t);
   }
 }

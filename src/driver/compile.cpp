@@ -55,7 +55,7 @@ void check_console() {
 // The game file exists only while no error has been counted: it is created
 // after a clean pass 1 and written only after a clean run.
 int compile_game(fc_type fc, fc_type fc_out) {
-  pass = 1;
+  pass = PASS_1;
   run_out = fc_out;
   init();
   opened_qgf = false;
@@ -66,7 +66,7 @@ int compile_game(fc_type fc, fc_type fc_out) {
   gameinit();
 
   progress("Second pass: Compiling game...\n");
-  pass = 2;
+  pass = PASS_2;
   if (!run_failed()) {
     // Set first: a failure while the file is being created removes it.
     opened_qgf = true;

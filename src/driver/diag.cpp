@@ -10,7 +10,7 @@
 #include "util/memory.h"
 
 int16_t pass = 0;
-int16_t e_cnt[4] = {0, 0, 0, 0};
+int16_t e_cnt[E_LEVELS] = {0, 0, 0, 0};
 bool opened_qgf = false;
 int32_t lineno = 0;
 const char *litline = nullptr;
@@ -20,9 +20,9 @@ const char *srcpath = nullptr;
 bool err_to_stdout = true, REPORT_COLLISION = false, sym_dumpflag = false;
 bool quiet_mode = false, werror_mode = false, gnu_form = false;
 
-static const char *const errhead[4] = {"Note", "Warning", "Error",
+static const char *const errhead[E_LEVELS] = {"Note", "Warning", "Error",
                                        "Fatal Error"};
-static const char *const gnu_level[4] = {"note", "warning", "error",
+static const char *const gnu_level[E_LEVELS] = {"note", "warning", "error",
                                          "fatal error"};
 
 // What one source line may print: far beyond any real line, small enough
@@ -72,8 +72,8 @@ static void count(int elev) {
 void flush_left_out() {
   if (line_left_out > 0) {
     FILE *out = diag_stream();
-    count(0);
-    put_head(out, 0, line_file, line_no);
+    count(E_NOTE);
+    put_head(out, E_NOTE, line_file, line_no);
     fprintf(out, "%ld more diagnostics on this line were left out.\n",
             static_cast<long>(line_left_out));
   }
@@ -94,7 +94,7 @@ static bool within_line_cap(const char *file, int elev) {
     line_no = lineno;
     line_pass = pass;
   }
-  if (elev == 3) return true;
+  if (elev == E_FATAL) return true;
   if (line_printed < LINE_REPORT_CAP) {
     line_printed++;
     return true;
@@ -104,14 +104,14 @@ static bool within_line_cap(const char *file, int elev) {
 }
 
 void reporterror(int epass, int elev, const char *fmt, const char *s) {
-  if (pass != epass && elev != 3) return;
+  if (pass != epass && elev != E_FATAL) return;
   const char *file = srcname;
   if (file != nullptr && gnu_form && srcpath != nullptr) file = srcpath;
   bool shown = within_line_cap(file, elev);
   count(elev);
   if (shown) {
     FILE *out = diag_stream();
-    if (elev == 3) flush_left_out();
+    if (elev == E_FATAL) flush_left_out();
     put_head(out, elev, file, lineno);
     // An argument is part of the line at most: cut it like the line.
     char cut[TEXT_CAP + 64];
@@ -129,14 +129,14 @@ void reporterror(int epass, int elev, const char *fmt, const char *s) {
       fputc('\n', out);
     }
   }
-  if (elev == 3) {
+  if (elev == E_FATAL) {
     discard_game_file();
     exit(1);
   }
 }
 
 bool run_failed() {
-  return e_cnt[2] + e_cnt[3] != 0 || (werror_mode && e_cnt[1] != 0);
+  return e_cnt[E_ERROR] + e_cnt[E_FATAL] != 0 || (werror_mode && e_cnt[E_WARNING] != 0);
 }
 
 void print_summary() {
@@ -144,9 +144,9 @@ void print_summary() {
   if (quiet_mode) return;
   rprintf("\n");
   rprintf("Compilation Complete.\n");
-  rprintf("\tNotes:   %3d\n", e_cnt[0]);
-  rprintf("\tWarnings:%3d\n", e_cnt[1]);
-  rprintf("\tErrors:  %3d\n", e_cnt[2]);
+  rprintf("\tNotes:   %3d\n", e_cnt[E_NOTE]);
+  rprintf("\tWarnings:%3d\n", e_cnt[E_WARNING]);
+  rprintf("\tErrors:  %3d\n", e_cnt[E_ERROR]);
   rprintf("\n");
 }
 
@@ -164,7 +164,7 @@ void writeln(const char *s) { printf("%s\n", s); }
 
 void pellam_option(int optnum, char *optstr[], bool setflag, bool lastpass) {
   (void)optnum, (void)setflag, (void)lastpass;
-  reporterror(1, 1, "Unrecognized configuration option.", optstr[0]);
+  reporterror(PASS_1, E_WARNING, "Unrecognized configuration option.", optstr[0]);
 }
 
 void close_interface() { discard_game_file(); }

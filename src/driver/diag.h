@@ -2,8 +2,13 @@
 #pragma once
 #include <cstdint>
 
-extern int16_t pass;          // 0 before the run, 1 first pass, 2 second
-extern int16_t e_cnt[4];      // diagnostics by level, printed or left out
+// The pass a diagnostic is due in, and its level (the order of the level
+// names the messages print).
+enum diag_pass : int16_t { PASS_1 = 1, PASS_2 = 2 };
+enum diag_level : int16_t { E_NOTE, E_WARNING, E_ERROR, E_FATAL, E_LEVELS };
+
+extern int16_t pass;          // 0 before the run, then PASS_1, PASS_2
+extern int16_t e_cnt[E_LEVELS];  // diagnostics by level, printed or left out
 extern bool opened_qgf;       // game file created and not yet closed
 extern int32_t lineno;        // current source line number
 extern const char *litline;   // current source line as written, or null
@@ -16,7 +21,7 @@ extern bool quiet_mode;   // -q: no banner, progress lines or summary
 extern bool werror_mode;  // --werror: a warning makes the run fail
 extern bool gnu_form;     // --error-format=gnu: FILE:LINE: LEVEL: MESSAGE
 
-// Reports a diagnostic due in pass epass at level elev (0 note .. 3 fatal).
+// Reports a diagnostic due in pass epass at level elev (E_NOTE .. E_FATAL).
 // fmt takes at most one %s, filled with s. One source line prints at most
 // 25 diagnostics per pass (fatal ones always); the rest are counted and
 // named by one note when the line is done. The echoed line and the

@@ -129,7 +129,7 @@ bool setref(void **rref, int tindex, int32_t curr) {
   int32_t i = curr - *typedata[tindex].first;
   *rref = nullptr;
   if (i < 0) return false;
-  if (pass == 1 && tindex == 0) return true;  // rooms exist from pass 2 on
+  if (pass == PASS_1 && tindex == 0) return true;  // rooms exist from pass 2 on
   void *table = kind_table(tindex);
   if (table == nullptr || i >= kind_count(tindex)) return false;
   *rref = static_cast<char *>(table) + (size_t)i * typedata[tindex].size;
@@ -214,7 +214,7 @@ int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
     setoattr(oflag, oprop, tindex, n);
   }
   int16_t plain = is_class ? -1 : 1;
-  if (pass == 1) return plain;
+  if (pass == PASS_1) return plain;
 
   p_space();
   if (head_word("like") || head_word("is-a")) {
@@ -236,10 +236,10 @@ int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
 }
 
 int16_t p_flagnum() {
-  if (pass == 1) return 0;
+  if (pass == PASS_1) return 0;
   int32_t v = p_dyndeclare(140);
   if (v >= 0 && v <= 31) return (int16_t)v;
-  reporterror(2, 2, "FLAG value out of range.", nullptr);
+  reporterror(PASS_2, E_ERROR, "FLAG value out of range.", nullptr);
   return 0;
 }
 

@@ -81,7 +81,7 @@ static int16_t named_class(int16_t copied, int16_t r, bool src_defined,
                            int16_t src_class, bool is_a, const char *msg,
                            const char *word) {
   if (!src_defined) {
-    reporterror(2, 2, msg, word);
+    reporterror(PASS_2, E_ERROR, msg, word);
     return copied;
   }
   if (src_class < 0 || is_a) return r;
@@ -109,15 +109,15 @@ void check_for_key(int otype) {
     hit = (k >= kWeapon && k <= kFemale) || k == kLocation || k == kPoints ||
           k == kScore || k == kPicture || k == kInitial ||
           k == kNounSynonyms || k == kNounSynonym || k == kClass || k == kRem;
-  if (hit) reporterror(1, 0, "Suspicious short description.", nullptr);
+  if (hit) reporterror(PASS_1, E_NOTE, "Suspicious short description.", nullptr);
 }
 
 // A line that no table takes.
 static void bad_keyword(key_type k, const char *msg) {
   if (k == IllKey || k == kEOL)
-    reporterror(2, 1, "Unrecognized keyword.", nullptr);
+    reporterror(PASS_2, E_WARNING, "Unrecognized keyword.", nullptr);
   else
-    reporterror(2, 1, msg, nullptr);
+    reporterror(PASS_2, E_WARNING, msg, nullptr);
 }
 
 // Index into path of an exit keyword, or -1.
@@ -130,7 +130,7 @@ static int exit_index(key_type k) {
 
 void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
   for (;;) {
-    p_skipjunk(1, 1);
+    p_skipjunk(1, PASS_1);
     if (*lineptr == 0) return;
     char *item = lineptr;
     int32_t v = p_label(nounflag != nullptr ? AGT_GENFLAG : 137) - 1;
@@ -151,7 +151,7 @@ static void room_line(room_rec *rec, const attr_slices &a) {
   if (p_objattr(0, a.oflag, a.oprop, false)) return;
   key_type k = p_key();
   int d = exit_index(k);
-  if (pass == 1 || rec == nullptr) {
+  if (pass == PASS_1 || rec == nullptr) {
     // Only read past texts written in place.
     if (k == kInitial) p_genmsg("initial");
     else if (d >= 0) p_exit(keyword_list[k]);
@@ -167,7 +167,7 @@ static void room_line(room_rec *rec, const attr_slices &a) {
     case kLight: rec->light = p_prop(51, "light"); break;
     case kLockedDoor:
       if (verflag == v_qgf)
-        reporterror(2, 1, "LOCKED_DOOR option is ignored for VERSION QGFC.",
+        reporterror(PASS_2, E_WARNING, "LOCKED_DOOR option is ignored for VERSION QGFC.",
                     nullptr);
       else
         rec->locked_door = 1;
@@ -179,7 +179,7 @@ static void room_line(room_rec *rec, const attr_slices &a) {
     case kRoomSynonym:
       rec->replace_word = p_dict();
       if (lookup_verb(rec->replace_word, false, false) <= 0)
-        reporterror(2, 2, "Invalid initial verb in ROOM_SYNONYM.", nullptr);
+        reporterror(PASS_2, E_ERROR, "Invalid initial verb in ROOM_SYNONYM.", nullptr);
       rec->replacing_word = p_syns();
       break;
     case kFlags: p_roomflag(&rec->flag_noun_bits, &rec->PIX_bits); break;
@@ -188,10 +188,10 @@ static void room_line(room_rec *rec, const attr_slices &a) {
     case kAutoexec:
       rec->autoverb = p_dictline();
       if (rec->autoverb == 0)
-        reporterror(2, 2, "Expected verb, found nothing.", nullptr);
+        reporterror(PASS_2, E_ERROR, "Expected verb, found nothing.", nullptr);
       else if (rec->autoverb > 0 &&
                lookup_verb(rec->autoverb, false, false) == 0)
-        reporterror(2, 2, "Expected verb, found '%s'.", gdict(rec->autoverb));
+        reporterror(PASS_2, E_ERROR, "Expected verb, found '%s'.", gdict(rec->autoverb));
       break;
     case kNot: p_objattr(0, a.oflag, a.oprop, true); break;
     case kClass: rec->oclass = p_prop(9, "class"); break;
@@ -209,11 +209,11 @@ void p_room() {
                            &a.doprop, &is_a);
   room_rec *rec = static_cast<room_rec *>(rv);
   bool is_default = rec == &default_room;
-  if (pass == 2 && rec != nullptr) {
+  if (pass == PASS_2 && rec != nullptr) {
     const room_rec *src = static_cast<const room_rec *>(sv);
     // A DEFAULT section edits; it may come any number of times.
     if (rec->name != nullptr && !is_default)
-      reporterror(2, 2, "Duplicate ROOM definition.", nullptr);
+      reporterror(PASS_2, E_ERROR, "Duplicate ROOM definition.", nullptr);
     else
       copy_room(rec, a.oflag, a.oprop, src, a.doflag, a.doprop);
     if (r > 1 || r < -1)
@@ -226,11 +226,11 @@ void p_room() {
   }
   if (!is_default) {
     if (!nextline(1, "room")) {
-      reporterror(1, 2, "Empty room description.", nullptr);
+      reporterror(PASS_1, E_ERROR, "Empty room description.", nullptr);
       return;
     }
     char *name = new_string(line);
-    if (pass == 1) {
+    if (pass == PASS_1) {
       check_for_key(8);
     } else if (rec != nullptr) {
       rec->name = name;
@@ -262,24 +262,24 @@ static const head_msgs creat_msgs = {
 static bool read_head(const head_msgs &m, int otype, char **savename,
                       word *name, word *adj, char **shortdesc) {
   if (!nextline(2, m.sect)) {
-    reporterror(1, 2, m.empty, nullptr);
+    reporterror(PASS_1, E_ERROR, m.empty, nullptr);
     return false;
   }
-  if (pass == 1) {
+  if (pass == PASS_1) {
     *savename = rstrdup(line);
     *name = p_dictline();
   }
   if (!nextline(2, m.sect)) {
-    reporterror(1, 2, m.no_adj, nullptr);
+    reporterror(PASS_1, E_ERROR, m.no_adj, nullptr);
     return false;
   }
-  if (pass == 1) *adj = p_dictline();
+  if (pass == PASS_1) *adj = p_dictline();
   if (!nextline(1, m.sect)) {
-    reporterror(1, 2, m.no_short, nullptr);
+    reporterror(PASS_1, E_ERROR, m.no_short, nullptr);
     return false;
   }
   char *s = new_string(line);
-  if (pass == 1)
+  if (pass == PASS_1)
     check_for_key(otype);
   else
     *shortdesc = s;
@@ -303,7 +303,7 @@ static void read_body(const head_msgs &m, int otype, R *rec, bool is_default,
     }
   }
   while (nextline(0, m.sect)) attr_line(rec, a, savename);
-  if (pass == 1 && rec != nullptr && !is_default && rec->syns == 0)
+  if (pass == PASS_1 && rec != nullptr && !is_default && rec->syns == 0)
     rec->syns = default_syns(savename, rec->name);
   r_free(savename);
 }
@@ -316,7 +316,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
     if (k == kInitial) p_genmsg("initial");
     return;
   }
-  if (pass == 1) {
+  if (pass == PASS_1) {
     switch (k) {
       case kNounSynonyms:
       case kNounSynonym: rec->syns = p_syns_2(savename, rec->name); break;
@@ -369,10 +369,10 @@ void p_noun() {
                            &a.doprop, &is_a);
   noun_rec *rec = static_cast<noun_rec *>(rv);
   bool is_default = rec == &default_noun;
-  if (pass == 2 && rec != nullptr) {
+  if (pass == PASS_2 && rec != nullptr) {
     const noun_rec *src = static_cast<const noun_rec *>(sv);
     if (rec->shortdesc != nullptr && !is_default)
-      reporterror(2, 2, "Duplicate NOUN definition.", nullptr);
+      reporterror(PASS_2, E_ERROR, "Duplicate NOUN definition.", nullptr);
     else
       copy_noun(rec, a.oflag, a.oprop, src, a.doflag, a.doprop);
     if (r > 1 || r < -1)
@@ -407,7 +407,7 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
                        const char *savename) {
   if (p_objattr(2, a.oflag, a.oprop, false)) return;
   key_type k = p_key();
-  if (rec == nullptr || pass == 1) {
+  if (rec == nullptr || pass == PASS_1) {
     if (k == kInitial) p_genmsg("initial");
     else if (rec != nullptr && is_creat_syns(k))
       rec->syns = p_syns_2(savename, rec->name);
@@ -439,7 +439,7 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
     case kGender: {
       int g = gender_of(p_key());
       if (g < 0)
-        reporterror(2, 1, "Invalid GENDER.", nullptr);
+        reporterror(PASS_2, E_WARNING, "Invalid GENDER.", nullptr);
       else
         rec->gender = (uint8_t)g;
       break;
@@ -460,10 +460,10 @@ void p_creat() {
                            &a.doprop, &is_a);
   creat_rec *rec = static_cast<creat_rec *>(rv);
   bool is_default = rec == &default_creat;
-  if (pass == 2 && rec != nullptr) {
+  if (pass == PASS_2 && rec != nullptr) {
     const creat_rec *src = static_cast<const creat_rec *>(sv);
     if (rec->shortdesc != nullptr && !is_default)
-      reporterror(2, 2, "Duplicate CREATURE definition.", nullptr);
+      reporterror(PASS_2, E_ERROR, "Duplicate CREATURE definition.", nullptr);
     else
       copy_creat(rec, a.oflag, a.oprop, src, a.doflag, a.doprop);
     if (r > 1 || r < -1)

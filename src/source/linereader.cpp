@@ -261,7 +261,7 @@ bool read_next_line() {
     r_free(r.unknown.text);
   }
   if (r.last_slash != NO_SLASH)
-    reporterror(1, 1, "Unmatched '\\'.", nullptr);
+    reporterror(PASS_1, E_WARNING, "Unmatched '\\'.", nullptr);
   return true;
 }
 
@@ -278,7 +278,7 @@ static void copy_plain(char *&dst, const char *&src) {
   if (static_cast<uint8_t>(src[1]) == 0xFF) {
     *dst++ = static_cast<char>(0xFF);
   } else {
-    reporterror(1, 2, "Format code found outside of quote.", nullptr);
+    reporterror(PASS_1, E_ERROR, "Format code found outside of quote.", nullptr);
     *dst++ = ' ';
   }
   src += src[1] ? 2 : 1;
@@ -306,7 +306,7 @@ static void strip_comments() {
       const char *close = strstr(src + 2, "*)");
       *dst++ = ' ';
       if (!close) {
-        reporterror(1, 1, "Unterminated comment.", nullptr);
+        reporterror(PASS_1, E_WARNING, "Unterminated comment.", nullptr);
         break;
       }
       src = close + 2;
@@ -326,7 +326,7 @@ static bool section_end(const char *start, const char *sectname) {
   const char *name = start + 4;
   int n = static_cast<int>(strlen(sectname));
   if (qgf::strncasecmp(name, sectname, n) != 0 && !match_section_class(name))
-    reporterror(1, 1, "Nonstandard section end directive '%s'.", start);
+    reporterror(PASS_1, E_WARNING, "Nonstandard section end directive '%s'.", start);
   section_code = 0;
   return true;
 }
@@ -335,7 +335,7 @@ bool nextline(int raw, const char *sectname) {
   for (;;) {
     if (!read_next_line()) {
       if (sectname)
-        reporterror(1, 3, "Section %s continues past end of file.", sectname);
+        reporterror(PASS_1, E_FATAL, "Section %s continues past end of file.", sectname);
       if (fileptr > 0 && popfile()) continue;
       if (nextfile()) continue;
       check_comment_closed();
@@ -404,14 +404,14 @@ bool p_descline(descr_ptr *dptr, bool no_quote) {
     while (*lineptr != '$' && *lineptr != '#' && skip_space(lineptr) != lineptr) lineptr++;
   }
   if (!no_quote && *lineptr != start_quote) return false;
-  if (pass == 1) return true;
+  if (pass == PASS_1) return true;
   char *text = expand_descr(no_quote ? lineptr : lineptr + 1);
   if (!no_quote) {
     char *close = strrchr(text, end_quote);
     if (close) {
       *close = 0;
     } else {
-      reporterror(2, 2, "No end-quote found.", nullptr);
+      reporterror(PASS_2, E_ERROR, "No end-quote found.", nullptr);
       text[0] = 0;
     }
   }

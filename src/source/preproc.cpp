@@ -72,7 +72,7 @@ static void open_comment() {
 
 void check_comment_closed() {
   if (!comment_mode) return;
-  reporterror(1, 1, "#COMMENT block begun in %s not closed by #END_COMMENT.",
+  reporterror(PASS_1, E_WARNING, "#COMMENT block begun in %s not closed by #END_COMMENT.",
               comment_where);
   comment_mode = 0;
 }
@@ -97,7 +97,7 @@ bool p_preproc() {
       p_options();
       return true;
     default:
-      reporterror(1, 1, "Unrecognized compiler directive.", nullptr);
+      reporterror(PASS_1, E_WARNING, "Unrecognized compiler directive.", nullptr);
       return false;
   }
 }
@@ -112,19 +112,19 @@ void p_include() {
   if (++include_cnt > MAX_INCLUDES) {
     char limit[12];
     snprintf(limit, sizeof limit, "%d", static_cast<int>(MAX_INCLUDES));
-    reporterror(1, 3, "More than %s #INCLUDE files opened in one pass.", limit);
+    reporterror(PASS_1, E_FATAL, "More than %s #INCLUDE files opened in one pass.", limit);
   }
   fc_type fc = convert_file_context(game_fc, fAGT, lineptr);
   if (!pushfile(fc, fNONE)) {
     release_file_context(&fc);
-    reporterror(1, 3, "Couldn't open include file %s.", lineptr);
+    reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", lineptr);
   }
 }
 
 void p_delim(int delim) {
   while (is_blank(*lineptr)) lineptr++;
   if (!*lineptr) {
-    reporterror(1, 2, "Invalid delimiter in #OPTIONS.", nullptr);
+    reporterror(PASS_1, E_ERROR, "Invalid delimiter in #OPTIONS.", nullptr);
     return;
   }
   char open = *lineptr;
@@ -189,7 +189,7 @@ void p_options() {
     const char *ctl_end = lineptr;
     if (!is_alnum(*lineptr)) {
       if (*lineptr) lineptr++;
-      if (!warned) reporterror(1, 1, "Expected option.", nullptr);
+      if (!warned) reporterror(PASS_1, E_WARNING, "Expected option.", nullptr);
       warned = true;
       continue;
     }
@@ -216,7 +216,7 @@ void p_options() {
         char *word = static_cast<char *>(rmalloc_table(len + 1));
         memcpy(word, lineptr, len);
         word[len] = 0;
-        reporterror(1, 1, "Invalid option '%s' in #OPTIONS.", word);
+        reporterror(PASS_1, E_WARNING, "Invalid option '%s' in #OPTIONS.", word);
         r_free(word);
         lineptr = end;
       }
@@ -235,6 +235,6 @@ uint8_t find_format_code(const char *fstr) {
 
 uint8_t format_code(const char *fstr) {
   uint8_t code = find_format_code(fstr);
-  if (!code) reporterror(1, 1, "Unrecognized format code \\%s\\.", fstr);
+  if (!code) reporterror(PASS_1, E_WARNING, "Unrecognized format code \\%s\\.", fstr);
   return code;
 }

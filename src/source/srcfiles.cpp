@@ -37,7 +37,7 @@ static int32_t buffend = 0;    // valid bytes in filebuff
 
 bool pushfile(fc_type fc, filetype ext) {
   if (fileptr >= MAX_SRCFILES)
-    reporterror(1, 3, "Too many nested include files.", nullptr);
+    reporterror(PASS_1, E_FATAL, "Too many nested include files.", nullptr);
   char *opened = nullptr;
   genfile f = findread_named(fc, ext, &opened);
   if (!filevalid(f, ext)) return false;

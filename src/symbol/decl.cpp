@@ -121,7 +121,7 @@ void set_category_type(int dtype, bool is_label) {
                      (dtype == 131 && categ_type[0] != 0)))
       categ_type[categ_index(AGT_EXIT)] = 1;
   } else if (categ_type[i] != (uint8_t)is_label && !mixable(dtype)) {
-    reporterror(1, 3, "Mixing numbers and labels for %ss.", type_name(dtype));
+    reporterror(PASS_1, E_FATAL, "Mixing numbers and labels for %ss.", type_name(dtype));
   }
 }
 
@@ -132,7 +132,7 @@ void set_category_type(int dtype, bool is_label) {
 // than let them wrap into negative table sizes.
 static bool room_for_one_more(int32_t count, int dtype) {
   if (count < MAXNUM) return true;
-  reporterror(1, 3, "Too many %ss.", type_name(dtype));
+  reporterror(PASS_1, E_FATAL, "Too many %ss.", type_name(dtype));
   return false;
 }
 
@@ -147,7 +147,7 @@ int16_t alloc_objectnum(int16_t *firstobj, int16_t *maxobj) {
     return 0;
   }
   if (*firstobj != 0)
-    reporterror(1, 3, "Labels and numbers both used for objects.", nullptr);
+    reporterror(PASS_1, E_FATAL, "Labels and numbers both used for objects.", nullptr);
   return *maxobj;
 }
 
@@ -205,13 +205,13 @@ int16_t get_next_obj(int dtype) {
     case 139: return (int16_t)++maxsong;
     case 137:
       if (maxpix >= 31) {
-        reporterror(1, 2, "Too many RoomPIXs defined.", nullptr);
+        reporterror(PASS_1, E_ERROR, "Too many RoomPIXs defined.", nullptr);
         return 0;
       }
       return (int16_t)++maxpix;
     case 140:
       if (flag_noun_cnt >= 31) {
-        reporterror(1, 2, "Too many flag nouns defined.", nullptr);
+        reporterror(PASS_1, E_ERROR, "Too many flag nouns defined.", nullptr);
         return 0;
       }
       return ++flag_noun_cnt;
@@ -280,14 +280,14 @@ static void raise_to(T *cnt, int32_t n) {
 int16_t make_obj(int32_t objnum, int dtype) {
   int32_t n = objnum;
   if (dtype & 64) dtype = 64;
-  if (pass == 1) set_category_type(dtype, false);
+  if (pass == PASS_1) set_category_type(dtype, false);
   // Only variables, flags and counters may be numbered 0.
   if (n < 0 || (n == 0 && dtype != 64 && dtype != 129 && dtype != 133)) {
-    reporterror(1, 2, "Negative %s number found.", type_name(dtype));
+    reporterror(PASS_1, E_ERROR, "Negative %s number found.", type_name(dtype));
     return 0;
   }
   if (n > MAXNUM) {
-    reporterror(1, 2, "Number for %s is too large.", type_name(dtype));
+    reporterror(PASS_1, E_ERROR, "Number for %s is too large.", type_name(dtype));
     return 0;
   }
   switch (dtype) {
@@ -334,14 +334,14 @@ void p_skipjunk(int digitok, int epass) {
     if (digitok == 3 && is_alpha(c)) return;
     if (digitok >= 2 && c == start_quote) return;
     if (!warned && !ignore_extra_text && (is_alnum(c) || c == start_quote)) {
-      reporterror(epass, 1, "Ignoring extra text on line: \"%s\".", lineptr);
+      reporterror(epass, E_WARNING, "Ignoring extra text on line: \"%s\".", lineptr);
       warned = true;
     }
   }
 }
 
 void p_skiplabel() {
-  p_skipjunk(1, 1);
+  p_skipjunk(1, PASS_1);
   // The end is searched behind the label start, which may be the same
   // character (#OPTIONS labels |).
   char *end = find_label_end(*lineptr == start_label ? lineptr + 1 : lineptr);
@@ -362,7 +362,7 @@ symbol_def *p_new_symbol() {
   char *start = lineptr + 1;
   char *end = find_label_end(start);
   if (end == nullptr) {
-    reporterror(1, 2, "Label '%s' without end brace.", start);
+    reporterror(PASS_1, E_ERROR, "Label '%s' without end brace.", start);
     end = start + strlen(start);
   }
   char save = *end;
@@ -386,15 +386,15 @@ symbol_def *scan_label(char **ptr, bool report_error) {
 symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
   char *start = *ptr + 1;
   if (end == nullptr) {
-    if (report_error) reporterror(2, 2, "Label [%s] without end brace.", start);
+    if (report_error) reporterror(PASS_2, E_ERROR, "Label [%s] without end brace.", start);
     return nullptr;
   }
   *end = 0;
   symbol_def *sym = symsearch(start);
-  if (sym == nullptr && report_error) reporterror(2, 2, "Undefined label [%s].", start);
+  if (sym == nullptr && report_error) reporterror(PASS_2, E_ERROR, "Undefined label [%s].", start);
   *end = end_label;
   if (sym == nullptr) return nullptr;
-  if (pass == 2) sym->usecnt++;
+  if (pass == PASS_2) sym->usecnt++;
   *ptr = end + 1;
   return sym;
 }
@@ -403,7 +403,7 @@ symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
 /* Declaring constructs                                                   */
 
 int32_t p_basic_declare(int dtype) {
-  p_skipjunk(1, 1);
+  p_skipjunk(1, PASS_1);
   if (*lineptr == start_label) {
     symbol_def *sym = p_new_symbol();
     int16_t n = get_next_obj(dtype);
@@ -417,12 +417,12 @@ int32_t p_basic_declare(int dtype) {
     while (is_alnum(*lineptr)) lineptr++;
     return n;
   }
-  reporterror(1, 2, "Expected label or number, found nothing.", nullptr);
+  reporterror(PASS_1, E_ERROR, "Expected label or number, found nothing.", nullptr);
   return 0;
 }
 
 int32_t p_declare(int dtype) {
-  if (pass == 1) return p_basic_declare(dtype);
+  if (pass == PASS_1) return p_basic_declare(dtype);
   return p_lookup_label(dtype, false);
 }
 
@@ -434,7 +434,7 @@ void p_declare_seq(int dtype) {
   while (*lineptr != 0) {
     char *before = lineptr;
     p_declare(dtype);
-    p_skipjunk(0, 1);
+    p_skipjunk(0, PASS_1);
     if (lineptr == before) p_skiplabel();
   }
 }
@@ -454,10 +454,10 @@ static const declare_type_rec declare_types[] = {
 
 // LABEL [name] type number: names a number without declaring anything.
 void p_declaration() {
-  if (pass != 1) return;
-  p_skipjunk(0, 1);
+  if (pass != PASS_1) return;
+  p_skipjunk(0, PASS_1);
   if (*lineptr != start_label) {
-    reporterror(1, 2, "Expected label, found nothing.", nullptr);
+    reporterror(PASS_1, E_ERROR, "Expected label, found nothing.", nullptr);
     return;
   }
   symbol_def *sym = p_new_symbol();
@@ -473,13 +473,13 @@ void p_declaration() {
       break;
     }
   if (t == nullptr) {
-    reporterror(1, 2, "Unrecognized type in '%s....'", lineptr);
+    reporterror(PASS_1, E_ERROR, "Unrecognized type in '%s....'", lineptr);
     return;
   }
-  p_skipjunk(1, 1);
+  p_skipjunk(1, PASS_1);
   int32_t n = 0;
   if (is_digit(*lineptr)) n = p_number();
-  else reporterror(1, 2, "Expected number, found '%s'.", lineptr);
+  else reporterror(PASS_1, E_ERROR, "Expected number, found '%s'.", lineptr);
   bool is_object = t->dtype == 0;
   int dtype = t->dtype;
   if (is_object) {
@@ -487,12 +487,12 @@ void p_declaration() {
     else if (n == 1) dtype = 2;
     else if (n == 1000) dtype = 4;
     else {
-      reporterror(1, 2, "Only 0, 1 and 1000 are allowed here.", nullptr);
+      reporterror(PASS_1, E_ERROR, "Only 0, 1 and 1000 are allowed here.", nullptr);
       dtype = AGT_NUM;
     }
   }
   if (!is_object && dtype != AGT_NUM && dtype != 134 && !(dtype == 129 && n == 0))
-    reporterror(1, 0, "LABEL does not create new objects.", nullptr);
+    reporterror(PASS_1, E_NOTE, "LABEL does not create new objects.", nullptr);
   sym->dtype = (int16_t)dtype;
   sym->value.n = n;
 }
@@ -546,11 +546,11 @@ void creat_dverb(int newdverb) {
 /* Messages written in place and the special labels                       */
 
 int16_t create_message(const descr_ptr *dptr) {
-  if (pass == 1) return 0;
+  if (pass == PASS_1) return 0;
   // Every message must stay addressable as an exit value in 16 bits; the
   // count checked after pass 1 does not include messages written in place.
   if ((int32_t)exitmsg_base + last_message + 1 > 32767)
-    reporterror(2, 3, "Too many rooms and messages.", nullptr);
+    reporterror(PASS_2, E_FATAL, "Too many rooms and messages.", nullptr);
   last_message++;
   msg_ptr = (descr_ptr *)grow_table(&msgptr_grow, msg_ptr, (size_t)last_message,
                                     sizeof(descr_ptr));

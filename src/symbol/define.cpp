@@ -51,7 +51,7 @@ static void clear_active() {
 }
 
 static bool is_active(const symbol_def *sym) {
-  if (pass != 2) return true;
+  if (pass != PASS_2) return true;
   if (active_pass != 2 || active_cnt == 0) return false;
   for (uint32_t i = active_slot(sym); active_set[i] != nullptr;
        i = (i + 1) & (active_cap - 1))
@@ -89,12 +89,12 @@ static void mark_active(symbol_def *sym) {
 
 // #DEFINE [label] text: exactly one separating character after the label.
 void p_define() {
-  p_skipjunk(0, 1);
+  p_skipjunk(0, PASS_1);
   if (*lineptr == 0) {
-    reporterror(1, 2, "Unexpected end of line while reading #DEFINE.", nullptr);
+    reporterror(PASS_1, E_ERROR, "Unexpected end of line while reading #DEFINE.", nullptr);
     return;
   }
-  if (pass == 1) {
+  if (pass == PASS_1) {
     if (active_pass != 1) clear_active();
     symbol_def *sym = p_new_symbol();
     if (*lineptr != 0) lineptr++;
@@ -152,7 +152,7 @@ char *expand_line(char *src, int depth) {
         if (tlen > llen) {
           cap += tlen - llen;
           if (cap > MAX_EXPANSION)
-            reporterror(1, 3, "#DEFINE expansion too long.", nullptr);
+            reporterror(PASS_1, E_FATAL, "#DEFINE expansion too long.", nullptr);
           buf = (char *)rrealloc_table(buf, cap);
         }
         memcpy(buf + n, text, tlen);
@@ -174,7 +174,7 @@ char *expand_label(char **ptr, int depth) {
 
 static char *expand_label_at(char **ptr, char *end, int depth) {
   if (depth > MAX_DEPTH) {
-    reporterror(1, 3, "#DEFINE expansion depth exceeded.", nullptr);
+    reporterror(PASS_1, E_FATAL, "#DEFINE expansion depth exceeded.", nullptr);
     return nullptr;
   }
   if (**ptr != start_label) return nullptr;
@@ -185,7 +185,7 @@ static char *expand_label_at(char **ptr, char *end, int depth) {
     if (++replacements > MAX_REPLACEMENTS) {
       char limit[12];
       snprintf(limit, sizeof limit, "%d", (int)MAX_REPLACEMENTS);
-      reporterror(1, 3, "#DEFINE expansion of one line exceeds %s replacements.",
+      reporterror(PASS_1, E_FATAL, "#DEFINE expansion of one line exceeds %s replacements.",
                   limit);
     }
     return expand_line(sym->value.s, depth);
@@ -232,7 +232,7 @@ bool validate_replacecode(const char *subs, const symbol_def *sym) {
   for (const codetype_rec &t : codetypes)
     if (subs[1] == t.letter) {
       if (sym->dtype == t.dtype) return true;
-      reporterror(2, 1, t.msg, sym->name);
+      reporterror(PASS_2, E_WARNING, t.msg, sym->name);
       return false;
     }
   return true;
@@ -240,7 +240,7 @@ bool validate_replacecode(const char *subs, const symbol_def *sym) {
 
 void mismatch_error(char c) {
   char s[2] = {c, 0};
-  reporterror(2, 1, "Ignoring mismatched '%s'.", s);
+  reporterror(PASS_2, E_WARNING, "Ignoring mismatched '%s'.", s);
 }
 
 // The number a code's label becomes; false (with a warning) when it does not
@@ -248,7 +248,7 @@ void mismatch_error(char c) {
 static bool code_value(const symbol_def *sym, int32_t *v) {
   *v = sym->dtype == 256 ? 0 : sym->value.n;
   if (*v >= 0 && *v < 32767) return true;
-  reporterror(2, 1, "Value out of range for %s.", type_name(sym->dtype));
+  reporterror(PASS_2, E_WARNING, "Value out of range for %s.", type_name(sym->dtype));
   return false;
 }
 
@@ -293,7 +293,7 @@ char *expand_descr(char *s) {
 // counts everything, so that finish_game sees that the passes differed.
 char *new_string(const char *s) {
   int32_t size = (int32_t)strlen(s) + 1;
-  if (pass == 1) {
+  if (pass == PASS_1) {
     ss_size += size;
     return nullptr;
   }
@@ -337,7 +337,7 @@ word p_dict() {
 void check_internal_space(const char *s) {
   for (const char *p = s; *p != 0; p++)
     if (is_white(*p)) {
-      reporterror(1, 1, "Multiple words treated as one word.", nullptr);
+      reporterror(PASS_1, E_WARNING, "Multiple words treated as one word.", nullptr);
       return;
     }
 }

@@ -47,14 +47,14 @@ bool typematch(int dtype1, int sym_dtype) {
 void typecheck(int dtype1, int sym_dtype, int32_t sym_val, const char *symname) {
   (void)sym_val;
   if (!typematch(dtype1, sym_dtype))
-    reporterror(2, 1, "Label [%s] has wrong type.", symname);
+    reporterror(PASS_2, E_WARNING, "Label [%s] has wrong type.", symname);
 }
 
 /* ---------------------------------------------------------------------- */
 /* Range checks                                                           */
 
 bool obj_rangecheck(int32_t val, int dtype) {
-  if (pass == 1) return true;  // the ranges are not fixed yet
+  if (pass == PASS_1) return true;  // the ranges are not fixed yet
   return (val == 0 && (dtype & 1)) || (val == 1 && (dtype & 2)) ||
          (val == 1000 && (dtype & 4)) ||
          (val >= first_room && val <= maxroom && (dtype & 8)) ||
@@ -104,12 +104,12 @@ void label_err_msg(int32_t val, int dtype) {
     if (dtype == 134) return;
     if (dtype == AGT_EXIT && val > exitmsg_base) return;
   }
-  reporterror(2, 1, "Expect labels instead of numbers for %ss.", type_name(dtype));
+  reporterror(PASS_2, E_WARNING, "Expect labels instead of numbers for %ss.", type_name(dtype));
 }
 
 // The first number of the first object kind that dtype allows.
 static int32_t safe_object(int dtype) {
-  if (pass != 2) return 0;
+  if (pass != PASS_2) return 0;
   if (dtype & 8) return first_room;
   if (dtype & 16) return first_noun;
   if (dtype & 32) return first_creat;
@@ -123,7 +123,7 @@ int32_t rangecheck(int32_t val, int dtype, bool is_label) {
   if (!is_label && categ >= 0 && categ_type[categ] == 1) label_err_msg(val, dtype);
   bool ok = dtype < 64 ? obj_rangecheck(val, dtype) : misc_rangecheck(val, dtype);
   if (ok) return val;
-  reporterror(2, 1, "Value out of range for %s.", type_name(dtype));
+  reporterror(PASS_2, E_WARNING, "Value out of range for %s.", type_name(dtype));
   return dtype < 64 ? safe_object(dtype) : 0;
 }
 
@@ -131,7 +131,7 @@ int16_t cell16(int32_t v) {
   if (v < INT16_MIN || v > INT16_MAX) {
     char num[12];
     snprintf(num, sizeof num, "%ld", (long)v);
-    reporterror(2, 1, "Number %s does not fit in 16 bits.", num);
+    reporterror(PASS_2, E_WARNING, "Number %s does not fit in 16 bits.", num);
   }
   return (int16_t)v;
 }
@@ -155,15 +155,15 @@ int16_t label_val(char **ptr, int dtype) {
 }
 
 int32_t p_lookup_label(int dtype, bool do_declare) {
-  p_skipjunk(1, 2);
+  p_skipjunk(1, PASS_2);
   if (*lineptr == 0) {
-    reporterror(2, 2, "Expected label or number, found nothing.", nullptr);
+    reporterror(PASS_2, E_ERROR, "Expected label or number, found nothing.", nullptr);
     return 0;
   }
   int32_t r;
   if (*lineptr == start_label) {
     symbol_def *sym = scan_label(&lineptr, !do_declare);
-    if (do_declare && sym == nullptr) return pass == 1 ? 0 : p_basic_declare(dtype);
+    if (do_declare && sym == nullptr) return pass == PASS_1 ? 0 : p_basic_declare(dtype);
     r = symbol_val(sym, dtype);
   } else {
     int32_t n = p_number();
@@ -176,7 +176,7 @@ int32_t p_lookup_label(int dtype, bool do_declare) {
 }
 
 int32_t p_label(int dtype) {
-  if (pass == 1) return 0;
+  if (pass == PASS_1) return 0;
   return p_lookup_label(dtype, false);
 }
 
@@ -203,13 +203,13 @@ static int attr_type_of_number() {
 // is taken.
 static void check_object_word(int dtype, bool accept_propref, const char *msg) {
   if (!typematch(dtype, 48) && !find_propref(accept_propref))
-    reporterror(2, 2, msg, nullptr);
+    reporterror(PASS_2, E_ERROR, msg, nullptr);
 }
 
 int32_t p_operand(int dtype, int *optype, bool accept_propref) {
-  p_skipjunk(verflag == v_qgf ? 3 : 1, 2);
+  p_skipjunk(verflag == v_qgf ? 3 : 1, PASS_2);
   if (*lineptr == 0) {
-    reporterror(2, 1, "Expected number or label, found nothing.", nullptr);
+    reporterror(PASS_2, E_WARNING, "Expected number or label, found nothing.", nullptr);
     return 0;
   }
   if (keymatch("noun")) {
@@ -230,11 +230,11 @@ int32_t p_operand(int dtype, int *optype, bool accept_propref) {
     *optype |= 1;
     return -1;
   }
-  p_skipjunk(1, 2);
+  p_skipjunk(1, PASS_2);
   if (is_digit(*lineptr))
     return p_label(dtype == OBJ_ATTR_REF ? attr_type_of_number() : dtype);
   if (*lineptr != start_label) {
-    reporterror(2, 2, "Do not recognize operand '%s'.", lineptr);
+    reporterror(PASS_2, E_ERROR, "Do not recognize operand '%s'.", lineptr);
     return 0;
   }
   symbol_def *sym = scan_label(&lineptr, true);
@@ -288,20 +288,20 @@ int16_t p_exit(const char *field) {
       *lineptr != start_label && !is_digit(*lineptr)) {
     char *start = lineptr;
     word w = exit_word();
-    if (w != 0 && lookup_verb(w, false, false) != 0) return pass == 2 ? (int16_t)-w : 0;
+    if (w != 0 && lookup_verb(w, false, false) != 0) return pass == PASS_2 ? (int16_t)-w : 0;
     lineptr = start;
     had_word = true;
   }
-  p_skipjunk(2, 2);
+  p_skipjunk(2, PASS_2);
   if (*lineptr == start_quote || (*lineptr == 0 && !had_word)) {
     int16_t m = message_in_place(field);
-    return pass == 2 ? (int16_t)(exitmsg_base + m) : 0;
+    return pass == PASS_2 ? (int16_t)(exitmsg_base + m) : 0;
   }
   return (int16_t)p_label(AGT_EXIT);
 }
 
 int16_t p_genmsg(const char *sectname) {
-  p_skipjunk(2, 2);
+  p_skipjunk(2, PASS_2);
   if (*lineptr == 0 || *lineptr == start_quote) return message_in_place(sectname);
   return (int16_t)p_label(131);
 }

@@ -173,7 +173,7 @@ symbol_def *symsearch(const char *name) {
 
 bool add_symbol(symbol_def *newsym) {
   if (symsearch(newsym->name) != nullptr) {
-    reporterror(1, 2, "Label [%s] defined twice.", newsym->name);
+    reporterror(PASS_1, E_ERROR, "Label [%s] defined twice.", newsym->name);
     return false;
   }
   newsym->decl_file = decl_file_name(srcname);
@@ -217,7 +217,7 @@ void verify_label_use() {
     for (symbol_def *p = hashsym[i]; p != nullptr; p = p->next) {
       // A question is named by its QUESTION and its ANSWER section.
       if (p->dtype == 130) p->usecnt--;
-      if (p->usecnt <= 1) reporterror(2, 0, "Label [%s] declared but not used.", p->name);
+      if (p->usecnt <= 1) reporterror(PASS_2, E_NOTE, "Label [%s] declared but not used.", p->name);
     }
 }
 

@@ -97,10 +97,10 @@ bool p_objattr(int t, uint8_t *oflag, int32_t *oprop, bool notflag) {
   p_space();
   if (*lineptr != start_label) {
     if (notflag)
-      reporterror(2, 1, "Expected OBJFLAG label.", nullptr);
+      reporterror(PASS_2, E_WARNING, "Expected OBJFLAG label.", nullptr);
     return notflag;
   }
-  if (pass == 1) return true;
+  if (pass == PASS_1) return true;
   symbol_def *sym = scan_label(&lineptr, true);
   if (sym == nullptr) return true;
   int32_t id = sym->value.n;
@@ -119,7 +119,7 @@ bool p_objattr(int t, uint8_t *oflag, int32_t *oprop, bool notflag) {
     oprop[pos - base0[t][1]] = p_label(128);
     return true;
   }
-  reporterror(2, 1,
+  reporterror(PASS_2, E_WARNING,
               notflag ? "Expected OBJFLAG label." : "Expected OBJFLAG or PROP label.",
               nullptr);
   return true;

@@ -209,20 +209,20 @@ TEST_F(ConfigTest, UnknownWordWarnsInPassOne) {
     reset_switches();
     std::string buf = word;
     pass = 1;
-    int16_t before = e_cnt[1];
+    int16_t before = e_cnt[E_WARNING];
     testing::internal::CaptureStdout();
     EXPECT_TRUE(parse_config_line(buf.data(), true));
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(e_cnt[1], before + 1);
+    EXPECT_EQ(e_cnt[E_WARNING], before + 1);
     EXPECT_EQ(out, "Warning: Unrecognized configuration option.\n");
 
     buf = word;
     pass = 2;
-    before = e_cnt[1];
+    before = e_cnt[E_WARNING];
     testing::internal::CaptureStdout();
     parse_config_line(buf.data(), true);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(e_cnt[1], before);
+    EXPECT_EQ(e_cnt[E_WARNING], before);
     for (const switch_ref &s : kSwitches) EXPECT_EQ(*s.p, kUntouched) << s.name;
   }
 }

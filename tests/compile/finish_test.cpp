@@ -28,7 +28,7 @@ TEST(FinishGame, StaticStringsThatPassTwoDidNotFillAreAnError) {
   empty_game_through_pass2();
   strptr = ss_size + 3;
   std::string out = finish_output();
-  EXPECT_EQ(e_cnt[2], 1);
+  EXPECT_EQ(e_cnt[E_ERROR], 1);
   EXPECT_NE(out.find("Errors:    1"), std::string::npos) << out;
 }
 

@@ -75,23 +75,23 @@ TEST_F(Diag, MessageFormsAndPassFiltering) {
 
 TEST_F(Diag, CountsAccumulateByLevel) {
   testing::internal::CaptureStdout();
-  reporterror(1, 1, "w", nullptr);
-  reporterror(1, 1, "w", nullptr);
-  reporterror(1, 2, "e", nullptr);
-  reporterror(2, 2, "not now", nullptr);
+  reporterror(PASS_1, E_WARNING, "w", nullptr);
+  reporterror(PASS_1, E_WARNING, "w", nullptr);
+  reporterror(PASS_1, E_ERROR, "e", nullptr);
+  reporterror(PASS_2, E_ERROR, "not now", nullptr);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(e_cnt[0], 0);
-  EXPECT_EQ(e_cnt[1], 2);
-  EXPECT_EQ(e_cnt[2], 1);
+  EXPECT_EQ(e_cnt[E_NOTE], 0);
+  EXPECT_EQ(e_cnt[E_WARNING], 2);
+  EXPECT_EQ(e_cnt[E_ERROR], 1);
 }
 
 // 65536 errors must not count as none (the game file would be written).
 TEST_F(Diag, CountStopsAtItsTop) {
-  e_cnt[2] = INT16_MAX;
+  e_cnt[E_ERROR] = INT16_MAX;
   testing::internal::CaptureStdout();
-  reporterror(1, 2, "e", nullptr);
+  reporterror(PASS_1, E_ERROR, "e", nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: e\n");
-  EXPECT_EQ(e_cnt[2], INT16_MAX);
+  EXPECT_EQ(e_cnt[E_ERROR], INT16_MAX);
 }
 
 TEST_F(Diag, StandardErrorWhenAsked) {
@@ -101,7 +101,7 @@ TEST_F(Diag, StandardErrorWhenAsked) {
   lineno = 3;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  reporterror(1, 2, "Oops.", nullptr);
+  reporterror(PASS_1, E_ERROR, "Oops.", nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Error in castle line 3: Oops.\n >> room 2\n");
@@ -117,7 +117,7 @@ TEST_F(Diag, UnknownConfigOptionIsAPass1Warning) {
     pellam_option(0, words, true, false);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               p == 1 ? "Warning: Unrecognized configuration option.\n" : "");
-    EXPECT_EQ(e_cnt[1], p == 1 ? 1 : 0);
+    EXPECT_EQ(e_cnt[E_WARNING], p == 1 ? 1 : 0);
   }
 }
 
@@ -130,7 +130,7 @@ TEST_F(Diag, AgtwarnFollowsErrLevel) {
   agtnwarn("hidden ", 6, 3);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Warning: shown\nWarning: Count is 5.\n");
-  EXPECT_EQ(e_cnt[1], 0);
+  EXPECT_EQ(e_cnt[E_WARNING], 0);
 }
 
 // The GNU form: FILE:LINE: LEVEL: MESSAGE with the file as opened, the line
@@ -158,7 +158,7 @@ TEST_F(Diag, GnuForm) {
     lineno = 12;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    reporterror(1, c.elev, c.fmt, c.s);
+    reporterror(PASS_1, c.elev, c.fmt, c.s);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.fmt;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.want) << c.fmt;
     EXPECT_EQ(e_cnt[c.elev], 1);
@@ -190,7 +190,7 @@ TEST_F(Diag, LongTextsAreCut) {
     litline = c.lit->c_str();
     lineno = 12;
     testing::internal::CaptureStdout();
-    reporterror(1, 2, "[%s]", c.arg->c_str());
+    reporterror(PASS_1, E_ERROR, "[%s]", c.arg->c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.want);
   }
 }
@@ -202,36 +202,36 @@ TEST_F(Diag, DiagnosticsPerLineAreCapped) {
   litline = "FLAG [a] [a]";
   lineno = 12;
   testing::internal::CaptureStdout();
-  for (int i = 0; i < 30; i++) reporterror(1, 2, "Label [a] defined twice.", nullptr);
+  for (int i = 0; i < 30; i++) reporterror(PASS_1, E_ERROR, "Label [a] defined twice.", nullptr);
   std::string out = testing::internal::GetCapturedStdout();
   std::string one = "Error in castle line 12: Label [a] defined twice.\n >> FLAG [a] [a]\n";
   std::string want;
   for (int i = 0; i < 25; i++) want += one;
   EXPECT_EQ(out, want);
-  EXPECT_EQ(e_cnt[2], 30);
+  EXPECT_EQ(e_cnt[E_ERROR], 30);
 
   // The next line: the note first, then its own diagnostics.
   lineno = 13;
   litline = "FLAG [b]";
   testing::internal::CaptureStdout();
-  reporterror(1, 1, "W.", nullptr);
+  reporterror(PASS_1, E_WARNING, "W.", nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Note in castle line 12: 5 more diagnostics on this line were left out.\n"
             "Warning in castle line 13: W.\n >> FLAG [b]\n");
-  EXPECT_EQ(e_cnt[0], 1);
+  EXPECT_EQ(e_cnt[E_NOTE], 1);
 
   // Diagnostics without a file are never capped; the same line in the
   // other pass starts a count of its own.
   srcname = litline = nullptr;
   testing::internal::CaptureStdout();
-  for (int i = 0; i < 40; i++) reporterror(1, 1, "W.", nullptr);
+  for (int i = 0; i < 40; i++) reporterror(PASS_1, E_WARNING, "W.", nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStdout().size(), 40 * strlen("Warning: W.\n"));
   srcname = "castle";
   lineno = 12;
   for (int p : {1, 2}) {
     pass = static_cast<int16_t>(p);
     testing::internal::CaptureStdout();
-    for (int i = 0; i < 26; i++) reporterror(p, 2, "E.", nullptr);
+    for (int i = 0; i < 26; i++) reporterror(p, E_ERROR, "E.", nullptr);
     flush_left_out();
     std::string got = testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 26) << got;
@@ -243,14 +243,14 @@ TEST_F(Diag, DiagnosticsPerLineAreCapped) {
 
 TEST_F(Diag, WarningsFailTheRunUnderWerror) {
   EXPECT_FALSE(run_failed());
-  e_cnt[0] = 3;
-  e_cnt[1] = 1;
+  e_cnt[E_NOTE] = 3;
+  e_cnt[E_WARNING] = 1;
   EXPECT_FALSE(run_failed());
   werror_mode = true;
   EXPECT_TRUE(run_failed());
-  e_cnt[1] = 0;
+  e_cnt[E_WARNING] = 0;
   EXPECT_FALSE(run_failed());
-  e_cnt[3] = 1;
+  e_cnt[E_FATAL] = 1;
   EXPECT_TRUE(run_failed());
 }
 
@@ -263,8 +263,8 @@ TEST_F(DiagDeathTest, FatalIsPrintedBeyondTheCap) {
   lineno = 7;
   EXPECT_EXIT(
       {
-        for (int i = 0; i < 27; i++) reporterror(1, 2, "E.", nullptr);
-        reporterror(1, 3, "Too many flags.", nullptr);
+        for (int i = 0; i < 27; i++) reporterror(PASS_1, E_ERROR, "E.", nullptr);
+        reporterror(PASS_1, E_FATAL, "Too many flags.", nullptr);
       },
       testing::ExitedWithCode(1),
       "Error in castle line 7: E\\.\n"
@@ -280,7 +280,7 @@ TEST_F(DiagDeathTest, GnuFormOfFatalPaths) {
   srcpath = "castle.agt";
   litline = "#include nowhere";
   lineno = 7;
-  EXPECT_EXIT(reporterror(1, 3, "Couldn't open include file %s.", "nowhere"),
+  EXPECT_EXIT(reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", "nowhere"),
               testing::ExitedWithCode(1),
               "^castle.agt:7: fatal error: Couldn't open include file nowhere\\.\n"
               "    #include nowhere\n$");
@@ -301,7 +301,7 @@ TEST_F(DiagDeathTest, FatalDiagnosticEndsTheRun) {
   litline = "#include nowhere";
   lineno = 7;
   pass = 2;
-  EXPECT_EXIT(reporterror(1, 3, "Couldn't open include file %s.", "nowhere"),
+  EXPECT_EXIT(reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", "nowhere"),
               testing::ExitedWithCode(1),
               "^Fatal Error in castle line 7: Couldn't open include file "
               "nowhere\\.\n >> #include nowhere\n$");
@@ -324,7 +324,7 @@ TEST_F(DiagDeathTest, FatalPathsRemoveOpenGameFile) {
           opened_qgf = true;
           if (access(file.c_str(), F_OK) == 0) exit(2);  // not yet under its name
           if (via_fatal) fatal("Out of luck.");
-          reporterror(1, 3, "Out of luck.", nullptr);
+          reporterror(PASS_1, E_FATAL, "Out of luck.", nullptr);
         },
         testing::ExitedWithCode(1), "Out of luck\\.");
     EXPECT_NE(access(file.c_str(), F_OK), 0) << "via_fatal=" << via_fatal;

@@ -340,7 +340,7 @@ TEST_F(LineReader, DescriptionLines) {
       {"\"A lamp.", false, true, "Error: No end-quote found.\n"},
   };
   pass = 2;
-  e_cnt[2] = 1;  // as after an error: no game file, nothing written
+  e_cnt[E_ERROR] = 1;  // as after an error: no game file, nothing written
   for (const auto &c : cases) {
     std::string buf = c.text;
     lineptr = buf.data();

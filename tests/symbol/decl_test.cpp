@@ -195,7 +195,7 @@ TEST_F(Decl, FirstNumbersGivenToLabels) {
   EXPECT_EQ(flagtable[1].n, -1);
   EXPECT_EQ(flagtable[1].c, -1);
   EXPECT_EQ(proptable[0].c, -1);
-  EXPECT_EQ(e_cnt[2], 0);
+  EXPECT_EQ(e_cnt[E_ERROR], 0);
 }
 
 TEST_F(Decl, NumbersRaiseCounters) {
@@ -221,7 +221,7 @@ TEST_F(Decl, NumbersRaiseCounters) {
     int32_t got = c.counter32 != nullptr ? *c.counter32 : *c.counter16;
     EXPECT_EQ(got, c.want) << c.dtype;
   }
-  EXPECT_EQ(e_cnt[2], 0);
+  EXPECT_EQ(e_cnt[E_ERROR], 0);
 }
 
 TEST_F(Decl, DeclarationErrors) {
@@ -302,14 +302,14 @@ TEST_F(Decl, SkipjunkModes) {
   };
   for (const auto &c : cases) {
     set_line(c.text);
-    p_skipjunk(c.digitok, 1);
+    p_skipjunk(c.digitok, PASS_1);
     EXPECT_STREQ(lineptr, c.rest) << c.text;
   }
   ignore_extra_text = 0;
   set_line(", x1 y [z]");
-  EXPECT_EQ(output_of([] { p_skipjunk(0, 1); }), "Warning: Ignoring extra text on line: \"x1 y [z]\".\n");
+  EXPECT_EQ(output_of([] { p_skipjunk(0, PASS_1); }), "Warning: Ignoring extra text on line: \"x1 y [z]\".\n");
   set_line("x [z]");
-  EXPECT_EQ(output_of([] { p_skipjunk(0, 2); }), "");  // due in pass 2
+  EXPECT_EQ(output_of([] { p_skipjunk(0, PASS_2); }), "");  // due in pass 2
 }
 
 TEST_F(Decl, NumberAndSkiplabel) {

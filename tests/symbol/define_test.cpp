@@ -151,7 +151,7 @@ TEST_F(DefineText, DefineIsActiveFromItsLineInEachPass) {
   EXPECT_STREQ(w, "world");
   r_free(w);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(e_cnt[1] + e_cnt[2], 0);
+  EXPECT_EQ(e_cnt[E_WARNING] + e_cnt[E_ERROR], 0);
 
   // A new pass 1 starts with nothing active in pass 2.
   pass = 1;
@@ -417,7 +417,7 @@ TEST_F(DefineText, StoredTextAfterAnErrorIsPresentWithoutText) {
   descr_ptr d{7, 0};
   char l1[] = "never written";
   descr_line lines[] = {l1, nullptr};
-  e_cnt[2] = 1;
+  e_cnt[E_ERROR] = 1;
   put_descr(&d, lines);
   EXPECT_EQ(d.start, 0);
   EXPECT_EQ(d.size, 1);

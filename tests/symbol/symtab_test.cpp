@@ -141,7 +141,7 @@ TEST_F(Symtab, SecondDeclarationIsAnErrorAndKeepsTheFirst) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(add_symbol(dup));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Label [lamp] defined twice.\n");
-  EXPECT_EQ(e_cnt[2], 1);
+  EXPECT_EQ(e_cnt[E_ERROR], 1);
   EXPECT_EQ(symsearch("lamp")->value.n, 3);
   EXPECT_EQ(symsearch("lamp")->dtype, 16);
   r_free(dup->name);
@@ -206,7 +206,7 @@ TEST_F(Symtab, NoteForLabelsUsedAtMostOnce) {
     std::string msg = std::string("Note: Label [") + c.name + "] declared but not used.\n";
     EXPECT_EQ(out.find(msg) != std::string::npos, c.noted) << c.name;
   }
-  EXPECT_EQ(e_cnt[0], 3);
+  EXPECT_EQ(e_cnt[E_NOTE], 3);
 }
 
 TEST_F(Symtab, NotesComeInBucketOrder) {
