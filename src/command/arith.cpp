@@ -21,7 +21,7 @@ static const int16_t var_op[6] = {1097, 1098, 1099, 1118, 1119, 1120};
 lval_rec *p_lval() {
   cmd_rec tmp{};
   int pos = 0, lip = 0, m = 0;
-  int32_t v = p_arg(OP_SET, 1, 128, &m, "", &tmp, &pos, &lip);
+  int32_t v = p_arg(OP_SET, 1, AGT_NUM, &m, "", &tmp, &pos, &lip);
   if (m == 0)
     reporterror(PASS_2, E_WARNING, "First argument must be variable or object property.",
                 nullptr);
@@ -42,7 +42,7 @@ static int copy_chain(cmd_rec *cmd, int ip, const lval_rec *lv) {
 int p_arith(cmd_rec *cmd, int ip, int op) {
   lval_rec *lv = p_lval();
   int vmode = 0;
-  int32_t val = p_arg(op, 2, 128, &vmode, "", cmd, &ip, nullptr);
+  int32_t val = p_arg(op, 2, AGT_NUM, &vmode, "", cmd, &ip, nullptr);
 
   if (lv->size == 0) {
     ip = write_metatoken(var_op[op - OP_SET], 2, vmode, lv->varnum, val, cmd, ip);

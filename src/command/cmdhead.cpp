@@ -167,7 +167,7 @@ word p_sub_verb() {
   char name[40];
   lineptr += 10;
   if (*lineptr == start_label) {
-    int16_t n = label_val(&lineptr, 135);
+    int16_t n = label_val(&lineptr, AGT_SUB);
     snprintf(name, sizeof name, "subroutine%d", n);
     word w = search_dict(name);
     if (w < 0) lineptr = start;

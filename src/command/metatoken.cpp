@@ -269,7 +269,7 @@ int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *lip,
   if (lip != nullptr) *lip = 0;
   int m = 0;
   int32_t v = read_operand(dtype, &m, true);
-  if ((dtype & 64) && find_propref(true))
+  if ((dtype & AGT_VAR) && find_propref(true))
     reporterror(PASS_2, E_WARNING, "Expected variable, not object property.", nullptr);
   while (find_propref(true)) {
     m *= 4;  // the object's mode becomes the first-argument mode of a push

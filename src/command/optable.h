@@ -28,10 +28,6 @@ constexpr int COND_NOT = 108;
 constexpr int COND_OR = 109;
 constexpr int ACT_AND = 1132;
 
-// Argument type codes used only inside the compiler, never by a token.
-constexpr int ARG_OBJATTR = 147;  // object flag or object property
-constexpr int ARG_ASSIGN = 148;   // target of an assignment statement
-
 extern const opdef cond_def[LAST_COND + 1];
 extern const opdef act_def[LAST_ACT - START_ACT + 1];
 extern const opdef end_def[LAST_END - START_END + 1];

@@ -105,32 +105,32 @@ void p_objdesc(int desctype) {
 
 // MESSAGE n ... END_MESSAGE
 void p_message() {
-  int32_t n = p_declare(131);
+  int32_t n = p_declare(AGT_MSG);
   p_descr(descindex(msg_ptr, n - 1), "message");
 }
 
 // STANDARD n ... END_STANDARD
 void p_errmsg() {
-  int32_t n = p_declare(142);
+  int32_t n = p_declare(AGT_ERR);
   p_descr(descindex(err_ptr, n - 1), "standard");
 }
 
 // QUESTION n text
 void p_question() {
-  int32_t n = p_declare(130);
+  int32_t n = p_declare(AGT_QUEST);
   p_descline(descindex(quest_ptr, n - 1), true);
 }
 
 // ANSWER n text
 void p_answer() {
-  int32_t n = pass == PASS_2 ? p_prop(130, "Answer") : -1;
+  int32_t n = pass == PASS_2 ? p_prop(AGT_QUEST, "Answer") : -1;
   p_descline(descindex(ans_ptr, n - 1), true);
 }
 
 char *p_string(int dtype) {
   while (is_blank(*lineptr)) lineptr++;
   char *s = lineptr;
-  if (dtype == 132 && multiword_ustr) {
+  if (dtype == AGT_STR && multiword_ustr) {
     lineptr += strlen(lineptr);
     return s;
   }
@@ -159,28 +159,28 @@ static void store_name(char **list, int32_t count, int32_t val, char *s) {
 void p_stringlist(int dtype) {
   const char *name;
   switch (dtype) {
-    case 132: name = "strings"; break;
-    case 136: name = "pictures"; break;
-    case 137: name = "room_pix"; break;
-    case 138: name = "fonts"; break;
-    case 139: name = "sounds"; break;
+    case AGT_STR: name = "strings"; break;
+    case AGT_PIC: name = "pictures"; break;
+    case AGT_PIX: name = "room_pix"; break;
+    case AGT_FONT: name = "fonts"; break;
+    case AGT_SONG: name = "sounds"; break;
     default: fatal("INT ERROR: invalid string-list type.");
   }
   while (nextline(0, name)) {
     int32_t val = p_declare(dtype);
     char *s = p_string(dtype);
-    word w = dtype == 137 ? p_dict() : 0;
-    if (dtype == 132) {
+    word w = dtype == AGT_PIX ? p_dict() : 0;
+    if (dtype == AGT_STR) {
       if (pass == PASS_2) store_ustr(val, s);
       continue;
     }
     s = new_string(s);
     if (pass != PASS_2) continue;
     switch (dtype) {
-      case 136: store_name(pictlist, maxpict, val, s); break;
-      case 138: store_name(fontlist, maxfont, val, s); break;
-      case 139: store_name(songlist, maxsong, val, s); break;
-      case 137:
+      case AGT_PIC: store_name(pictlist, maxpict, val, s); break;
+      case AGT_FONT: store_name(fontlist, maxfont, val, s); break;
+      case AGT_SONG: store_name(songlist, maxsong, val, s); break;
+      case AGT_PIX:
         if (val < 1 || val > 31 || val > maxpix) {
           reporterror(PASS_2, E_ERROR, "RoomPIX out of range.", nullptr);
           break;

@@ -30,7 +30,7 @@ static bool just_started;
 
 int32_t p_option(int range, const char *field) {
   if (pass == PASS_1) return 0;
-  int16_t v = cell16(p_label(128));
+  int16_t v = cell16(p_label(AGT_NUM));
   if (v < 0) {
     reporterror(PASS_2, E_ERROR, "Negative argument to option '%s'.", field);
     return 0;
@@ -161,10 +161,10 @@ static bool p_directive(key_type key) {
       break;
     case kCreature: p_creat(); break;
     case kCreatureDescr: p_objdesc(T_CREAT); break;
-    case kCounter: p_declare_seq(133); break;
-    case kFlag: p_declare_seq(129); break;
+    case kCounter: p_declare_seq(AGT_CNT); break;
+    case kFlag: p_declare_seq(AGT_FLAG); break;
     case kFlagNouns: p_flagnoun(); break;
-    case kFonts: p_stringlist(138); break;
+    case kFonts: p_stringlist(AGT_FONT); break;
     case kGlobalNouns: p_globalnoun(); break;
     case kHelp: p_objdesc(T_HELP); break;
     case kIntro:
@@ -176,19 +176,19 @@ static bool p_directive(key_type key) {
     case kPushDescr: p_objdesc(T_PUSH); break;
     case kPullDescr: p_objdesc(T_PULL); break;
     case kPlayDescr: p_objdesc(T_PLAY); break;
-    case kPictures: p_stringlist(136); break;
+    case kPictures: p_stringlist(AGT_PIC); break;
     case kQuestion: p_question(); break;
     case kRoom: p_room(); break;
     case kRoomDescr: p_objdesc(T_ROOM); break;
     case kSpecial: p_objdesc(T_SPECIAL); break;
     case kSubroutines: p_sublist(); break;
-    case kSounds: p_stringlist(139); break;
-    case kStrings: p_stringlist(132); break;
+    case kSounds: p_stringlist(AGT_SONG); break;
+    case kStrings: p_stringlist(AGT_STR); break;
     case kTurnDescr: p_objdesc(T_TURN); break;
     case kText: p_objdesc(T_TEXT); break;
     case kTalkDescr: p_objdesc(T_TALK); break;
     case kTitle: p_descr(&title_ptr, "title"); break;
-    case kVariable: p_declare_seq(64); break;
+    case kVariable: p_declare_seq(AGT_VAR); break;
     case kVerb:
     case kVerbs:
     case kSynonyms: p_verb(); break;
@@ -201,9 +201,9 @@ static bool p_directive(key_type key) {
     case kMaxLives: max_lives = p_option(-1, "Max Lives"); break;
     case kMaximumScore: max_score = p_option(-1, "Max Score"); break;
     case kResurrectionRoom:
-      resurrect_room = p_prop(8, "Resurrection_Room");
+      resurrect_room = p_prop(AGT_ROOM, "Resurrection_Room");
       break;
-    case kStartingRoom: start_room = p_prop(8, "Starting_Room"); break;
+    case kStartingRoom: start_room = p_prop(AGT_ROOM, "Starting_Room"); break;
     case kScoreOption: score_mode = p_option(8, "Score_Option"); break;
     case kStatusOption: statusmode = p_option(5, "Status_Option"); break;
     case kStatusLine:
@@ -213,18 +213,18 @@ static bool p_directive(key_type key) {
         statusmode = 0;
       }
       break;
-    case kStartingTime: start_time = p_prop(141, "Starting_Time"); break;
+    case kStartingTime: start_time = p_prop(AGT_TIME, "Starting_Time"); break;
     case kDeltaTime:
-    case kRandomTime: delta_time = p_prop(141, "Delta_Time"); break;
-    case kTreasureRoom: treas_room = p_prop(8, "Treasure_Room"); break;
+    case kRandomTime: delta_time = p_prop(AGT_TIME, "Delta_Time"); break;
+    case kTreasureRoom: treas_room = p_prop(AGT_ROOM, "Treasure_Room"); break;
     case kNoDebug: debug_mode = 0; break;
     case kLongString: multiword_ustr = 1; break;
-    case kRoomPix: p_stringlist(137); break;
+    case kRoomPix: p_stringlist(AGT_PIX); break;
     case kStandard: p_errmsg(); break;
-    case kObjflag: p_userattr(143); break;
-    case kProp: p_userattr(144); break;
-    case kHours: set_183_time(1, p_prop(128, "Hours")); break;
-    case kMinutes: set_183_time(0, p_prop(128, "Minutes")); break;
+    case kObjflag: p_userattr(AGT_OBJFLAG); break;
+    case kProp: p_userattr(AGT_PROP); break;
+    case kHours: set_183_time(1, p_prop(AGT_NUM, "Hours")); break;
+    case kMinutes: set_183_time(0, p_prop(AGT_NUM, "Minutes")); break;
     case kAmTime: set_183_time(2, 0); break;
     case kPmTime: set_183_time(2, 1); break;
     case kMilitaryTime: milltime_mode = 1; break;

@@ -93,7 +93,7 @@ void p_verb() {
 // One subroutine label or number per line.
 void p_sublist() {
   while (nextline(0, "subroutine")) {
-    int32_t n = p_declare(135);
+    int32_t n = p_declare(AGT_SUB);
     char name[32];
     snprintf(name, sizeof name, "subroutine%ld", (long)n);
     add_dict(name);
@@ -119,7 +119,7 @@ void p_globalnoun() {
 void p_flagnoun() {
   while (nextline(0, "flag_nouns")) {
     if (pass != PASS_1) continue;
-    int32_t n = p_declare(140);
+    int32_t n = p_declare(AGT_ROOMFLAG);
     if (n >= 1 && n <= 31) {
       flag_noun[n - 1] = p_dictline();
       // A numbered flag noun counts as well, so command headers know it.
@@ -171,7 +171,7 @@ void p_userattr(int t) {
   int mask = 0;
   for (int kind = p_objtype(); kind != 0; kind = p_objtype()) mask |= kind;
   if (mask == 0) reporterror(PASS_1, E_ERROR, "ROOM, NOUN, or CREATURE expected.", nullptr);
-  const char *name = t == 143 ? "objflag" : "prop";
+  const char *name = t == AGT_OBJFLAG ? "objflag" : "prop";
   while (nextline(0, name)) {
     int32_t n = p_declare(t);
     if (pass == PASS_1) alloc_userattr(n, mask, t);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "symbol/symtab.h"
+
 const char *const symfile_format = "qgfc symbols";
 
 // The type words of the LABEL directive and of the OBJFLAG and PROP lists,
@@ -16,14 +18,14 @@ constexpr int scalar_count = sizeof scalar_kinds / sizeof scalar_kinds[0];
 const char *sym_kind_name(int dtype) {
   switch (dtype) {
     case 1: case 2: case 4: return "object";
-    case 8: return "room";
-    case 16: return "noun";
-    case 32: return "creature";
-    case 256: return "define";
+    case AGT_ROOM: return "room";
+    case AGT_NOUN: return "noun";
+    case AGT_CREAT: return "creature";
+    case AGT_DEFINE: return "define";
     default: break;
   }
-  if (dtype & 64) return "variable";
-  if (dtype >= 128 && dtype < 128 + scalar_count) return scalar_kinds[dtype - 128];
+  if (dtype & AGT_VAR) return "variable";
+  if (dtype >= AGT_NUM && dtype < AGT_NUM + scalar_count) return scalar_kinds[dtype - AGT_NUM];
   return "unknown";
 }
 
@@ -31,11 +33,11 @@ int sym_kind_code(const char *name) {
   static const struct {
     const char *name;
     int code;
-  } fixed[] = {{"object", 1},     {"room", 8},      {"noun", 16},
-               {"creature", 32},  {"variable", 64}, {"define", 256}};
+  } fixed[] = {{"object", AGT_NONE}, {"room", AGT_ROOM}, {"noun", AGT_NOUN},
+               {"creature", AGT_CREAT}, {"variable", AGT_VAR}, {"define", AGT_DEFINE}};
   for (const auto &k : fixed)
     if (strcmp(k.name, name) == 0) return k.code;
   for (int i = 0; i < scalar_count; i++)
-    if (strcmp(scalar_kinds[i], name) == 0) return 128 + i;
+    if (strcmp(scalar_kinds[i], name) == 0) return AGT_NUM + i;
   return -1;
 }

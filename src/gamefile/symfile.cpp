@@ -61,7 +61,7 @@ static void write_label(FILE *f, const symbol_def *s, bool last) {
   fputs("    {\"label\": ", f);
   json_string(f, s->name);
   fprintf(f, ", \"kind\": \"%s\", ", sym_kind_name(s->dtype));
-  if (s->dtype == 256) {
+  if (s->dtype == AGT_DEFINE) {
     fputs("\"text\": ", f);
     json_string(f, s->value.s != nullptr ? s->value.s : "");
   } else {

@@ -189,9 +189,9 @@ int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
                      bool *ris_a) {
   int tindex;
   switch (otype) {
-    case 8: tindex = 0; break;
-    case 16: tindex = 1; break;
-    case 32: tindex = 2; break;
+    case AGT_ROOM: tindex = 0; break;
+    case AGT_NOUN: tindex = 1; break;
+    case AGT_CREAT: tindex = 2; break;
     default: fatal("INTERNAL ERROR: Invalid otype in p_objdeclare().");
   }
   *rdefrec = nullptr;
@@ -237,7 +237,7 @@ int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
 
 int16_t p_flagnum() {
   if (pass == PASS_1) return 0;
-  int32_t v = p_dyndeclare(140);
+  int32_t v = p_dyndeclare(AGT_ROOMFLAG);
   if (v >= 0 && v <= 31) return (int16_t)v;
   reporterror(PASS_2, E_ERROR, "FLAG value out of range.", nullptr);
   return 0;

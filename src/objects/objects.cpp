@@ -101,11 +101,11 @@ static int16_t marked_class(int16_t copied, int16_t r) {
 void check_for_key(int otype) {
   key_type k = p_key();
   bool hit = false;
-  if (otype == 16)
+  if (otype == AGT_NOUN)
     hit = (k >= kLocation && k <= kClass) || k == kGameWin || k == kKey ||
           k == kPoints || k == kScore || k == kPicture || k == kInitial ||
           k == kRem;
-  else if (otype == 32)
+  else if (otype == AGT_CREAT)
     hit = (k >= kWeapon && k <= kFemale) || k == kLocation || k == kPoints ||
           k == kScore || k == kPicture || k == kInitial ||
           k == kNounSynonyms || k == kNounSynonym || k == kClass || k == kRem;
@@ -174,7 +174,7 @@ static void room_line(room_rec *rec, const attr_slices &a) {
       break;
     case kPoints:
     case kScore: rec->points = p_prop(AGT_NUM, "points"); break;
-    case kPicture: rec->pict = p_prop(136, "picture"); break;
+    case kPicture: rec->pict = p_prop(AGT_PIC, "picture"); break;
     case kRoomSynonyms:
     case kRoomSynonym:
       rec->replace_word = p_dict();
@@ -205,7 +205,7 @@ void p_room() {
   void *rv, *sv;
   attr_slices a;
   bool is_a;
-  int16_t r = p_objdeclare(8, &rv, &sv, &a.oflag, &a.oprop, &a.doflag,
+  int16_t r = p_objdeclare(AGT_ROOM, &rv, &sv, &a.oflag, &a.oprop, &a.doflag,
                            &a.doprop, &is_a);
   room_rec *rec = static_cast<room_rec *>(rv);
   bool is_default = rec == &default_room;
@@ -231,7 +231,7 @@ void p_room() {
     }
     char *name = new_string(line);
     if (pass == PASS_1) {
-      check_for_key(8);
+      check_for_key(AGT_ROOM);
     } else if (rec != nullptr) {
       rec->name = name;
       rec->unused = 0;
@@ -335,7 +335,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
     case kKey: rec->key = p_prop(49, "key"); break;
     case kClass: rec->oclass = p_prop(49, "class"); break;
     case kInitial: rec->initdesc = p_genmsg("initial"); break;
-    case kPicture: rec->pict = p_prop(136, "picture"); break;
+    case kPicture: rec->pict = p_prop(AGT_PIC, "picture"); break;
     case kFlag: rec->flagnum = p_flagnum(); break;
     case kSize: rec->size = (int16_t)p_option(-1, "size"); break;
     case kWeight: rec->weight = (int16_t)p_option(-1, "weight"); break;
@@ -365,7 +365,7 @@ void p_noun() {
   void *rv, *sv;
   attr_slices a;
   bool is_a;
-  int16_t r = p_objdeclare(16, &rv, &sv, &a.oflag, &a.oprop, &a.doflag,
+  int16_t r = p_objdeclare(AGT_NOUN, &rv, &sv, &a.oflag, &a.oprop, &a.doflag,
                            &a.doprop, &is_a);
   noun_rec *rec = static_cast<noun_rec *>(rv);
   bool is_default = rec == &default_noun;
@@ -429,7 +429,7 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
     case kFlag: rec->flagnum = p_flagnum(); break;
     case kPoints:
     case kScore: rec->points = (int16_t)p_option(-1, "points"); break;
-    case kPicture: rec->pict = p_prop(136, "picture"); break;
+    case kPicture: rec->pict = p_prop(AGT_PIC, "picture"); break;
     case kInitial: rec->initdesc = p_genmsg("initial"); break;
     case kThreshold:
     case kThreshhold: rec->threshold = p_prop(AGT_NUM, "threshold"); break;
@@ -456,7 +456,7 @@ void p_creat() {
   void *rv, *sv;
   attr_slices a;
   bool is_a;
-  int16_t r = p_objdeclare(32, &rv, &sv, &a.oflag, &a.oprop, &a.doflag,
+  int16_t r = p_objdeclare(AGT_CREAT, &rv, &sv, &a.oflag, &a.oprop, &a.doflag,
                            &a.doprop, &is_a);
   creat_rec *rec = static_cast<creat_rec *>(rv);
   bool is_default = rec == &default_creat;

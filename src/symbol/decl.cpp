@@ -39,7 +39,7 @@ static symbol_def *rejected_sym;
 
 static void release_rejected() {
   if (rejected_sym == nullptr) return;
-  if (rejected_sym->dtype == 256) r_free(rejected_sym->value.s);
+  if (rejected_sym->dtype == AGT_DEFINE) r_free(rejected_sym->value.s);
   r_free(rejected_sym->name);
   r_free(rejected_sym);
   rejected_sym = nullptr;
@@ -98,13 +98,13 @@ static void resize_verbtables(int32_t count) {
 /* Categories                                                             */
 
 int categ_index(int dtype) {
-  if (dtype >= 0 && dtype < 64) return 0;
-  if (dtype & 64) return 1;
-  if (dtype >= 128 && dtype <= 146) return dtype - 126;
+  if (dtype >= 0 && dtype < AGT_VAR) return 0;
+  if (dtype & AGT_VAR) return 1;
+  if (dtype >= AGT_NUM && dtype <= AGT_GENFLAG) return dtype - AGT_NUM + 2;
   return -1;
 }
 
-static bool mixable(int dtype) { return (dtype & 64) || dtype == 129 || dtype == 133; }
+static bool mixable(int dtype) { return (dtype & AGT_VAR) || dtype == AGT_FLAG || dtype == AGT_CNT; }
 
 void set_category_type(int dtype, bool is_label) {
   int i = categ_index(dtype);
@@ -117,8 +117,8 @@ void set_category_type(int dtype, bool is_label) {
     categ_type[i] = is_label;
     // Exits lead to rooms or messages: once these are labelled, exits are
     // expected as labels too.
-    if (is_label && ((dtype == 8 && categ_type[5] != 0) ||
-                     (dtype == 131 && categ_type[0] != 0)))
+    if (is_label && ((dtype == AGT_ROOM && categ_type[5] != 0) ||
+                     (dtype == AGT_MSG && categ_type[0] != 0)))
       categ_type[categ_index(AGT_EXIT)] = 1;
   } else if (categ_type[i] != (uint8_t)is_label && !mixable(dtype)) {
     reporterror(PASS_1, E_FATAL, "Mixing numbers and labels for %ss.", type_name(dtype));
@@ -143,7 +143,7 @@ int16_t alloc_objectnum(int16_t *firstobj, int16_t *maxobj) {
   } else if (*maxobj < MAXNUM) {
     (*maxobj)++;
   } else if (*firstobj == 0) {
-    room_for_one_more(*maxobj, 8);
+    room_for_one_more(*maxobj, AGT_ROOM);
     return 0;
   }
   if (*firstobj != 0)
@@ -158,7 +158,7 @@ static int16_t next16(int16_t *cnt, int dtype) {
 }
 
 static int16_t new_attr_entry(int dtype) {
-  bool isflag = dtype == 143;
+  bool isflag = dtype == AGT_OBJFLAG;
   int16_t *cnt = isflag ? &oflag_cnt : &oprop_cnt;
   if (!room_for_one_more(*cnt, dtype)) return 0;
   int16_t n = (*cnt)++;
@@ -176,51 +176,51 @@ static int16_t new_attr_entry(int dtype) {
 }
 
 int16_t get_next_obj(int dtype) {
-  if (dtype & 64) dtype = 64;
+  if (dtype & AGT_VAR) dtype = AGT_VAR;
   set_category_type(dtype, true);
   switch (dtype) {
-    case 8:
+    case AGT_ROOM:
       return alloc_objectnum(&first_room, &maxroom);
-    case 16: {
+    case AGT_NOUN: {
       int16_t n = alloc_objectnum(&first_noun, &maxnoun);
       resize_nouns(maxnoun + 1);
       noun[maxnoun] = default0_noun;
       return n;
     }
-    case 32: {
+    case AGT_CREAT: {
       int16_t n = alloc_objectnum(&first_creat, &maxcreat);
       resize_creats(maxcreat + 1);
       creature[maxcreat] = default0_creat;
       return n;
     }
-    case 64: return next16(&VAR_NUM, dtype);
-    case 129: return next16(&FLAG_NUM, dtype);
-    case 133: return next16(&CNT_NUM, dtype);
-    case 132: return next16(&MAX_USTR, dtype);
-    case 142: return next16(&NUM_ERR, dtype);
-    case 130: return (int16_t)++MaxQuestion;
-    case 131: return (int16_t)++last_message;
-    case 136: return (int16_t)++maxpict;
-    case 138: return (int16_t)++maxfont;
-    case 139: return (int16_t)++maxsong;
-    case 137:
+    case AGT_VAR: return next16(&VAR_NUM, dtype);
+    case AGT_FLAG: return next16(&FLAG_NUM, dtype);
+    case AGT_CNT: return next16(&CNT_NUM, dtype);
+    case AGT_STR: return next16(&MAX_USTR, dtype);
+    case AGT_ERR: return next16(&NUM_ERR, dtype);
+    case AGT_QUEST: return (int16_t)++MaxQuestion;
+    case AGT_MSG: return (int16_t)++last_message;
+    case AGT_PIC: return (int16_t)++maxpict;
+    case AGT_FONT: return (int16_t)++maxfont;
+    case AGT_SONG: return (int16_t)++maxsong;
+    case AGT_PIX:
       if (maxpix >= 31) {
         reporterror(PASS_1, E_ERROR, "Too many RoomPIXs defined.", nullptr);
         return 0;
       }
       return (int16_t)++maxpix;
-    case 140:
+    case AGT_ROOMFLAG:
       if (flag_noun_cnt >= 31) {
         reporterror(PASS_1, E_ERROR, "Too many flag nouns defined.", nullptr);
         return 0;
       }
       return ++flag_noun_cnt;
-    case 135:
+    case AGT_SUB:
       if (!room_for_one_more(MAX_SUB, dtype)) return 0;
       create_sub(MAX_SUB + 1);
       return MAX_SUB;
-    case 143:
-    case 144:
+    case AGT_OBJFLAG:
+    case AGT_PROP:
       return new_attr_entry(dtype);
     default:
       rprintf("INT ERR: get_next_object(), unexpected dtype.\n");
@@ -279,10 +279,10 @@ static void raise_to(T *cnt, int32_t n) {
 
 int16_t make_obj(int32_t objnum, int dtype) {
   int32_t n = objnum;
-  if (dtype & 64) dtype = 64;
+  if (dtype & AGT_VAR) dtype = AGT_VAR;
   if (pass == PASS_1) set_category_type(dtype, false);
   // Only variables, flags and counters may be numbered 0.
-  if (n < 0 || (n == 0 && dtype != 64 && dtype != 129 && dtype != 133)) {
+  if (n < 0 || (n == 0 && dtype != AGT_VAR && dtype != AGT_FLAG && dtype != AGT_CNT)) {
     reporterror(PASS_1, E_ERROR, "Negative %s number found.", type_name(dtype));
     return 0;
   }
@@ -291,30 +291,30 @@ int16_t make_obj(int32_t objnum, int dtype) {
     return 0;
   }
   switch (dtype) {
-    case 8:
+    case AGT_ROOM:
       if (n < first_room) first_room = (int16_t)n;
       if (n > maxroom) maxroom = (int16_t)n;
       break;
-    case 16: number_noun((int16_t)n); break;
-    case 32: number_creat((int16_t)n); break;
-    case 64: raise_to(&VAR_NUM, n); break;
-    case 129: raise_to(&FLAG_NUM, n); break;
-    case 133: raise_to(&CNT_NUM, n); break;
-    case 132: raise_to(&MAX_USTR, n); break;
-    case 142: raise_to(&NUM_ERR, n); break;
-    case 130: raise_to(&MaxQuestion, n); break;
-    case 131: raise_to(&last_message, n); break;
-    case 136: raise_to(&maxpict, n); break;
-    case 138: raise_to(&maxfont, n); break;
-    case 139: raise_to(&maxsong, n); break;
-    case 135:
+    case AGT_NOUN: number_noun((int16_t)n); break;
+    case AGT_CREAT: number_creat((int16_t)n); break;
+    case AGT_VAR: raise_to(&VAR_NUM, n); break;
+    case AGT_FLAG: raise_to(&FLAG_NUM, n); break;
+    case AGT_CNT: raise_to(&CNT_NUM, n); break;
+    case AGT_STR: raise_to(&MAX_USTR, n); break;
+    case AGT_ERR: raise_to(&NUM_ERR, n); break;
+    case AGT_QUEST: raise_to(&MaxQuestion, n); break;
+    case AGT_MSG: raise_to(&last_message, n); break;
+    case AGT_PIC: raise_to(&maxpict, n); break;
+    case AGT_FONT: raise_to(&maxfont, n); break;
+    case AGT_SONG: raise_to(&maxsong, n); break;
+    case AGT_SUB:
       if (n > MAX_SUB) create_sub(n);
       break;
-    case 137:
+    case AGT_PIX:
       // Numbered room pictures size the list too; pix_name holds 31.
       if (n <= 31) raise_to(&maxpix, n);
       break;
-    case 140:
+    case AGT_ROOMFLAG:
       break;
     default:
       rprintf("INT ERR: make_obj(), unexpected dtype.\n");
@@ -445,12 +445,12 @@ struct declare_type_rec {
 };
 
 static const declare_type_rec declare_types[] = {
-    {"object", 0},      {"room", 8},        {"noun", 16},      {"creature", 32},
-    {"variable", 64},   {"number", 128},    {"flag", 129},     {"question", 130},
-    {"message", 131},   {"string", 132},    {"counter", 133},  {"direction", 134},
-    {"subroutine", 135}, {"picture", 136},  {"pix", 137},      {"font", 138},
-    {"song", 139},      {"roomflag", 140},  {"time", 141},     {"stdmsg", 142},
-    {"exit", 145}};
+    {"object", 0},      {"room", AGT_ROOM},        {"noun", AGT_NOUN},      {"creature", AGT_CREAT},
+    {"variable", AGT_VAR},   {"number", AGT_NUM},    {"flag", AGT_FLAG},     {"question", AGT_QUEST},
+    {"message", AGT_MSG},   {"string", AGT_STR},    {"counter", AGT_CNT},  {"direction", AGT_DIR},
+    {"subroutine", AGT_SUB}, {"picture", AGT_PIC},  {"pix", AGT_PIX},      {"font", AGT_FONT},
+    {"song", AGT_SONG},      {"roomflag", AGT_ROOMFLAG},  {"time", AGT_TIME},     {"stdmsg", AGT_ERR},
+    {"exit", AGT_EXIT}};
 
 // LABEL [name] type number: names a number without declaring anything.
 void p_declaration() {
@@ -491,7 +491,7 @@ void p_declaration() {
       dtype = AGT_NUM;
     }
   }
-  if (!is_object && dtype != AGT_NUM && dtype != 134 && !(dtype == 129 && n == 0))
+  if (!is_object && dtype != AGT_NUM && dtype != AGT_DIR && !(dtype == AGT_FLAG && n == 0))
     reporterror(PASS_1, E_NOTE, "LABEL does not create new objects.", nullptr);
   sym->dtype = (int16_t)dtype;
   sym->value.n = n;
@@ -573,11 +573,11 @@ void qgfc_symbol(const char *name, int32_t val, int dtype) {
 
 void make_special_labels() {
   if (verflag != v_qgf) return;
-  qgfc_symbol("qgfc:first room", first_room, 8);
-  qgfc_symbol("qgfc:last room", maxroom, 8);
-  qgfc_symbol("qgfc:first noun", first_noun, 16);
-  qgfc_symbol("qgfc:last noun", maxnoun, 16);
-  qgfc_symbol("qgfc:first creature", first_creat, 32);
-  qgfc_symbol("qgfc:last creature", maxcreat, 32);
+  qgfc_symbol("qgfc:first room", first_room, AGT_ROOM);
+  qgfc_symbol("qgfc:last room", maxroom, AGT_ROOM);
+  qgfc_symbol("qgfc:first noun", first_noun, AGT_NOUN);
+  qgfc_symbol("qgfc:last noun", maxnoun, AGT_NOUN);
+  qgfc_symbol("qgfc:first creature", first_creat, AGT_CREAT);
+  qgfc_symbol("qgfc:last creature", maxcreat, AGT_CREAT);
   qgfc_symbol("qgfc:exit message base", exitmsg_base, AGT_NUM);
 }

@@ -99,7 +99,7 @@ void p_define() {
     symbol_def *sym = p_new_symbol();
     if (*lineptr != 0) lineptr++;
     sym->value.s = rstrdup(lineptr);
-    sym->dtype = 256;
+    sym->dtype = AGT_DEFINE;
     sym->usecnt = 0;
     return;
   }
@@ -110,7 +110,7 @@ void p_define() {
     sym = symsearch(lineptr + 1);
     pos = lineptr + strlen(lineptr);
   }
-  if (sym == nullptr || sym->dtype != 256) return;
+  if (sym == nullptr || sym->dtype != AGT_DEFINE) return;
   mark_active(sym);
   sym->usecnt = 2;  // never reported as unused
   lineptr = pos;
@@ -180,7 +180,7 @@ static char *expand_label_at(char **ptr, char *end, int depth) {
   if (**ptr != start_label) return nullptr;
   char *save = *ptr;
   symbol_def *sym = scan_label_at(ptr, end, false);
-  if (sym != nullptr && sym->dtype == 256 && is_active(sym)) {
+  if (sym != nullptr && sym->dtype == AGT_DEFINE && is_active(sym)) {
     if (depth == 0) replacements = 0;
     if (++replacements > MAX_REPLACEMENTS) {
       char limit[12];
@@ -224,9 +224,9 @@ struct codetype_rec {
 
 // Only lower-case letters are checked.
 static const codetype_rec codetypes[] = {
-    {'s', 132, "[%s] is not a string."}, {'f', 129, "[%s] is not a flag."},
-    {'o', 16, "[%s] is not a noun."},    {'l', 16, "[%s] is not a noun."},
-    {'v', 64, "[%s] is not a variable."}, {'c', 133, "[%s] is not a counter."}};
+    {'s', AGT_STR, "[%s] is not a string."}, {'f', AGT_FLAG, "[%s] is not a flag."},
+    {'o', AGT_NOUN, "[%s] is not a noun."},    {'l', AGT_NOUN, "[%s] is not a noun."},
+    {'v', AGT_VAR, "[%s] is not a variable."}, {'c', AGT_CNT, "[%s] is not a counter."}};
 
 bool validate_replacecode(const char *subs, const symbol_def *sym) {
   for (const codetype_rec &t : codetypes)
@@ -246,7 +246,7 @@ void mismatch_error(char c) {
 // The number a code's label becomes; false (with a warning) when it does not
 // fit the five digits that a label's place in the text is sized for.
 static bool code_value(const symbol_def *sym, int32_t *v) {
-  *v = sym->dtype == 256 ? 0 : sym->value.n;
+  *v = sym->dtype == AGT_DEFINE ? 0 : sym->value.n;
   if (*v >= 0 && *v < 32767) return true;
   reporterror(PASS_2, E_WARNING, "Value out of range for %s.", type_name(sym->dtype));
   return false;

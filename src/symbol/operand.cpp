@@ -23,7 +23,7 @@ static bool is_blank(char c) {
 }
 
 // Any code with the variable bit counts as a variable.
-static int norm_type(int dtype) { return (dtype & 64) ? 64 : dtype; }
+static int norm_type(int dtype) { return (dtype & AGT_VAR) ? AGT_VAR : dtype; }
 
 // The signature is a wrapping 32-bit sum of magnitudes.
 static void add_to_sig(int32_t r) {
@@ -37,11 +37,11 @@ static void add_to_sig(int32_t r) {
 bool typematch(int dtype1, int sym_dtype) {
   dtype1 = norm_type(dtype1);
   if (dtype1 == AGT_NUM) return true;  // any label may stand for a number
-  if (dtype1 < 128 && (dtype1 & sym_dtype) != 0) return true;
+  if (dtype1 < AGT_NUM && (dtype1 & sym_dtype) != 0) return true;
   if (dtype1 == sym_dtype) return true;
-  if (dtype1 == AGT_GENFLAG && (sym_dtype == 140 || sym_dtype == 137)) return true;
-  if (dtype1 == OBJ_ATTR_REF && (sym_dtype == 143 || sym_dtype == 144)) return true;
-  return dtype1 == AGT_EXIT && (sym_dtype == 8 || sym_dtype == 131 || sym_dtype == 1);
+  if (dtype1 == AGT_GENFLAG && (sym_dtype == AGT_ROOMFLAG || sym_dtype == AGT_PIX)) return true;
+  if (dtype1 == ARG_OBJATTR && (sym_dtype == AGT_OBJFLAG || sym_dtype == AGT_PROP)) return true;
+  return dtype1 == AGT_EXIT && (sym_dtype == AGT_ROOM || sym_dtype == AGT_MSG || sym_dtype == AGT_NONE);
 }
 
 void typecheck(int dtype1, int sym_dtype, int32_t sym_val, const char *symname) {
@@ -66,24 +66,24 @@ static bool within(int32_t val, int32_t lo, int32_t hi) { return val >= lo && va
 
 bool misc_rangecheck(int32_t val, int dtype) {
   switch (norm_type(dtype)) {
-    case 64: return within(val, 0, VAR_NUM);
+    case AGT_VAR: return within(val, 0, VAR_NUM);
     case AGT_NUM: return true;
-    case 129: return within(val, 0, FLAG_NUM);
-    case 130: return within(val, 1, MaxQuestion);
-    case 131: return within(val, 1, last_message);
-    case 132: return within(val, 1, MAX_USTR);
-    case 133: return within(val, 0, CNT_NUM);
-    case 134: return within(val, 1, 12);
-    case 135: return within(val, 1, MAX_SUB);
-    case 136: return within(val, 0, maxpict);
-    case 137: return within(val, 1, maxpix);
-    case 138: return within(val, 1, maxfont);
-    case 139: return within(val, 1, maxsong);
-    case 140: return within(val, 1, 32);
+    case AGT_FLAG: return within(val, 0, FLAG_NUM);
+    case AGT_QUEST: return within(val, 1, MaxQuestion);
+    case AGT_MSG: return within(val, 1, last_message);
+    case AGT_STR: return within(val, 1, MAX_USTR);
+    case AGT_CNT: return within(val, 0, CNT_NUM);
+    case AGT_DIR: return within(val, 1, 12);
+    case AGT_SUB: return within(val, 1, MAX_SUB);
+    case AGT_PIC: return within(val, 0, maxpict);
+    case AGT_PIX: return within(val, 1, maxpix);
+    case AGT_FONT: return within(val, 1, maxfont);
+    case AGT_SONG: return within(val, 1, maxsong);
+    case AGT_ROOMFLAG: return within(val, 1, 32);
     case AGT_TIME: return within(val, 0, 2400);
-    case 142: return within(val, 1, NUM_ERR);
-    case 143: return within(val, 0, oflag_cnt - 1);
-    case 144: return within(val, 0, oprop_cnt - 1);
+    case AGT_ERR: return within(val, 1, NUM_ERR);
+    case AGT_OBJFLAG: return within(val, 0, oflag_cnt - 1);
+    case AGT_PROP: return within(val, 0, oprop_cnt - 1);
     case AGT_EXIT:
       return obj_rangecheck(val, 9) ||
              within(val - exitmsg_base, 1, last_message);
@@ -97,11 +97,11 @@ bool misc_rangecheck(int32_t val, int dtype) {
 void label_err_msg(int32_t val, int dtype) {
   if (!strict_type) {
     // Numbers that are as good as labels.
-    if (dtype < 64 && (((dtype & 1) && val == 0) || ((dtype & 2) && val == 1) ||
-                       ((dtype & 4) && val == 1000)))
+    if (dtype < AGT_VAR && (((dtype & AGT_NONE) && val == 0) || ((dtype & AGT_SELF) && val == 1) ||
+                       ((dtype & AGT_WORN) && val == 1000)))
       return;
-    if (dtype == 129 && val == 0) return;
-    if (dtype == 134) return;
+    if (dtype == AGT_FLAG && val == 0) return;
+    if (dtype == AGT_DIR) return;
     if (dtype == AGT_EXIT && val > exitmsg_base) return;
   }
   reporterror(PASS_2, E_WARNING, "Expect labels instead of numbers for %ss.", type_name(dtype));
@@ -121,10 +121,10 @@ int32_t rangecheck(int32_t val, int dtype, bool is_label) {
   if (dtype == AGT_NUM) return val;
   int categ = categ_index(dtype);
   if (!is_label && categ >= 0 && categ_type[categ] == 1) label_err_msg(val, dtype);
-  bool ok = dtype < 64 ? obj_rangecheck(val, dtype) : misc_rangecheck(val, dtype);
+  bool ok = dtype < AGT_VAR ? obj_rangecheck(val, dtype) : misc_rangecheck(val, dtype);
   if (ok) return val;
   reporterror(PASS_2, E_WARNING, "Value out of range for %s.", type_name(dtype));
-  return dtype < 64 ? safe_object(dtype) : 0;
+  return dtype < AGT_VAR ? safe_object(dtype) : 0;
 }
 
 int16_t cell16(int32_t v) {
@@ -142,11 +142,11 @@ int16_t cell16(int32_t v) {
 int16_t symbol_val(symbol_def *sym, int dtype) {
   if (sym == nullptr) return 0;
   typecheck(dtype, sym->dtype, sym->value.n, sym->name);
-  if (sym->dtype == 256) return 0;
+  if (sym->dtype == AGT_DEFINE) return 0;
   int32_t v = sym->value.n;
   // Room flags are 1..32 and room pictures 33..64 where either may stand.
-  if (dtype == AGT_GENFLAG && sym->dtype == 137) v += 32;
-  if (dtype == AGT_EXIT && sym->dtype == 131) v += exitmsg_base;
+  if (dtype == AGT_GENFLAG && sym->dtype == AGT_PIX) v += 32;
+  if (dtype == AGT_EXIT && sym->dtype == AGT_MSG) v += exitmsg_base;
   return cell16(rangecheck(v, dtype, true));
 }
 
@@ -168,7 +168,7 @@ int32_t p_lookup_label(int dtype, bool do_declare) {
   } else {
     int32_t n = p_number();
     // The counters cover every number used.
-    if ((dtype & 64) || dtype == 129 || dtype == 133) make_obj(n, dtype);
+    if ((dtype & AGT_VAR) || dtype == AGT_FLAG || dtype == AGT_CNT) make_obj(n, dtype);
     r = rangecheck(n, dtype, false);
   }
   add_to_sig(r);
@@ -194,7 +194,7 @@ bool find_propref(bool accept_propref) {
 static int attr_type_of_number() {
   char *start = lineptr;
   while (is_digit(*lineptr)) lineptr++;
-  int t = find_propref(true) ? 144 : 143;
+  int t = find_propref(true) ? AGT_PROP : AGT_OBJFLAG;
   lineptr = start;
   return t;
 }
@@ -232,7 +232,7 @@ int32_t p_operand(int dtype, int *optype, bool accept_propref) {
   }
   p_skipjunk(1, PASS_2);
   if (is_digit(*lineptr))
-    return p_label(dtype == OBJ_ATTR_REF ? attr_type_of_number() : dtype);
+    return p_label(dtype == ARG_OBJATTR ? attr_type_of_number() : dtype);
   if (*lineptr != start_label) {
     reporterror(PASS_2, E_ERROR, "Do not recognize operand '%s'.", lineptr);
     return 0;
@@ -240,15 +240,15 @@ int32_t p_operand(int dtype, int *optype, bool accept_propref) {
   symbol_def *sym = scan_label(&lineptr, true);
   if (sym == nullptr) return 0;
   // The argument is taken from the variable at run time.
-  if (!(dtype & 64) && sym->dtype == 64) {
+  if (!(dtype & AGT_VAR) && sym->dtype == AGT_VAR) {
     *optype |= 1;
     return sym->value.n;
   }
   int want;
-  if (dtype == OBJ_ATTR_REF) want = find_propref(true) ? 144 : 143;
+  if (dtype == ARG_OBJATTR) want = find_propref(true) ? AGT_PROP : AGT_OBJFLAG;
   else want = find_propref(accept_propref) ? 56 : dtype;
   typecheck(want, sym->dtype, sym->value.n, sym->name);
-  return sym->dtype == 256 ? 0 : sym->value.n;
+  return sym->dtype == AGT_DEFINE ? 0 : sym->value.n;
 }
 
 /* ---------------------------------------------------------------------- */
@@ -303,5 +303,5 @@ int16_t p_exit(const char *field) {
 int16_t p_genmsg(const char *sectname) {
   p_skipjunk(2, PASS_2);
   if (*lineptr == 0 || *lineptr == start_quote) return message_in_place(sectname);
-  return (int16_t)p_label(131);
+  return (int16_t)p_label(AGT_MSG);
 }

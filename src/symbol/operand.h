@@ -4,9 +4,8 @@
 
 #include "symbol/symtab.h"
 
-// Expected types are the symbol type codes; 147 (p_operand only) is an
-// object flag or property.
-constexpr int OBJ_ATTR_REF = 147;
+// Expected types are the symbol type codes; ARG_OBJATTR (p_operand only) is
+// an object flag or property.
 
 // Pass 1: 0; pass 2: p_lookup_label(dtype, false).
 int32_t p_label(int dtype);

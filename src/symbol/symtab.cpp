@@ -192,9 +192,9 @@ void update_symtable() {
   for (int i = 0; i < SYM_BUCKETS; i++)
     for (symbol_def *p = hashsym[i]; p != nullptr; p = p->next) {
       if (p->usecnt != 0) continue;
-      if (p->dtype == 8) p->value.n += first_room;
-      else if (p->dtype == 16) p->value.n += first_noun;
-      else if (p->dtype == 32) p->value.n += first_creat;
+      if (p->dtype == AGT_ROOM) p->value.n += first_room;
+      else if (p->dtype == AGT_NOUN) p->value.n += first_noun;
+      else if (p->dtype == AGT_CREAT) p->value.n += first_creat;
     }
 }
 
@@ -205,7 +205,7 @@ void dump_symbol() {
     rprintf("%5ld: ", (long)i);
     for (symbol_def *p = hashsym[i]; p != nullptr; p = p->next) {
       rprintf("%s", p->name);
-      if (p->dtype == 256) rprintf("{%s}, ", p->value.s);
+      if (p->dtype == AGT_DEFINE) rprintf("{%s}, ", p->value.s);
       else rprintf("(%ld), ", (long)p->value.n);
     }
     rprintf("\n");
@@ -216,7 +216,7 @@ void verify_label_use() {
   for (int i = 0; i < SYM_BUCKETS; i++)
     for (symbol_def *p = hashsym[i]; p != nullptr; p = p->next) {
       // A question is named by its QUESTION and its ANSWER section.
-      if (p->dtype == 130) p->usecnt--;
+      if (p->dtype == AGT_QUEST) p->usecnt--;
       if (p->usecnt <= 1) reporterror(PASS_2, E_NOTE, "Label [%s] declared but not used.", p->name);
     }
 }
@@ -228,8 +228,8 @@ static const char *const scalar_names[] = {
     "room flag/pix"};
 
 const char *type_name(int dtype) {
-  if (dtype & 64) return "variable";
-  if (dtype < 64) return "object";
-  if (dtype >= 128 && dtype <= 146) return scalar_names[dtype - 128];
+  if (dtype & AGT_VAR) return "variable";
+  if (dtype < AGT_VAR) return "object";
+  if (dtype >= AGT_NUM && dtype <= AGT_GENFLAG) return scalar_names[dtype - AGT_NUM];
   return "<unknown>";
 }

@@ -40,7 +40,7 @@ void getbase(int ot, int32_t *base, uint8_t *bit) {
 }
 
 void alloc_userattr(int n, int mask, int t) {
-  if (t == 143) {
+  if (t == AGT_OBJFLAG) {
     if (n < 0 || n >= oflag_cnt) return;
     flagdef_rec &f = flagtable[n];
     if (mask & 1) getbase(0, &f.r, &f.rbit);
@@ -104,7 +104,7 @@ bool p_objattr(int t, uint8_t *oflag, int32_t *oprop, bool notflag) {
   symbol_def *sym = scan_label(&lineptr, true);
   if (sym == nullptr) return true;
   int32_t id = sym->value.n;
-  if (sym->dtype == 143) {
+  if (sym->dtype == AGT_OBJFLAG) {
     if (id < 0 || id >= oflag_cnt) return true;
     int bit = 0;
     int32_t pos = lookup_objflag(id, t, &bit);
@@ -112,11 +112,11 @@ bool p_objattr(int t, uint8_t *oflag, int32_t *oprop, bool notflag) {
       op_simpflag(oflag + (pos - base0[t][0]), bit, notflag ? 0 : 1);
     return true;
   }
-  if (sym->dtype == 144 && !notflag) {
+  if (sym->dtype == AGT_PROP && !notflag) {
     if (id < 0 || id >= oprop_cnt) return true;
     int32_t pos = lookup_objprop(id, t);
     if (pos == -1 || oprop == nullptr) return true;
-    oprop[pos - base0[t][1]] = p_label(128);
+    oprop[pos - base0[t][1]] = p_label(AGT_NUM);
     return true;
   }
   reporterror(PASS_2, E_WARNING,

@@ -245,11 +245,11 @@ TEST_F(Decl, DeclarationErrors) {
 }
 
 TEST_F(Decl, MakeObjChecksTheNumberBeforeRecordingIt) {
-  EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(-4, 64), 0); }), "Error: Negative variable number found.\n");
+  EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(-4, AGT_VAR), 0); }), "Error: Negative variable number found.\n");
   EXPECT_EQ(VAR_NUM, -1);
   EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(5, 192), 5); }), "");  // bit 64: a variable
   EXPECT_EQ(VAR_NUM, 5);
-  EXPECT_EQ(output_of([] { make_obj(3, 143); }), "INT ERR: make_obj(), unexpected dtype.\n");
+  EXPECT_EQ(output_of([] { make_obj(3, AGT_OBJFLAG); }), "INT ERR: make_obj(), unexpected dtype.\n");
   EXPECT_EQ(oflag_cnt, 0);
 }
 
@@ -272,18 +272,18 @@ TEST_F(Decl, DuplicateLabelKeepsFirstValue) {
 TEST_F(Decl, SequenceLines) {
   ignore_extra_text = 0;
   set_line("[a] [b]  [c]");
-  EXPECT_EQ(output_of([] { p_declare_seq(129); }), "");
+  EXPECT_EQ(output_of([] { p_declare_seq(AGT_FLAG); }), "");
   EXPECT_EQ(sym("a")->value.n, 1);
   EXPECT_EQ(sym("c")->value.n, 3);
 
   // Only the first item may be a number; the second is extra text.
   set_line("7 9");
-  EXPECT_EQ(output_of([] { p_declare_seq(129); }), "Warning: Ignoring extra text on line: \"9\".\n");
+  EXPECT_EQ(output_of([] { p_declare_seq(AGT_FLAG); }), "Warning: Ignoring extra text on line: \"9\".\n");
   EXPECT_EQ(FLAG_NUM, 7);
 
   ignore_extra_text = 1;
   set_line("20 21 [d]");
-  EXPECT_EQ(output_of([] { p_declare_seq(129); }), "");
+  EXPECT_EQ(output_of([] { p_declare_seq(AGT_FLAG); }), "");
   EXPECT_EQ(FLAG_NUM, 21);  // [d] is the label after 20
   EXPECT_EQ(sym("d")->value.n, 21);
 }

@@ -37,16 +37,16 @@ struct Operand : testing::Test {
     MAX_USTR = 1, NUM_ERR = 3, maxpict = 1, maxpix = 2, maxfont = maxsong = 1;
     oflag_cnt = 2, oprop_cnt = 1;
     for (int c : {0, 3, 5, 17, 18, 19}) categ_type[c] = 1;
-    qgfc_symbol("hall", 2, 8);
-    qgfc_symbol("lamp", 300, 16);
-    qgfc_symbol("locked", 4, 131);
-    qgfc_symbol("dark", 2, 137);
-    qgfc_symbol("score", 1, 64);
-    qgfc_symbol("lit", 0, 143);
-    qgfc_symbol("weight", 0, 144);
+    qgfc_symbol("hall", 2, AGT_ROOM);
+    qgfc_symbol("lamp", 300, AGT_NOUN);
+    qgfc_symbol("locked", 4, AGT_MSG);
+    qgfc_symbol("dark", 2, AGT_PIX);
+    qgfc_symbol("score", 1, AGT_VAR);
+    qgfc_symbol("lit", 0, AGT_OBJFLAG);
+    qgfc_symbol("weight", 0, AGT_PROP);
     qgfc_symbol("minus", -7, AGT_NUM);
     qgfc_symbol("big", 70000, AGT_NUM);
-    qgfc_symbol("text", 0, 256);
+    qgfc_symbol("text", 0, AGT_DEFINE);
     pass = 2;
   }
   void TearDown() override {
@@ -137,8 +137,8 @@ TEST_F(Operand, RangeMessagesBelongToPassTwo) {
   pass = 1;
   int32_t obj = 0, dir = 0;
   EXPECT_EQ(output_of([&] {
-              obj = rangecheck(3, 16, false);
-              dir = rangecheck(13, 134, false);
+              obj = rangecheck(3, AGT_NOUN, false);
+              dir = rangecheck(13, AGT_DIR, false);
             }),
             "");
   EXPECT_EQ(obj, 3);  // object ranges are not fixed in pass 1
@@ -168,10 +168,10 @@ TEST_F(Operand, SymbolValues) {
         << c.label;
     EXPECT_EQ(got, c.want) << c.label;
   }
-  EXPECT_EQ(symbol_val(nullptr, 16), 0);
+  EXPECT_EQ(symbol_val(nullptr, AGT_NOUN), 0);
   set_line("[locked] and more");
   char *p = lineptr;
-  EXPECT_EQ(label_val(&p, 131), 4);
+  EXPECT_EQ(label_val(&p, AGT_MSG), 4);
   EXPECT_STREQ(p, " and more");
 }
 
@@ -233,29 +233,29 @@ TEST_F(Operand, LookupCountsUsesAndNumbers) {
   symbol_def *lamp = symsearch("lamp");
   int32_t before = lamp->usecnt;
   set_line("[lamp] rest");
-  p_label(16);
+  p_label(AGT_NOUN);
   EXPECT_EQ(lamp->usecnt, before + 1);
   EXPECT_STREQ(lineptr, " rest");
   // A variable written as a number raises the count of variables.
   set_line("7");
-  EXPECT_EQ(p_label(64), 7);
+  EXPECT_EQ(p_label(AGT_VAR), 7);
   EXPECT_EQ(VAR_NUM, 7);
   // Pass 1 reads nothing.
   pass = 1;
   set_line("[lamp]");
-  EXPECT_EQ(p_label(16), 0);
+  EXPECT_EQ(p_label(AGT_NOUN), 0);
   EXPECT_STREQ(lineptr, "[lamp]");
 }
 
 TEST_F(Operand, DeclaresMissingLabelInPassTwoOnly) {
   pass = 1;
   set_line("[newflag]");
-  EXPECT_EQ(p_lookup_label(129, true), 0);
+  EXPECT_EQ(p_lookup_label(AGT_FLAG, true), 0);
   EXPECT_EQ(symsearch("newflag"), nullptr);
   pass = 2;
   game_sig = 0;
   set_line("[newflag]");
-  EXPECT_EQ(output_of([] { EXPECT_EQ(p_lookup_label(129, true), 6); }), "");
+  EXPECT_EQ(output_of([] { EXPECT_EQ(p_lookup_label(AGT_FLAG, true), 6); }), "");
   EXPECT_EQ(FLAG_NUM, 6);
   EXPECT_EQ(game_sig, 0);  // declaring is not resolving
   ASSERT_NE(symsearch("newflag"), nullptr);
@@ -339,7 +339,7 @@ TEST_F(Operand, ArgumentMessagesBelongToPassTwo) {
   for (const char *text : {"noun", "object", "name", "foo", ""}) {
     set_line(text);
     int mode = 0;
-    EXPECT_EQ(output_of([&] { p_operand(131, &mode, false); }), "") << text;
+    EXPECT_EQ(output_of([&] { p_operand(AGT_MSG, &mode, false); }), "") << text;
   }
 }
 

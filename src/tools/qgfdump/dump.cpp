@@ -7,6 +7,7 @@
 #include "command/optable.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"
+#include "symbol/symtab.h"
 #include "tools/qgfdump/symfile.h"
 #include "util/memory.h"
 
@@ -269,7 +270,7 @@ static void exit_show(int32_t e, char *buf, size_t size) {
     char text[128];
     descr_snippet(QB_MSG, e - gimg->exitmsg_base, text, sizeof text);
     snprintf(buf, size, "message %d%s", e - gimg->exitmsg_base, text);
-    add_label(buf, size, 131, e - gimg->exitmsg_base);
+    add_label(buf, size, AGT_MSG, e - gimg->exitmsg_base);
   } else {
     object_show(e, buf, size);
   }
@@ -327,9 +328,9 @@ static void actor_show(int32_t actor, char *buf, size_t size) {
 // something else: a picture, a room flag, an initial message; 0 for none.
 static int object_field_type(int block, const char *name) {
   if (block != QB_ROOM && block != QB_NOUN && block != QB_CREAT) return 0;
-  if (strcmp(name, "pict") == 0) return 136;
-  if (strcmp(name, "flagnum") == 0) return 140;
-  if (strcmp(name, "initdesc") == 0) return 131;
+  if (strcmp(name, "pict") == 0) return AGT_PIC;
+  if (strcmp(name, "flagnum") == 0) return AGT_ROOMFLAG;
+  if (strcmp(name, "initdesc") == 0) return AGT_MSG;
   return 0;
 }
 
@@ -565,7 +566,7 @@ static void item_name(char *buf, size_t size, const char *item, int type, int32_
 static void dump_descrs(node_rec *root, int block, const char *key, const char *head,
                         const char *item) {
   node_rec *s = section(root, true, key, "%s (%d)", head, qgf_numrec(gimg, block));
-  int type = block == QB_ERR ? 142 : 131;
+  int type = block == QB_ERR ? AGT_ERR : AGT_MSG;
   for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
@@ -587,9 +588,9 @@ static void dump_questions(node_rec *root) {
   for (int32_t i = 0; i < qgf_numrec(gimg, QB_QUEST); i++) {
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
-    label_member(o, "symbol", 130, i + 1);
+    label_member(o, "symbol", AGT_QUEST, i + 1);
     char name[300];
-    item_name(name, sizeof name, "Question", 130, i + 1);
+    item_name(name, sizeof name, "Question", AGT_QUEST, i + 1);
     nd_textf(o, "%s", name);
     descr_node(o, "question", fval(QB_QUEST, i, "start"), fval(QB_QUEST, i, "size"));
     descr_node(o, "answer", fval(QB_ANS, i, "start"), fval(QB_ANS, i, "size"));
@@ -608,11 +609,11 @@ static void dump_ustrings(node_rec *root) {
     }
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
-    label_member(o, "symbol", 132, i + 1);
+    label_member(o, "symbol", AGT_STR, i + 1);
     nd_str(o, "text", t, len);
     char *e = escape_text(t, len);
     char lab[300] = "";
-    add_label(lab, sizeof lab, 132, i + 1);
+    add_label(lab, sizeof lab, AGT_STR, i + 1);
     nd_textf(o, "%3d: \"%s\"%s", i + 1, e, lab);
     r_free(e);
   }
@@ -677,8 +678,8 @@ static void dump_verbs(node_rec *root) {
       char t[160];
       word_show(w, t, sizeof t);
       snprintf(ident, sizeof ident, ", id %s", t);
-      add_label(ident, sizeof ident, 135, v - OLD_BASE_VERB - ndummy + 1);
-      label_member(o, "symbol", 135, v - OLD_BASE_VERB - ndummy + 1);
+      add_label(ident, sizeof ident, AGT_SUB, v - OLD_BASE_VERB - ndummy + 1);
+      label_member(o, "symbol", AGT_SUB, v - OLD_BASE_VERB - ndummy + 1);
     }
     nd_textf(o, "%3d %-18s synonyms %s%s", v, name, syn->text, ident);
     o->flags |= NF_HIDE;
@@ -718,7 +719,7 @@ static void dump_dict(node_rec *root) {
 // A list of static strings (file names): number, offset and text.
 static void dump_names(node_rec *root, int block, const char *key, const char *head) {
   node_rec *s = section(root, true, key, "%s (%d)", head, qgf_numrec(gimg, block));
-  int type = block == QB_PICTFILE ? 136 : block == QB_FONTFILE ? 138 : 139;
+  int type = block == QB_PICTFILE ? AGT_PIC : block == QB_FONTFILE ? AGT_FONT : AGT_SONG;
   for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
     int32_t off = qgf_value(gimg, block, i), len;
     char *t = string_at(QB_STATIC, off, &len);
@@ -743,7 +744,7 @@ static void dump_roompix(node_rec *root) {
     char *t = string_at(QB_STATIC, off, &len);
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
-    label_member(o, "symbol", 137, i + 1);
+    label_member(o, "symbol", AGT_PIX, i + 1);
     nd_int(o, "word", w);
     nd_int(o, "offset", off);
     nd_str(o, "file", t, len);
@@ -751,7 +752,7 @@ static void dump_roompix(node_rec *root) {
     word_show(w, ws, sizeof ws);
     char *e = escape_text(t, len);
     char lab[300] = "";
-    add_label(lab, sizeof lab, 137, i + 1);
+    add_label(lab, sizeof lab, AGT_PIX, i + 1);
     nd_textf(o, "%3d: %s, file \"%s\"%s", i + 1, ws, e, lab);
     r_free(e);
     r_free(t);
@@ -762,7 +763,7 @@ static void dump_roompix(node_rec *root) {
 // Entry n of a block of flag nouns is room flag n, which may have a label.
 static void dump_words(node_rec *root, int block, const char *key, const char *head, int first) {
   node_rec *s = section(root, true, key, "%s (%d)", head, qgf_numrec(gimg, block));
-  int type = block == QB_FLAGNOUN ? 140 : 0;
+  int type = block == QB_FLAGNOUN ? AGT_ROOMFLAG : 0;
   for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
     int32_t w = qgf_value(gimg, block, i);
     char ws[300];
@@ -788,7 +789,7 @@ static void dump_opt(node_rec *root) {
 static void dump_records(node_rec *root, int block, const char *key, const char *head,
                          const char *item) {
   node_rec *s = section(root, true, key, "%s (%d)", head, qgf_numrec(gimg, block));
-  int type = block == QB_FLAGTABLE ? 143 : block == QB_PROPTABLE ? 144 : 0;
+  int type = block == QB_FLAGTABLE ? AGT_OBJFLAG : block == QB_PROPTABLE ? AGT_PROP : 0;
   for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i);
@@ -852,57 +853,57 @@ static void typed_text(int type, int32_t v, char *buf, size_t size);
 // An argument value of a token as its type names it, with its label.
 static void typed_value(int type, int32_t v, char *buf, size_t size) {
   typed_text(type, v, buf, size);
-  if (type & 64)
-    add_label(buf, size, 64, v);
-  else if (type == 146)
-    add_label(buf, size, v > 32 ? 137 : 140, v > 32 ? v - 32 : v);
-  else if (type >= 128 && type != 145)
+  if (type & AGT_VAR)
+    add_label(buf, size, AGT_VAR, v);
+  else if (type == AGT_GENFLAG)
+    add_label(buf, size, v > 32 ? AGT_PIX : AGT_ROOMFLAG, v > 32 ? v - 32 : v);
+  else if (type >= AGT_NUM && type != AGT_EXIT)
     add_label(buf, size, type, v);
 }
 
 static void typed_text(int type, int32_t v, char *buf, size_t size) {
   char text[128] = "";
-  if (type & 64) {  // every code with this bit names a variable
+  if (type & AGT_VAR) {  // every code with this bit names a variable
     snprintf(buf, size, "variable %d", v);
     return;
   }
   switch (type) {
-    case 129: snprintf(buf, size, "flag %d", v); return;
-    case 130:
+    case AGT_FLAG: snprintf(buf, size, "flag %d", v); return;
+    case AGT_QUEST:
       descr_snippet(QB_QUEST, v, text, sizeof text);
       snprintf(buf, size, "question %d%s", v, text);
       return;
-    case 131:
+    case AGT_MSG:
       descr_snippet(QB_MSG, v, text, sizeof text);
       snprintf(buf, size, "message %d%s", v, text);
       return;
-    case 132: snprintf(buf, size, "user string %d", v); return;
-    case 133: snprintf(buf, size, "counter %d", v); return;
-    case 134:
+    case AGT_STR: snprintf(buf, size, "user string %d", v); return;
+    case AGT_CNT: snprintf(buf, size, "counter %d", v); return;
+    case AGT_DIR:
       snprintf(buf, size, "direction %d%s%s%s", v, v >= 1 && v <= 12 ? " (" : "",
                v >= 1 && v <= 12 ? exit_name[v - 1] : "", v >= 1 && v <= 12 ? ")" : "");
       return;
-    case 135: snprintf(buf, size, "subroutine %d", v); return;
-    case 136: snprintf(buf, size, "picture %d", v); return;
-    case 137: snprintf(buf, size, "room pix %d", v); return;
-    case 138: snprintf(buf, size, "font %d", v); return;
-    case 139: snprintf(buf, size, "song %d", v); return;
-    case 140: snprintf(buf, size, "room flag %d", v); return;
-    case 142:
+    case AGT_SUB: snprintf(buf, size, "subroutine %d", v); return;
+    case AGT_PIC: snprintf(buf, size, "picture %d", v); return;
+    case AGT_PIX: snprintf(buf, size, "room pix %d", v); return;
+    case AGT_FONT: snprintf(buf, size, "font %d", v); return;
+    case AGT_SONG: snprintf(buf, size, "song %d", v); return;
+    case AGT_ROOMFLAG: snprintf(buf, size, "room flag %d", v); return;
+    case AGT_ERR:
       descr_snippet(QB_ERR, v, text, sizeof text);
       snprintf(buf, size, "standard message %d%s", v, text);
       return;
-    case 143: snprintf(buf, size, "objflag %d", v); return;
-    case 144: snprintf(buf, size, "prop %d", v); return;
-    case 145: exit_show(v, buf, size); return;
-    case 146:
+    case AGT_OBJFLAG: snprintf(buf, size, "objflag %d", v); return;
+    case AGT_PROP: snprintf(buf, size, "prop %d", v); return;
+    case AGT_EXIT: exit_show(v, buf, size); return;
+    case AGT_GENFLAG:
       if (v > 32)
         snprintf(buf, size, "room pix %d", v - 32);
       else
         snprintf(buf, size, "room flag %d", v);
       return;
     default:
-      if (type > 0 && type < 64)
+      if (type > 0 && type < AGT_VAR)
         object_show(v, buf, size);
       else
         snprintf(buf, size, "%d", v);
@@ -930,19 +931,19 @@ static void arg_node(node_rec *args, int type, int mode, int32_t cell, bool jump
   nd_int(a, "value", cell);
   if (mode == 1) {
     snprintf(buf, size, "value of variable %d", cell);
-    add_label(buf, size, 64, cell);
-    label_member(a, "symbol", 64, cell);
+    add_label(buf, size, AGT_VAR, cell);
+    label_member(a, "symbol", AGT_VAR, cell);
   } else if (jump && cell == 32000)
     snprintf(buf, size, "-> end");
   else if (jump)
     snprintf(buf, size, "-> %d", cell);
   else {
     typed_value(type, cell, buf, size);
-    const char *l = type == 145 ? exit_label(cell) : nullptr;
+    const char *l = type == AGT_EXIT ? exit_label(cell) : nullptr;
     if (l != nullptr)
       nd_str(a, "symbol", l, static_cast<int32_t>(strlen(l)));
-    else if (type == 146)
-      label_member(a, "symbol", cell > 32 ? 137 : 140, cell > 32 ? cell - 32 : cell);
+    else if (type == AGT_GENFLAG)
+      label_member(a, "symbol", cell > 32 ? AGT_PIX : AGT_ROOMFLAG, cell > 32 ? cell - 32 : cell);
     else
       label_member(a, "symbol", type, cell);
   }

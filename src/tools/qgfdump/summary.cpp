@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "symbol/symtab.h"
 #include "tools/qgfdump/dump.h"
 #include "tools/qgfdump/symfile.h"
 #include "util/memory.h"
@@ -36,8 +37,8 @@ static void visit_arg(void *ctx, int code, int arg, int type, int mode, int32_t 
   // RandomMessage prints one of the messages from its first to its second.
   if (code == 1063 && arg == 1 && u->random_from >= 0)
     for (int32_t m = u->random_from; m <= v && m < u->nmsgs; m++) mark(u->message, u->nmsgs, m, 1);
-  if (type == 131) mark(u->message, u->nmsgs, v, 1);
-  if (type == 145 && v >= simg->exitmsg_base) mark(u->message, u->nmsgs, v - simg->exitmsg_base, 1);
+  if (type == AGT_MSG) mark(u->message, u->nmsgs, v, 1);
+  if (type == AGT_EXIT && v >= simg->exitmsg_base) mark(u->message, u->nmsgs, v - simg->exitmsg_base, 1);
 }
 
 // A line per object in list: its number and label.
@@ -170,7 +171,7 @@ static void check_messages_and_flags(node_rec *checks) {
   for (int32_t m = 1; m < u.nmsgs; m++)
     if (!u.message[m]) nums[n++] = m;
   number_list(checks, "unused_messages",
-              "messages no exit, no token and no INITIAL attribute uses", "message", 131, n, nums);
+              "messages no exit, no token and no INITIAL attribute uses", "message", AGT_MSG, n, nums);
   if (u.message_by_variable)
     nd_line(checks, "  (PrintVariableMessage may print any message by number)");
   for (uint8_t only : {1, 2}) {
@@ -178,10 +179,10 @@ static void check_messages_and_flags(node_rec *checks) {
     for (int32_t f = 0; f < u.nflags; f++)
       if (u.flag[f] == only) nums[n++] = f;
     if (only == 1)
-      number_list(checks, "flags_never_set", "flags tokens test but never set", "flag", 129, n,
+      number_list(checks, "flags_never_set", "flags tokens test but never set", "flag", AGT_FLAG, n,
                   nums);
     else
-      number_list(checks, "flags_never_tested", "flags tokens set but never test", "flag", 129,
+      number_list(checks, "flags_never_tested", "flags tokens set but never test", "flag", AGT_FLAG,
                   n, nums);
   }
   if (u.flag_by_variable) nd_line(checks, "  (some flag tokens take their flag from a variable)");

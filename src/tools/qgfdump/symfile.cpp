@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gamefile/formatsym.h"
+#include "symbol/symtab.h"
 #include "util/memory.h"
 
 // One label: the class of numbers it names (1 objects, 64 variables, else
@@ -22,9 +23,9 @@ static symlabel_rec *labels = nullptr;
 static int32_t label_count = 0, label_cap = 0;
 
 static int label_class(int type) {
-  if (type == 128 || type == 141 || type == 256) return 0;  // numbers, times, defines
-  if (type & 64) return 64;
-  if (type > 0 && type < 64) return 1;
+  if (type == AGT_NUM || type == AGT_TIME || type == AGT_DEFINE) return 0;  // numbers, times, defines
+  if (type & AGT_VAR) return 64;
+  if (type > 0 && type < AGT_VAR) return 1;
   return type;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command/optable.h"
+#include "symbol/symtab.h"
 #include "util/host.h"
 #include "util/memory.h"
 
@@ -54,15 +55,15 @@ constexpr int object_count = sizeof object_kind / sizeof object_kind[0];
 std::string type_name(int t) {
   std::string s;
   bool bracket = false;
-  if (t & 64) {
+  if (t & AGT_VAR) {
     s = "Var";
-    t &= ~64;
+    t &= ~AGT_VAR;
     if (t == 0) return s;
     s += "[";
     bracket = true;
   }
-  if (t >= 128) {
-    s += t - 128 < scalar_count ? scalar_kind[t - 128].name : "???";
+  if (t >= AGT_NUM) {
+    s += t - AGT_NUM < scalar_count ? scalar_kind[t - AGT_NUM].name : "???";
   } else if (t == 0) {
     s += "???";
   } else {
@@ -82,8 +83,8 @@ std::string type_name(int t) {
 bool used_scalar[scalar_count];
 
 void note_use(int t) {
-  t &= ~64;
-  if (t >= 128 && t - 128 < scalar_count) used_scalar[t - 128] = true;
+  t &= ~AGT_VAR;
+  if (t >= AGT_NUM && t - AGT_NUM < scalar_count) used_scalar[t - AGT_NUM] = true;
 }
 
 void scan_uses() {
