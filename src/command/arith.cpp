@@ -7,21 +7,21 @@
 
 #include "command/cmdhead.h"
 #include "command/metatoken.h"
+#include "command/optable.h"
 #include "driver/diag.h"
 #include "symbol/operand.h"
 #include "util/memory.h"
 
-constexpr int OP_SET = 8002;
-constexpr int PUSHSTACK_TOKEN = 1135;
-constexpr int STACK_OP_OFFSET = 6866;  // statement code - this = its stack action
+constexpr int STACK_OP_OFFSET = OP_set - OP_PopStack;  // statement code - this = its stack action
 
-// Variable action of each statement, indexed by statement code - 8002.
-static const int16_t var_op[6] = {1097, 1098, 1099, 1118, 1119, 1120};
+// Variable action of each statement, indexed by statement code - OP_set.
+static const int16_t var_op[6] = {OP_SetVariableTo,    OP_AddToVariable,  OP_SubtractFromVariable,
+                                   OP_MultiplyVariable, OP_DivideVariable, OP_ComputeRemainder};
 
 lval_rec *p_lval() {
   cmd_rec tmp{};
   int pos = 0, lip = 0, m = 0;
-  int32_t v = p_arg(OP_SET, 1, AGT_NUM, &m, "", &tmp, &pos, &lip);
+  int32_t v = p_arg(OP_set, 1, AGT_NUM, &m, "", &tmp, &pos, &lip);
   if (m == 0)
     reporterror(PASS_2, E_WARNING, "First argument must be variable or object property.",
                 nullptr);
@@ -45,13 +45,13 @@ int p_arith(cmd_rec *cmd, int ip, int op) {
   int32_t val = p_arg(op, 2, AGT_NUM, &vmode, "", cmd, &ip, nullptr);
 
   if (lv->size == 0) {
-    ip = write_metatoken(var_op[op - OP_SET], 2, vmode, lv->varnum, val, cmd, ip);
+    ip = write_metatoken(var_op[op - OP_set], 2, vmode, lv->varnum, val, cmd, ip);
   } else {
     if (!(val == -1 && vmode == 1)) {
       enlarge_cmdsize(cmd, 2);
-      ip = write_metatoken(PUSHSTACK_TOKEN, 1, vmode * 4, val, 0, cmd, ip);
+      ip = write_metatoken(OP_PushStack, 1, vmode * 4, val, 0, cmd, ip);
     }
-    if (op == OP_SET) {
+    if (op == OP_set) {
       enlarge_cmdsize(cmd, lv->size - 3);
     } else {
       // Read the property, apply the stack action, store it back.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "command/optable.h"
 #include "driver/diag.h"
 #include "source/linereader.h"
 #include "symbol/decl.h"
@@ -110,7 +111,7 @@ int p_jumparg() {
 void p_opnext(int16_t *instr, int ip) {
   int n = p_jumparg();
   if (pass != PASS_2 || n == -1) return;
-  instr[ip] = GOTO_TOKEN;
+  instr[ip] = OP_Goto;
   if (n == 0)
     instr[ip + 1] = JUMP_PAST_END;
   else
@@ -120,7 +121,7 @@ void p_opnext(int16_t *instr, int ip) {
 void p_opprev(int16_t *instr, int ip) {
   int n = p_jumparg();
   if (pass != PASS_2 || n == -1) return;
-  instr[ip] = GOTO_TOKEN;
+  instr[ip] = OP_Goto;
   if (n == 0) {
     instr[ip + 1] = JUMP_START;
     return;

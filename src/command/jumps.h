@@ -14,8 +14,6 @@ struct backpatch_elt {
 constexpr int16_t JUMP_START = 0;
 constexpr int16_t JUMP_PAST_END = 32000;
 
-constexpr int GOTO_TOKEN = 1149;
-constexpr int ONFAILGOTO_TOKEN = 1150;
 
 // State of the command being compiled.
 extern int32_t gate_sp;       // open gates

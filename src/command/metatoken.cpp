@@ -17,37 +17,7 @@
 #include "symbol/operand.h"
 #include "util/memory.h"
 
-// Token codes the body compiler treats specially.
-enum : int {
-  TOK_BETWEENROOMS = 7,
-  TOK_FLAGON = 66,
-  TOK_BEFORECMD = 110,
-  TOK_AFTERCMD = 111,
-  TOK_ONCEPERTURN = 123,
-  TOK_OBJFLAGON = 141,
-  TOK_OBJFLAGOFF = 142,
-  TOK_GOTORANDOMROOM = 1001,
-  TOK_PLAYRANDOM = 1020,
-  TOK_REDIRECTTO = 1062,
-  TOK_RANDOMMESSAGE = 1063,
-  TOK_GETNUMBERINPUT = 1086,
-  TOK_FAILMESSAGE = 1128,  // .. 1131 ErrStdMessage: phased out
-  TOK_ERRSTDMESSAGE = 1131,
-  TOK_XREDIRECT = 1152,
-  TOK_TURNOBJFLAGON = 1156,  // .. 1158 ToggleObjFlag
-  TOK_TOGGLEOBJFLAG = 1158,
-  TOK_PUSHOBJPROP = 1159,
-  TOK_POPOBJPROP = 1160,
-  TOK_QUITTHISCMD = 2002,
-  TOK_QUITALLCMDS = 2003,
-  TOK_NEXT = 8000,
-  TOK_PREV = 8001,
-  TOK_SET = 8002,
-  TOK_REMAINDER = 8007,
-};
 
-constexpr int MODE_SHIFT = 2048;  // optype * this = the mode bits of a cell
-constexpr int ARG_MSG = 131;
 
 /* ---------------------------------------------------------------------- */
 /* Token names                                                            */
@@ -142,18 +112,18 @@ static void once_per_turn() {
 
 static void dialect_checks(int t) {
   if (verflag == v_183) {
-    if (in_range(t, 1114, 1116) || in_range(t, 1032, 1036))
+    if (in_range(t, OP_SubtractFromTime, OP_SetVariableToDeltaTime) || in_range(t, OP_SetVariableToTime, OP_SetDeltaTime))
       reporterror(PASS_2, E_WARNING, "This time command may not work in a 1.83 game.", nullptr);
   } else {
-    if (in_range(t, 1106, 1113))
+    if (in_range(t, OP_TimePlus, OP_SetMinutesToVariable))
       reporterror(PASS_2, E_WARNING,
                   "This time command is 1.83-specific, but you are not compiling "
                   "it as a 1.83 game.",
                   nullptr);
-    if (t == TOK_BEFORECMD || t == TOK_AFTERCMD) {
+    if (t == OP_BeforeCommand || t == OP_AfterCommand) {
       if (verflag == v_default) {
         reporterror(PASS_2, E_NOTE, "Found %s; switching to VERSION 1.83.",
-                    t == TOK_BEFORECMD ? "BeforeCommand" : "AfterCommand");
+                    t == OP_BeforeCommand ? "BeforeCommand" : "AfterCommand");
         verflag = v_183;
         TWO_CYCLE = 1;
       } else {
@@ -162,13 +132,13 @@ static void dialect_checks(int t) {
       }
     }
   }
-  if (t == TOK_ONCEPERTURN) once_per_turn();
+  if (t == OP_OncePerTurn) once_per_turn();
 }
 
 int p_metatoken() {
   p_space();
   if (*lineptr == 0) return -2;
-  if (*lineptr == start_label) return TOK_FLAGON;  // a lone flag label tests it
+  if (*lineptr == start_label) return OP_FlagON;  // a lone flag label tests it
   int t = lookup_token();
   if (t < 0) {
     char *end = lineptr;
@@ -188,7 +158,7 @@ int p_metatoken() {
 
 int write_metatoken(int op, int argnum, int optype, int32_t arg1, int32_t arg2,
                     cmd_rec *cmd, int ip) {
-  cmd->data[ip++] = (int16_t)(op + optype * MODE_SHIFT);
+  cmd->data[ip++] = (int16_t)(op + optype * OP_MODE_SHIFT);
   if (argnum >= 1) {
     if (optype & 8)
       cmd->cmdsize--;
@@ -260,7 +230,7 @@ static void skip_arg_text() {
 }
 
 static bool is_inline_msg(int op, int dtype) {
-  return dtype == ARG_MSG && op != TOK_RANDOMMESSAGE && *lineptr != start_label &&
+  return dtype == AGT_MSG && op != OP_RandomMessage && *lineptr != start_label &&
          !is_digit(*lineptr);
 }
 
@@ -285,7 +255,7 @@ int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *lip,
     if (pass == PASS_2) {
       enlarge_cmdsize(cmd, 3);
       if (lip != nullptr) *lip = *rip;
-      *rip = write_metatoken(TOK_PUSHOBJPROP, 2, m, v, p, cmd, *rip);
+      *rip = write_metatoken(OP_PushObjProp, 2, m, v, p, cmd, *rip);
     }
     v = -1;  // the value is now on the top of the stack
     m = 1;
@@ -300,10 +270,10 @@ int32_t p_arg(int op, int argnum, int dtype, int *optype, const char *opname,
   if (is_inline_msg(op, dtype)) return p_genmsg(opname);
   int attr_ref = 0;
   if (argnum == 1) {
-    if (in_range(op, TOK_OBJFLAGON, TOK_OBJFLAGOFF) ||
-        in_range(op, TOK_TURNOBJFLAGON, TOK_TOGGLEOBJFLAG))
+    if (in_range(op, OP_ObjFlagON, OP_ObjFlagOFF) ||
+        in_range(op, OP_TurnObjFlagON, OP_ToggleObjFlag))
       attr_ref = 2;
-    else if (op == TOK_PUSHOBJPROP || op == TOK_POPOBJPROP)
+    else if (op == OP_PushObjProp || op == OP_PopObjProp)
       attr_ref = 1;
   }
   // Pass 1 only moves over the argument (see read_operand).
@@ -330,7 +300,7 @@ static void skip_unreached() {
   do {
     p_space();
     t = lookup_token();
-  } while (t == COND_NOT || t == COND_OR);
+  } while (t == OP_NOT || t == OP_OR);
   if (t < 0) return;
   const opdef *d = qgfc_get_opdef(t);
   for (int k = 1; k <= d->argnum; k++) {
@@ -349,17 +319,17 @@ static void skip_unreached() {
 // Pass-1 rules for NOT, OR and AND; false when the rest of the line is
 // skipped.
 static bool order_check(body_rec *b, int t, const opdef *d) {
-  if (t == ACT_AND && !b->or_run) {
+  if (t == OP_AND && !b->or_run) {
     reporterror(PASS_1, E_WARNING, "AND not needed.", nullptr);
     b->or_pending = b->not_pending = b->or_run = b->cond = false;
     return false;
   }
-  if (t == COND_OR && !b->cond) reporterror(PASS_1, E_WARNING, "OR follows action token.", nullptr);
-  if (!b->cond && in_range(t, TOK_FAILMESSAGE, TOK_ERRSTDMESSAGE))
+  if (t == OP_OR && !b->cond) reporterror(PASS_1, E_WARNING, "OR follows action token.", nullptr);
+  if (!b->cond && in_range(t, OP_FailMessage, OP_ErrStdMessage))
     reporterror(PASS_1, E_ERROR, "%s must come after conditional token.", d->opcode);
   b->cond = t <= LAST_COND;
   b->or_run = b->or_run && b->cond;
-  if (t == COND_OR) b->or_run = true;
+  if (t == OP_OR) b->or_run = true;
   if (t > LAST_COND) {
     if (b->not_pending)
       reporterror(PASS_1, E_ERROR, "NOT applied to action token.", nullptr);
@@ -370,8 +340,8 @@ static bool order_check(body_rec *b, int t, const opdef *d) {
 }
 
 static bool is_range_token(int t) {
-  return t == TOK_BETWEENROOMS || t == TOK_GOTORANDOMROOM || t == TOK_PLAYRANDOM ||
-         t == TOK_RANDOMMESSAGE || t == TOK_GETNUMBERINPUT;
+  return t == OP_BetweenRooms || t == OP_GoToRandomRoom || t == OP_PlayRandom ||
+         t == OP_RandomMessage || t == OP_GetNumberInput;
 }
 
 // One token t of a body line; true when another token is read from the same
@@ -379,40 +349,40 @@ static bool is_range_token(int t) {
 static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
   // DoneWithTurn leaves the lines after it reachable: dropping code that may
   // run would be worse than keeping code that may not.
-  if (t == TOK_QUITTHISCMD || t == TOK_QUITALLCMDS) b->ended = true;
+  if (t == OP_QuitThisCMD || t == OP_QuitAllCMDs) b->ended = true;
   const opdef *d = qgfc_get_opdef(t);
-  if (in_range(t, TOK_FAILMESSAGE, TOK_ERRSTDMESSAGE))
+  if (in_range(t, OP_FailMessage, OP_ErrStdMessage))
     reporterror(PASS_2, E_WARNING, "Token '%s' is being phased out; use not recommended.", d->opcode);
   if (pass == PASS_2)
-    enlarge_cmdsize(cmd, d->argnum + 1 + (t == TOK_REDIRECTTO && b->redirects > 0));
+    enlarge_cmdsize(cmd, d->argnum + 1 + (t == OP_RedirectTo && b->redirects > 0));
   if (pass == PASS_1 && !order_check(b, t, d)) return false;
 
   int op = t, argnum = d->argnum, o = 0;
   int32_t a1 = 0, a2 = 0;
-  if (t == TOK_REDIRECTTO) {
+  if (t == OP_RedirectTo) {
     if (pass == PASS_1)
       last_cmd++;
     else
       p_cmdhead(true);
     b->ended = true;
     if (++b->redirects >= 2) {
-      op = TOK_XREDIRECT;
+      op = OP_XRedirect;
       argnum = 1;
       a1 = b->redirects;
     }
-  } else if (t == TOK_NEXT || t == TOK_PREV) {
+  } else if (t == OP_next || t == OP_prev) {
     int16_t *instr = pass == PASS_2 ? cmd->data : nullptr;
-    if (t == TOK_NEXT)
+    if (t == OP_next)
       p_opnext(instr, b->ip);
     else
       p_opprev(instr, b->ip);
     b->ip += 2;
     b->ended = true;
     return false;
-  } else if (in_range(t, TOK_SET, TOK_REMAINDER)) {
+  } else if (in_range(t, OP_set, OP_remainder)) {
     if (pass == PASS_2) b->ip = p_arith(cmd, b->ip, t);
     return false;
-  } else if (t == COND_NOT) {
+  } else if (t == OP_NOT) {
     if (b->not_pending) reporterror(PASS_1, E_WARNING, "Double NOT found.", nullptr);
     if (pass == PASS_2) cmd->cmdsize--;  // the NOT is written with its token
     b->not_pending = true;
@@ -426,14 +396,14 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
   if (pass == PASS_2) {
     if (b->not_pending) {
       enlarge_cmdsize(cmd, 1);
-      cmd->data[b->ip++] = COND_NOT;
+      cmd->data[b->ip++] = OP_NOT;
       b->not_pending = false;
     }
     b->ip = write_metatoken(op, argnum, o, a1, a2, cmd, b->ip);
     if (o == 0 && is_range_token(t) && (int16_t)a1 > (int16_t)a2)
       reporterror(PASS_2, E_ERROR, "First argument of range should be smaller than second.", nullptr);
   } else {
-    if (t == COND_OR) {
+    if (t == OP_OR) {
       if (b->not_pending || b->or_pending) reporterror(PASS_1, E_ERROR, "Spurious OR found.", nullptr);
       b->or_pending = true;
     } else {
@@ -442,7 +412,7 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
     b->not_pending = false;
   }
   p_space();
-  return *lineptr != 0 && t == COND_OR;
+  return *lineptr != 0 && t == OP_OR;
 }
 
 // One body line: [sequence id] [NOT] [OR] token arguments
@@ -454,7 +424,7 @@ static void p_bodyline(body_rec *b, cmd_rec *cmd) {
       b->ended = false;
       if (pass == PASS_2) {
         enlarge_cmdsize(cmd, 2);
-        cmd->data[b->ip] = ONFAILGOTO_TOKEN;
+        cmd->data[b->ip] = OP_OnFailGoto;
         gate_backpatch(n, b->ip, cmd->data);
       }
       b->ip += 2;
@@ -487,7 +457,7 @@ void p_command(bool is_after) {
   gate_reset();
   if (pass == PASS_2 && implicit_two_cycle && cmd->verbcmd != ext_code[wafter]) {
     enlarge_cmdsize(cmd, 1);
-    cmd->data[0] = (int16_t)(is_after ? TOK_AFTERCMD : TOK_BEFORECMD);
+    cmd->data[0] = (int16_t)(is_after ? OP_AfterCommand : OP_BeforeCommand);
     b.ip = 1;
   }
   while (nextline(0, is_after ? "after" : "command")) p_bodyline(&b, cmd);

@@ -335,7 +335,7 @@ const opdef psuedo_def[LAST_PSEUDO - START_PSEUDO + 1] = {
 };
 
 const opdef *get_opdef(int op) {
-  op %= 2048;  // C++ remainder keeps the sign: negative codes stay illegal
+  op %= OP_MODE_SHIFT;  // C++ remainder keeps the sign: negative codes stay illegal
   if (op < 0) return &illegal_def;
   if (op <= LAST_COND) return &cond_def[op];
   if (op >= START_ACT && op <= LAST_ACT) return &act_def[op - START_ACT];

@@ -735,7 +735,6 @@ static bool check_values(verify_rec *v, int block) {
   return true;
 }
 
-static bool is_jump(int code) { return code == 1149 || code == 1150; }
 
 // The token stream of one command: every cell a token of the table with its
 // argument cells inside the stream, and jumps to a token or to the end.
@@ -770,7 +769,7 @@ static bool check_tokens(qgf_image_rec *img, int32_t cmd, int32_t base, int32_t 
     int32_t cell = qgf_value(img, QB_CMDTOKEN, base + ip);
     const opdef *op = get_opdef(cell);
     int m1 = (cell >> 13) & 3, m2 = (cell >> 11) & 3;
-    if (is_jump(cell & 2047) && m1 == 0) {
+    if (is_jump_op(cell & OP_CODE_MASK) && m1 == 0) {
       int32_t t = qgf_value(img, QB_CMDTOKEN, base + ip + 1);
       if (t != 32000 && (t < 0 || t > n || !start[t]))
         ok = fail(img, "command %d: cell %d: %s jumps to cell %d, which starts no token", cmd, ip,

@@ -483,9 +483,9 @@ void p_declaration() {
   bool is_object = t->dtype == 0;
   int dtype = t->dtype;
   if (is_object) {
-    if (n == 0) dtype = 1;
-    else if (n == 1) dtype = 2;
-    else if (n == 1000) dtype = 4;
+    if (n == 0) dtype = AGT_NONE;
+    else if (n == 1) dtype = AGT_SELF;
+    else if (n == 1000) dtype = AGT_WORN;
     else {
       reporterror(PASS_1, E_ERROR, "Only 0, 1 and 1000 are allowed here.", nullptr);
       dtype = AGT_NUM;

@@ -56,7 +56,7 @@ void typecheck(int dtype1, int sym_dtype, int32_t sym_val, const char *symname) 
 bool obj_rangecheck(int32_t val, int dtype) {
   if (pass == PASS_1) return true;  // the ranges are not fixed yet
   return (val == 0 && (dtype & 1)) || (val == 1 && (dtype & 2)) ||
-         (val == 1000 && (dtype & 4)) ||
+         (val == 1000 && (dtype & AGT_WORN)) ||
          (val >= first_room && val <= maxroom && (dtype & 8)) ||
          (val >= first_noun && val <= maxnoun && (dtype & 16)) ||
          (val >= first_creat && val <= maxcreat && (dtype & 32));

@@ -82,9 +82,9 @@ TEST(OptableTest, TableSizesAndCombiningTokens) {
   EXPECT_EQ(std::size(end_def), 5u);
   EXPECT_EQ(std::size(psuedo_def), 8u);
   const lookup_case cases[] = {
-      {COND_NOT, &cond_def[108], "NOT", 0, 0, 0},
-      {COND_OR, &cond_def[109], "OR", 0, 0, 0},
-      {ACT_AND, &act_def[132], "AND", 0, 0, 0},
+      {OP_NOT, &cond_def[108], "NOT", 0, 0, 0},
+      {OP_OR, &cond_def[109], "OR", 0, 0, 0},
+      {OP_AND, &act_def[132], "AND", 0, 0, 0},
   };
   for (const lookup_case &c : cases) expect_entry(get_opdef(c.op), c);
 }

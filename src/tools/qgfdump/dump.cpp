@@ -846,7 +846,6 @@ static void dump_objattrs(node_rec *root, bool flags) {
 /* ------------------------------------------------------------------ */
 /* Commands                                                             */
 
-static bool is_jump(int code) { return code == 1149 || code == 1150; }
 
 static void typed_text(int type, int32_t v, char *buf, size_t size);
 
@@ -971,7 +970,7 @@ static void dump_tokens(node_rec *parent, int32_t cmd, int32_t base, int32_t n) 
     int types[2] = {op->arg1, op->arg2};
     node_rec *t = nd_object(list, nullptr);
     nd_int(t, "cell", ip);
-    nd_int(t, "code", cell & 2047);
+    nd_int(t, "code", cell & OP_CODE_MASK);
     nd_str(t, "name", op->opcode, static_cast<int32_t>(strlen(op->opcode)));
     node_rec *args = nd_list(t, "args");
     char line[1024];
@@ -982,14 +981,14 @@ static void dump_tokens(node_rec *parent, int32_t cmd, int32_t base, int32_t n) 
       int32_t v = modes[a] < 2 ? qgf_value(gimg, QB_CMDTOKEN, base + at++) : 0;
       if (a == 0) first_value = v;
       char show[300];
-      arg_node(args, types[a], modes[a], v, is_jump(cell & 2047), show, sizeof show);
+      arg_node(args, types[a], modes[a], v, is_jump_op(cell & OP_CODE_MASK), show, sizeof show);
       if (used < sizeof line)
         used += snprintf(line + used, sizeof line - used, "%s%s", a ? ", " : " ", show);
     }
-    int code = cell & 2047;
-    if ((code == 1062 || (code == 1152 && modes[0] == 0)) && used < sizeof line) {
+    int code = cell & OP_CODE_MASK;
+    if ((code == OP_RedirectTo || (code == OP_XRedirect && modes[0] == 0)) && used < sizeof line) {
       char target[64];
-      redirect_show(cmd, code == 1062 ? 1 : first_value, target, sizeof target);
+      redirect_show(cmd, code == OP_RedirectTo ? 1 : first_value, target, sizeof target);
       used += snprintf(line + used, sizeof line - used, "%s", target);
     }
     nd_textf(t, "%s", line);
@@ -1085,7 +1084,7 @@ void dump_each_arg(void (*visit)(void *ctx, int code, int arg, int type, int mod
       for (int a = 0; a < op->argnum; a++) {
         if (modes[a] >= 2) continue;
         int32_t v = qgf_value(gimg, QB_CMDTOKEN, base + at++);
-        if (!(modes[a] == 1 && v == -1)) visit(ctx, cell & 2047, a, types[a], modes[a], v);
+        if (!(modes[a] == 1 && v == -1)) visit(ctx, cell & OP_CODE_MASK, a, types[a], modes[a], v);
       }
       ip = at;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "command/optable.h"
 #include "symbol/symtab.h"
 #include "tools/qgfdump/dump.h"
 #include "tools/qgfdump/symfile.h"
@@ -27,15 +28,15 @@ static void mark(uint8_t *table, int32_t n, int32_t v, uint8_t bit) {
 
 static void visit_arg(void *ctx, int code, int arg, int type, int mode, int32_t v) {
   uses_rec *u = static_cast<uses_rec *>(ctx);
-  bool test = code == 66 || code == 67;                        // FlagON, FlagOFF
-  bool set = code >= 1089 && code <= 1091;                     // TurnFlagOn/Off, ToggleFlag
+  bool test = code == OP_FlagON || code == OP_FlagOFF;
+  bool set = code >= OP_TurnFlagOn && code <= OP_ToggleFlag;
   if ((test || set) && mode == 1) u->flag_by_variable = true;
   if ((test || set) && mode == 0) mark(u->flag, u->nflags, v, test ? 1 : 2);
-  if (code == 1008) u->message_by_variable = true;             // PrintVariableMessage
-  if (code == 1063 && arg == 0) u->random_from = mode == 0 ? v : -1;
+  if (code == OP_PrintVariableMessage) u->message_by_variable = true;
+  if (code == OP_RandomMessage && arg == 0) u->random_from = mode == 0 ? v : -1;
   if (mode != 0) return;
   // RandomMessage prints one of the messages from its first to its second.
-  if (code == 1063 && arg == 1 && u->random_from >= 0)
+  if (code == OP_RandomMessage && arg == 1 && u->random_from >= 0)
     for (int32_t m = u->random_from; m <= v && m < u->nmsgs; m++) mark(u->message, u->nmsgs, m, 1);
   if (type == AGT_MSG) mark(u->message, u->nmsgs, v, 1);
   if (type == AGT_EXIT && v >= simg->exitmsg_base) mark(u->message, u->nmsgs, v - simg->exitmsg_base, 1);
