@@ -8,7 +8,7 @@
 #include "command/cmdhead.h"
 #include "command/metatoken.h"
 #include "command/optable.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "symbol/operand.h"
 #include "util/memory.h"
 
@@ -65,11 +65,7 @@ int p_arith(cmd_rec *cmd, int ip, int op) {
     r_free(lv->data);
     lv->data = nullptr;
   }
-  if (lv->data != nullptr) {
-    fprintf(stderr, "Assertion failed: %s, file %s, line %d\n",
-            "lval->data==NULL", "COMMAND", __LINE__);
-    abort();
-  }
+  if (lv->data != nullptr) internal_error("lval->data==NULL", "COMMAND", __LINE__);
   r_free(lv);
   return ip;
 }

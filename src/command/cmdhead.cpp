@@ -9,7 +9,7 @@
 #include "command/objwords.h"
 #include "compile/game.h"
 #include "compile/vocab.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "source/linereader.h"
@@ -41,13 +41,6 @@ static const int VERB_FIRE = 49;
 
 // The push-back buffer: oldword1 is returned next, then oldword2.
 static char *oldword1, *oldword2;
-
-[[noreturn]] static void cmd_assert(const char *what, int lineno_src) {
-  fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", what, "COMMAND",
-          lineno_src);
-  close_interface();  // no half-written game file stays behind
-  abort();
-}
 
 void compiler_ext_dict() {
   objwords_reset();  // a new compilation: the last one's index is stale
@@ -105,7 +98,7 @@ char *p_nextword() {
 }
 
 void pushback_word(char *s) {
-  if (oldword2 != nullptr) cmd_assert("oldword2==NULL", __LINE__);
+  if (oldword2 != nullptr) internal_error("oldword2==NULL", "COMMAND", __LINE__);
   oldword2 = oldword1;
   oldword1 = s;
 }
@@ -173,7 +166,7 @@ word p_sub_verb() {
     if (w < 0) lineptr = start;
     return w;
   }
-  if (!isdigit((unsigned char)*lineptr)) cmd_assert("isdigit(*s)", __LINE__);
+  if (!isdigit((unsigned char)*lineptr)) internal_error("isdigit(*s)", "COMMAND", __LINE__);
   char *digits = lineptr;
   while (isdigit((unsigned char)*lineptr)) lineptr++;
   int len = (int)(lineptr - digits);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "command/optable.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "source/linereader.h"
 #include "symbol/decl.h"
 #include "util/memory.h"

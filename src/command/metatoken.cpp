@@ -9,7 +9,7 @@
 #include "command/optable.h"
 #include "compile/descr.h"
 #include "compile/game.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
 #include "symbol/decl.h"

@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "compile/game.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "source/linereader.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 // The end-directive name and the table of each text_spec kind.
 static const char *const desc_name[12] = {

@@ -5,7 +5,7 @@
 #include "command/metatoken.h"
 #include "compile/descr.h"
 #include "compile/vocab.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/gamedata.h"
 #include "objects/objdefaults.h"
 #include "objects/objects.h"

@@ -7,7 +7,7 @@
 #include "command/cmdhead.h"
 #include "command/metatoken.h"
 #include "compile/game.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/cmdorder.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"

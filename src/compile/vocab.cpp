@@ -6,7 +6,7 @@
 
 #include "auxfiles/auxfiles.h"
 #include "compile/game.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"

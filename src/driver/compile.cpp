@@ -8,12 +8,14 @@
 
 #include "compile/game.h"
 #include "compile/passes.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamefile/symfile.h"
 #include "gamefile/writer.h"
 #include "source/srcfiles.h"
 #include "util/host.h"
 #include "util/memory.h"
+
+bool opened_qgf = false;
 
 // Progress lines of the run; -q leaves them out.
 static void progress(const char *text) {

@@ -2,6 +2,8 @@
 #pragma once
 #include "filename/filename.h"
 
+extern bool opened_qgf;  // game file created and not yet closed
+
 // Compiles the source of fc through both passes into the game file fc_out.
 // Returns the exit status of the run: 0 when the game file was written,
 // 1 when errors (or warnings under --werror) prevented it.

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "driver/compile.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "filename/fileaccess.h"
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
@@ -15,6 +15,7 @@
 #include "symbol/symtab.h"
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 #include "util/stdstreams.h"
 #include "util/version.h"
 

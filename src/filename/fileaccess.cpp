@@ -13,6 +13,7 @@
 
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 // errno as try_open_file leaves it for a file that exists but is neither a
 // regular file nor a directory; open_error names the reason.

@@ -9,6 +9,7 @@
 #include "gamedata/gamedata.h"
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 const char *const extname[] = {
     "",     ".da1", ".da2", ".da3", ".da4", ".da5", ".da6", ".d$$",

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/diag.h"
 #include "gamedata/verbs.h"
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 char **dict = nullptr;
 int32_t dp = 0;
@@ -143,9 +145,7 @@ void rebuild_hash() {
 
 const char *gdict(int w) {
   if (w < -1 || w >= dp) {
-    fprintf(stderr, "Assertion failed: %s, file %s, line %d\n",
-            "w>=-1 && w<dp", "GAMEDATA", __LINE__);
-    abort();
+    internal_error("w>=-1 && w<dp", "GAMEDATA", __LINE__);
   }
   if (w == -1) return "___";
   return dict[w];

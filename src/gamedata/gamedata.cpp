@@ -3,6 +3,7 @@
 
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 // Objects and commands.
 room_rec *room = nullptr;
@@ -94,7 +95,6 @@ bool DIAG = false, debug_da1 = false, RAW_CMD_OUT = false, dbg_nomsg = false,
      text_file = false, make_test = false, BATCH_MODE = false,
      interp_arg = true;
 bool no_auxsyn = false;
-int16_t ERR_LEVEL = 2;
 int32_t descr_maxmem = 0;
 char *gamepath = nullptr;
 

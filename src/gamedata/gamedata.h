@@ -163,7 +163,6 @@ extern uint8_t verboseflag, irun_mode;
 extern bool DIAG, debug_da1, RAW_CMD_OUT, dbg_nomsg, text_file, make_test,
     BATCH_MODE, interp_arg;
 extern bool no_auxsyn;
-extern int16_t ERR_LEVEL;
 extern int32_t descr_maxmem;
 extern char *gamepath;
 

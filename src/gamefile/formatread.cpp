@@ -10,6 +10,7 @@
 #include "gamedata/gamedata.h"
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 /* ------------------------------------------------------------------ */
 /* Field names, in the order of the shared tables                       */

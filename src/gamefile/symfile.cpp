@@ -14,6 +14,7 @@
 #include "symbol/symtab.h"
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 bool symfile_wanted = false;
 

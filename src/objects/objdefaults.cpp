@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "compile/game.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "source/linereader.h"
 #include "symbol/decl.h"
 #include "symbol/userattr.h"
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 room_rec default0_room, default_room;
 noun_rec default0_noun, default_noun;

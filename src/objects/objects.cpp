@@ -5,7 +5,7 @@
 
 #include "compile/game.h"
 #include "compile/vocab.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "objects/objdefaults.h"
 #include "source/linereader.h"

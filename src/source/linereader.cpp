@@ -3,12 +3,13 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "source/preproc.h"
 #include "source/srcfiles.h"
 #include "symbol/define.h"
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 char *line = nullptr;
 char *lineptr = nullptr;

@@ -7,7 +7,7 @@
 // The cooked text of the current line. Byte 13 is an escape: the pair
 // (13, k) is format code k, (13, 3) a NUL and (13, 255) a 0xFF of the
 // source; a lone 0xFF is the bold marker. The literal text is litline
-// (driver/diag.h). Both belong to the reader and live until the next line.
+// (diag/diag.h). Both belong to the reader and live until the next line.
 extern char *line;
 extern char *lineptr;       // parse cursor into line
 extern int16_t section_code;  // 1 while a description-class section is read

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "compile/game.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "source/linereader.h"
 #include "source/srcfiles.h"
 #include "symbol/define.h"

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "source/preproc.h"
 #include "source/linereader.h"
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 constexpr int32_t BLOCK = 2048;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "compile/game.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "objects/objdefaults.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "source/linereader.h"
 #include "util/memory.h"
 

@@ -7,7 +7,7 @@
 #include "compile/descr.h"
 #include "compile/game.h"
 #include "compile/vocab.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "source/linereader.h"

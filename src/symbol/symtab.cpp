@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/gamedata.h"
 #include "symbol/decl.h"
 #include "util/memory.h"

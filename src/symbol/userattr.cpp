@@ -1,7 +1,7 @@
 /*   "userattr" : placement of user-defined object flags and properties   */
 #include "symbol/userattr.h"
 
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/gamedata.h"
 #include "source/linereader.h"
 #include "source/preproc.h"

@@ -7,6 +7,7 @@
 #include "gamedata/gamedata.h"
 #include "util/host.h"
 #include "util/recfile.h"
+#include "util/report.h"
 
 // The one mask of all game text in the file.
 static const uint8_t SCRAMBLE_MASK = 0xA5;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "util/host.h"
+#include "util/report.h"
 
 // Allocation failures are printed straight to their stream (the console
 // printer may itself need memory), then the host gets its chance to clean up.

@@ -8,6 +8,7 @@
 
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 genfile openfile(fc_type fc, filetype ft, const char *err, bool ferr) {
   char *errstr = nullptr;

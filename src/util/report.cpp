@@ -1,12 +1,14 @@
 /*   "report" : warnings and fatal errors of the shared modules   */
+#include "util/report.h"
+
 #include <cstdio>
 #include <cstdlib>
 
-#include "gamedata/gamedata.h"
 #include "util/host.h"
 #include "util/memory.h"
 
 const char *report_prog = nullptr;
+int16_t ERR_LEVEL = 2;
 
 void agtwarn(const char *s, int elev) {
   if (ERR_LEVEL < elev) return;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "auxfiles/config.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/gamedata.h"
 
 namespace {

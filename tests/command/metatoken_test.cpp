@@ -6,7 +6,7 @@
 #include <string>
 
 #include "command/optable.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/gamedata.h"
 #include "source/linereader.h"
 #include "source/preproc.h"

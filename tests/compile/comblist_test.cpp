@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "compile/passes.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compile/passes.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/gamedata.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 namespace {
 

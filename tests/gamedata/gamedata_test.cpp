@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "util/memory.h"
+#include "util/report.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 /*   "writer_test" : layout of written game files   */
+#include "driver/compile.h"
 #include "gamefile/writer.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "../support/game_tables.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"
@@ -20,6 +21,7 @@
 #include "util/fields.h"
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
 #include "source/linereader.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "compile/game.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
 #include "symbol/symtab.h"

@@ -9,7 +9,7 @@
 
 #include "../support/unit_state.h"
 #include "compile/game.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
 #include "symbol/keyword.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../support/unit_state.h"
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/gamedata.h"
 #include "util/memory.h"
 

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/diag.h"
+#include "diag/diag.h"
+#include "driver/compile.h"
 #include "filename/filename.h"
 #include "gamefile/writer.h"
 #include "util/memory.h"

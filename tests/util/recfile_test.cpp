@@ -1,4 +1,5 @@
 /*   "recfile_test" : line reader, block writer and record arrays   */
+#include "driver/compile.h"
 #include "util/recfile.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/diag.h"
+#include "diag/diag.h"
 #include "gamedata/gamedata.h"
 #include "util/fields.h"
 #include "util/memory.h"

@@ -3,14 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <string>
 
-#include "driver/diag.h"
+#include "diag/diag.h"
+#include "driver/compile.h"
 #include "filename/filename.h"
+#include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamefile/writer.h"
 #include "util/host.h"
+#include "util/report.h"
 
 namespace {
 
@@ -309,25 +313,30 @@ TEST_F(DiagDeathTest, FatalDiagnosticEndsTheRun) {
               testing::ExitedWithCode(1), "^Fatal error: INTERNAL ERROR: boom\n$");
 }
 
-// Both fatal paths remove a game file that is open.
+// Every fatal path removes a game file that is open: a fatal diagnostic,
+// fatal(), and a broken invariant (gdict asked for a word below -1).
 TEST_F(DiagDeathTest, FatalPathsRemoveOpenGameFile) {
   char dir[] = "/tmp/qgf_diag_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string base = std::string(dir) + "/game";
   std::string file = base + ".qgf";
   err_to_stdout = false;
-  for (int via_fatal : {0, 1}) {
-    EXPECT_EXIT(
-        {
-          dup2(2, 1);
-          qgf_create(init_file_context(base.c_str(), fQGF));
-          opened_qgf = true;
-          if (access(file.c_str(), F_OK) == 0) exit(2);  // not yet under its name
-          if (via_fatal) fatal("Out of luck.");
-          reporterror(PASS_1, E_FATAL, "Out of luck.", nullptr);
-        },
-        testing::ExitedWithCode(1), "Out of luck\\.");
-    EXPECT_NE(access(file.c_str(), F_OK), 0) << "via_fatal=" << via_fatal;
+  for (int via : {0, 1, 2}) {
+    auto run = [&] {
+      dup2(2, 1);
+      qgf_create(init_file_context(base.c_str(), fQGF));
+      opened_qgf = true;
+      if (access(file.c_str(), F_OK) == 0) exit(2);  // not yet under its name
+      if (via == 2) gdict(-2);
+      if (via == 1) fatal("Out of luck.");
+      reporterror(PASS_1, E_FATAL, "Out of luck.", nullptr);
+    };
+    if (via == 2)
+      EXPECT_EXIT(run(), testing::KilledBySignal(SIGABRT),
+                  "^Assertion failed: w>=-1 && w<dp, file GAMEDATA, line [0-9]+\n$");
+    else
+      EXPECT_EXIT(run(), testing::ExitedWithCode(1), "Out of luck\\.");
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << "via=" << via;
   }
   unlink(file.c_str());
   EXPECT_EQ(rmdir(dir), 0) << "the temporary file was left behind";

@@ -1,4 +1,4 @@
-/*   "diag" : compilation globals and the one diagnostics routine   */
+/*   "diag" : the diagnostics channel: pass, counts, source position, reports   */
 #pragma once
 #include <cstdint>
 
@@ -9,7 +9,6 @@ enum diag_level : int16_t { E_NOTE, E_WARNING, E_ERROR, E_FATAL, E_LEVELS };
 
 extern int16_t pass;          // 0 before the run, then PASS_1, PASS_2
 extern int16_t e_cnt[E_LEVELS];  // diagnostics by level, printed or left out
-extern bool opened_qgf;       // game file created and not yet closed
 extern int32_t lineno;        // current source line number
 extern const char *litline;   // current source line as written, or null
 extern const char *srcname;   // formal name of the open source, or null
@@ -37,6 +36,11 @@ bool run_failed();
 
 // The summary of the counts, ending the run's finishing work.
 void print_summary();
+
+// A broken invariant of the compiler itself: prints "Assertion failed: what,
+// file module, line line" on standard error, lets the host tidy up (no
+// half-written game file stays behind) and aborts.
+[[noreturn]] void internal_error(const char *what, const char *module, int line);
 
 // A source that cannot be opened: ends the run like fatal(msg); in the GNU
 // form the n names that were tried follow the message.

@@ -1,17 +1,16 @@
-/*   "diag" : compilation globals, diagnostics and the host hooks of qgfc   */
-#include "driver/diag.h"
+/*   "diag" : the diagnostics channel: pass, counts, source position, reports   */
+#include "diag/diag.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/compile.h"
 #include "util/host.h"
 #include "util/memory.h"
+#include "util/report.h"
 
 int16_t pass = 0;
 int16_t e_cnt[E_LEVELS] = {0, 0, 0, 0};
-bool opened_qgf = false;
 int32_t lineno = 0;
 const char *litline = nullptr;
 const char *srcname = nullptr;
@@ -130,7 +129,7 @@ void reporterror(int epass, int elev, const char *fmt, const char *s) {
     }
   }
   if (elev == E_FATAL) {
-    discard_game_file();
+    close_interface();
     exit(1);
   }
 }
@@ -150,26 +149,16 @@ void print_summary() {
   rprintf("\n");
 }
 
+void internal_error(const char *what, const char *module, int line) {
+  fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", what, module, line);
+  close_interface();
+  abort();
+}
+
 void fatal_not_found(const char *msg, char *const *tried, int n) {
   if (!gnu_form) fatal(msg);
   fprintf(stderr, "qgfc: fatal error: %s\n", msg);
   for (int i = 0; i < n; i++) fprintf(stderr, "qgfc: note: tried %s\n", tried[i]);
   close_interface();
   exit(1);
-}
-
-void writestr(const char *s) { fputs(s, stdout); }
-
-void writeln(const char *s) { printf("%s\n", s); }
-
-void pellam_option(int optnum, char *optstr[], bool setflag, bool lastpass) {
-  (void)optnum, (void)setflag, (void)lastpass;
-  reporterror(PASS_1, E_WARNING, "Unrecognized configuration option.", optstr[0]);
-}
-
-void close_interface() { discard_game_file(); }
-
-char **agt_read_descr(int32_t start, int32_t len) {
-  (void)start, (void)len;
-  return nullptr;
 }

@@ -1,0 +1,24 @@
+/*   "hooks" : the console and interface hooks of qgfc   */
+// The shared modules print and call back into the program through these
+// (util/host.h); tokcat and qgfdump define their own.
+#include <cstdio>
+
+#include "diag/diag.h"
+#include "driver/compile.h"
+#include "util/host.h"
+
+void writestr(const char *s) { fputs(s, stdout); }
+
+void writeln(const char *s) { printf("%s\n", s); }
+
+void pellam_option(int optnum, char *optstr[], bool setflag, bool lastpass) {
+  (void)optnum, (void)setflag, (void)lastpass;
+  reporterror(PASS_1, E_WARNING, "Unrecognized configuration option.", optstr[0]);
+}
+
+void close_interface() { discard_game_file(); }
+
+char **agt_read_descr(int32_t start, int32_t len) {
+  (void)start, (void)len;
+  return nullptr;
+}
