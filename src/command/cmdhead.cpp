@@ -7,13 +7,13 @@
 #include <cstring>
 
 #include "command/objwords.h"
-#include "compile/game.h"
 #include "compile/vocab.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
+#include "switches/switches.h"
 #include "symbol/operand.h"
 #include "util/host.h"
 #include "util/memory.h"

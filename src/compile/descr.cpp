@@ -6,6 +6,7 @@
 #include "compile/game.h"
 #include "diag/diag.h"
 #include "source/linereader.h"
+#include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
 #include "util/host.h"

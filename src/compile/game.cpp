@@ -10,18 +10,11 @@
 #include "objects/objdefaults.h"
 #include "objects/objects.h"
 #include "source/linereader.h"
+#include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/keyword.h"
 #include "symbol/operand.h"
 #include "util/memory.h"
-
-uint8_t multiword_ustr = 0;
-uint8_t implicit_two_cycle = 0;
-uint8_t strict_type = 0;
-uint8_t ignore_extra_text = 1;
-uint8_t nomatch_active = 0;
-char fake_space = '.';
-uint8_t enable_fakespace = 0;
 
 const int16_t convert_183_status[5] = {64, 0, 4, 3, 1};
 
@@ -251,8 +244,7 @@ static bool p_directive(key_type key) {
 
 int p_game() {
   verflag = v_default;
-  fake_space = '.';
-  enable_fakespace = 0;
+  switches_begin_pass();
   set_obj_defaults();
   just_started = true;
   for (;;) {

@@ -2,15 +2,6 @@
 #pragma once
 #include <cstdint>
 
-// Compiler switches set by directives and dialects; not stored in the game.
-extern uint8_t multiword_ustr;      // a user string is the rest of its line
-extern uint8_t implicit_two_cycle;  // an AFTER section was seen
-extern uint8_t strict_type;         // warn about numbers where labels are used
-extern uint8_t ignore_extra_text;   // text after a statement is ignored silently
-extern uint8_t nomatch_active;      // missing header words are -1, not 0
-extern char fake_space;             // stands for a blank inside a word
-extern uint8_t enable_fakespace;
-
 // 1.83 STATUS_LINE value -> statusmode; 64 marks a value without meaning.
 extern const int16_t convert_183_status[5];
 

@@ -12,6 +12,7 @@
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "objects/objdefaults.h"
+#include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
 #include "symbol/keyword.h"
@@ -42,10 +43,9 @@ void init() {
   build_ophash();
 
   exitmsg_base = 1000;
-  multiword_ustr = 0;
+  init_switches();
   ignore_extra_text = 1;
   strict_type = 0;
-  implicit_two_cycle = 0;
   min_ver = 0;
   init_symbol();
 

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "auxfiles/auxfiles.h"
-#include "compile/game.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"
 #include "source/linereader.h"
+#include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
 #include "symbol/keyword.h"

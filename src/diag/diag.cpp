@@ -16,7 +16,7 @@ const char *litline = nullptr;
 const char *srcname = nullptr;
 const char *srcpath = nullptr;
 
-bool err_to_stdout = true, REPORT_COLLISION = false, sym_dumpflag = false;
+bool err_to_stdout = true;
 bool quiet_mode = false, werror_mode = false, gnu_form = false;
 
 static const char *const errhead[E_LEVELS] = {"Note", "Warning", "Error",

@@ -15,7 +15,7 @@ extern const char *srcname;   // formal name of the open source, or null
 extern const char *srcpath;   // the same file's name as opened, or null
 
 // Options of the command line.
-extern bool err_to_stdout, REPORT_COLLISION, sym_dumpflag;
+extern bool err_to_stdout;  // -e clears it: diagnostics go to stderr
 extern bool quiet_mode;   // -q: no banner, progress lines or summary
 extern bool werror_mode;  // --werror: a warning makes the run fail
 extern bool gnu_form;     // --error-format=gnu: FILE:LINE: LEVEL: MESSAGE

@@ -12,6 +12,7 @@
 #include "gamedata/gamedata.h"
 #include "gamefile/symfile.h"
 #include "gamefile/writer.h"
+#include "switches/switches.h"
 #include "symbol/symtab.h"
 #include "util/host.h"
 #include "util/memory.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compile/game.h"
 #include "diag/diag.h"
 #include "source/linereader.h"
 #include "source/srcfiles.h"
+#include "switches/switches.h"
 #include "symbol/define.h"
 #include "symbol/keyword.h"
 #include "symbol/symtab.h"

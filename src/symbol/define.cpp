@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compile/game.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "gamefile/writer.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
+#include "switches/switches.h"
 #include "symbol/decl.h"
 #include "util/memory.h"
 

@@ -5,6 +5,7 @@
 
 #include "diag/diag.h"
 #include "source/linereader.h"
+#include "switches/switches.h"
 #include "util/memory.h"
 
 // Indexed by key_type. IllKey's text is never entered, so never matched.

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "compile/descr.h"
-#include "compile/game.h"
 #include "compile/vocab.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
+#include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/keyword.h"
 #include "util/host.h"

@@ -5,12 +5,11 @@
 
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"
+#include "switches/switches.h"
 #include "symbol/decl.h"
 #include "util/memory.h"
 
 symbol_def *hashsym[SYM_BUCKETS];
-rbool label_whitespace = 0;
-rbool label_case = 1;
 
 static bool is_white(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 

@@ -43,9 +43,6 @@ typedef symbol_struct symbol_def;
 constexpr int SYM_BUCKETS = 4096;
 extern symbol_def *hashsym[SYM_BUCKETS];  // chains, latest declaration first
 
-// Label settings: label_whitespace collapses blank runs and drops leading
-// blanks, label_case ignores letter case.
-extern rbool label_whitespace, label_case;
 
 void init_symbol();
 char *labeldup(const char *s);

@@ -15,6 +15,7 @@
 #include "gamedata/verbs.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
+#include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/symtab.h"
 #include "util/memory.h"

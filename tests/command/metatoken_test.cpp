@@ -10,6 +10,7 @@
 #include "gamedata/gamedata.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
+#include "switches/switches.h"
 
 namespace {
 

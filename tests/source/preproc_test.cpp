@@ -1,6 +1,6 @@
 /*   "preproc_test" : #COMMENT, #OPTIONS, unknown directives and format codes   */
-#include "compile/game.h"
 #include "source_fixture.h"
+#include "switches/switches.h"
 
 using Preproc = SourceTest;
 using strings = std::vector<std::string>;

@@ -17,6 +17,7 @@
 #include "source/linereader.h"
 #include "source/preproc.h"
 #include "source/srcfiles.h"
+#include "switches/switches.h"
 #include "symbol/keyword.h"
 #include "symbol/symtab.h"
 

@@ -9,6 +9,7 @@
 #include "diag/diag.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
+#include "switches/switches.h"
 #include "symbol/symtab.h"
 #include "util/memory.h"
 

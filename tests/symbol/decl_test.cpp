@@ -1,4 +1,5 @@
 /*   "decl_test" : declarations, LABEL, categories and object numbering   */
+#include "switches/switches.h"
 #include "symbol/decl.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <string>
 
 #include "../support/unit_state.h"
-#include "compile/game.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"

@@ -1,4 +1,5 @@
 /*   "define_test" : #DEFINE, replacement codes, static strings and word lists   */
+#include "switches/switches.h"
 #include "symbol/define.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include "../support/unit_state.h"
-#include "compile/game.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"

@@ -9,6 +9,7 @@
 #include "diag/diag.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
+#include "switches/switches.h"
 #include "symbol/keyword.h"
 
 class Keyword : public ::testing::Test {

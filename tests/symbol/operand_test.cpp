@@ -1,4 +1,5 @@
 /*   "operand_test" : type and range checks, operand readers and exit values   */
+#include "switches/switches.h"
 #include "symbol/operand.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 
 #include "../compile/qgfc_run.h"
 #include "../support/unit_state.h"
-#include "compile/game.h"
 #include "compile/passes.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"

@@ -1,4 +1,5 @@
 /*   "symtab_test" : normal forms, lookup, relocation, dump and use notes   */
+#include "switches/switches.h"
 #include "symbol/symtab.h"
 
 #include <gtest/gtest.h>
