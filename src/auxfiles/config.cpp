@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "gamedata/gamedata.h"
+#include "util/chars.h"
 #include "util/host.h"
 #include "util/memory.h"
 
@@ -93,11 +94,6 @@ void cfg_option(int optnum, char *optstr[], bool lastpass) {
     }
   }
   pellam_option(optnum, optstr, value != 0, lastpass);
-}
-
-static bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
 }
 
 bool parse_config_line(char *buff, bool lastpass) {

@@ -11,8 +11,8 @@
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
-#include "source/linereader.h"
 #include "source/preproc.h"
+#include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/operand.h"
 #include "util/host.h"
@@ -62,10 +62,8 @@ void enlarge_cmdsize(cmd_rec *cmd, int n) {
 /* ---------------------------------------------------------------------- */
 /* Word scanner                                                           */
 
-static bool is_space(char c) { return isspace((unsigned char)c) != 0; }
-
 void p_cmdspace() {
-  while (is_space(*lineptr)) lineptr++;
+  while (is_blank(*lineptr)) lineptr++;
 }
 
 bool noise_word(word w) {
@@ -85,7 +83,7 @@ char *p_nextword() {
   for (;;) {
     p_cmdspace();
     char *s = lineptr;
-    while (*lineptr != 0 && !is_space(*lineptr)) {
+    while (*lineptr != 0 && !is_blank(*lineptr)) {
       if (enable_fakespace && *lineptr == fake_space)
         *lineptr = ' ';
       else

@@ -5,8 +5,7 @@
 
 #include "command/optable.h"
 #include "diag/diag.h"
-#include "source/linereader.h"
-#include "symbol/decl.h"
+#include "source/scanner.h"
 #include "util/memory.h"
 
 static backpatch_elt *gate_stack, *gate_nextlist;

@@ -14,7 +14,6 @@ struct backpatch_elt {
 constexpr int16_t JUMP_START = 0;
 constexpr int16_t JUMP_PAST_END = 32000;
 
-
 // State of the command being compiled.
 extern int32_t gate_sp;       // open gates
 extern int32_t gate_nextcnt;  // entries of the pending "next" list

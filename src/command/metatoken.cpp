@@ -11,13 +11,11 @@
 #include "diag/diag.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
+#include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
-#include "symbol/keyword.h"
 #include "symbol/operand.h"
 #include "util/memory.h"
-
-
 
 /* ---------------------------------------------------------------------- */
 /* Token names                                                            */
@@ -27,17 +25,10 @@ constexpr int16_t OPHASH_EMPTY = 3000;
 static int16_t ophash[OPHASH_SIZE];
 static int coll_count;
 
-static bool is_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-static bool is_alnum(char c) { return is_letter(c) || is_digit(c); }
-static char to_lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
-
 int ophashfunc(const char *s) {
   int h = 0;
-  for (; is_letter(*s) || *s == '_'; s++) {
-    h = 2 * h + (to_lower(*s) - 95);
+  for (; is_alpha(*s) || *s == '_'; s++) {
+    h = 2 * h + (lower(*s) - 95);
     h = (h ^ (h >> 10)) & (OPHASH_SIZE - 1);
   }
   return h;
@@ -185,7 +176,7 @@ static void skip_to_arg() {
 static void pass_junk(int digitok) {
   for (; *lineptr != 0; lineptr++) {
     char c = *lineptr;
-    if (c == start_label || is_digit(c) || (digitok == 3 && is_letter(c))) return;
+    if (c == start_label || is_digit(c) || (digitok == 3 && is_alpha(c))) return;
   }
 }
 

@@ -6,10 +6,10 @@
 #include "compile/game.h"
 #include "diag/diag.h"
 #include "source/linereader.h"
+#include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
-#include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"
 
@@ -20,8 +20,6 @@ static const char *const desc_name[12] = {
 static descr_ptr **const desc_array[12] = {
     &room_ptr, &help_ptr, &special_ptr, &noun_ptr, &push_ptr, &play_ptr,
     &pull_ptr, &turn_ptr, &text_ptr, &creat_ptr, &talk_ptr, &ask_ptr};
-
-static bool is_blank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 // <keyword> ... lines ... END_<keyword>
 void p_descr(descr_ptr *dptr, const char *keyword) {

@@ -10,6 +10,7 @@
 #include "objects/objdefaults.h"
 #include "objects/objects.h"
 #include "source/linereader.h"
+#include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/keyword.h"

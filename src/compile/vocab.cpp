@@ -10,6 +10,7 @@
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"
 #include "source/linereader.h"
+#include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
@@ -22,8 +23,6 @@ static const int BASE_VERBS = 77;
 static const int MAX_VERB_CODE = 32767;
 
 static int last_verb() { return BASE_VERBS - 1 + DVERB + MAX_SUB; }
-
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether the 0-terminated list at tbl[at] holds w.
 static bool list_holds(const word *tbl, int32_t at, word w) {

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"
 

@@ -7,7 +7,6 @@
 
 #include "filename/fileaccess.h"
 #include "gamedata/gamedata.h"
-#include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"
 

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "gamedata/dict.h"
-#include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"
 

@@ -8,7 +8,6 @@
 
 #include "diag/diag.h"
 #include "gamedata/verbs.h"
-#include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"
 

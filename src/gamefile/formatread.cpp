@@ -736,7 +736,6 @@ static bool check_values(verify_rec *v, int block) {
   return true;
 }
 
-
 // The token stream of one command: every cell a token of the table with its
 // argument cells inside the stream, and jumps to a token or to the end.
 static bool check_tokens(qgf_image_rec *img, int32_t cmd, int32_t base, int32_t n) {

@@ -12,7 +12,6 @@
 #include "gamedata/gamedata.h"
 #include "gamefile/formatsym.h"
 #include "symbol/symtab.h"
-#include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"
 

@@ -6,10 +6,9 @@
 
 #include "compile/game.h"
 #include "diag/diag.h"
-#include "source/linereader.h"
+#include "source/scanner.h"
 #include "symbol/decl.h"
 #include "symbol/userattr.h"
-#include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"
 

@@ -9,6 +9,7 @@
 #include "gamedata/dict.h"
 #include "objects/objdefaults.h"
 #include "source/linereader.h"
+#include "source/scanner.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
 #include "symbol/keyword.h"

@@ -5,6 +5,7 @@
 
 #include "diag/diag.h"
 #include "source/preproc.h"
+#include "source/scanner.h"
 #include "source/srcfiles.h"
 #include "symbol/define.h"
 #include "util/host.h"
@@ -12,20 +13,9 @@
 #include "util/report.h"
 
 char *line = nullptr;
-char *lineptr = nullptr;
 int16_t section_code = 0;
 
 static char *litbuf = nullptr;  // the writable text behind litline
-
-static bool is_blank(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
-static bool is_alnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= '0' && c <= '9');
-}
 
 // A line buffer without length limit. Invariant: len + 10 <= size, so the
 // terminator always fits.
@@ -379,21 +369,6 @@ bool match_section_class(const char *s) {
   return qgf::strncasecmp(s, "message", 7) == 0 ||
          qgf::strncasecmp(s, "descr", 6) == 0;
 }
-
-bool blankline(const char *s) {
-  if (!s) return true;
-  while (is_blank(*s)) s++;
-  return *s == 0;
-}
-
-const char *skip_space(const char *s) {
-  while (*s && !is_alnum(*s) && *s != '_' && *s != '-' && *s != start_quote &&
-         *s != start_label)
-    s++;
-  return s;
-}
-
-void p_space() { lineptr = skip_space(lineptr); }
 
 // The closing quote is the last end_quote of the text, so an empty quoted
 // text "" is a valid empty line.

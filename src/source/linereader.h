@@ -9,7 +9,6 @@
 // source; a lone 0xFF is the bold marker. The literal text is litline
 // (diag/diag.h). Both belong to the reader and live until the next line.
 extern char *line;
-extern char *lineptr;       // parse cursor into line
 extern int16_t section_code;  // 1 while a description-class section is read
 
 bool read_next_line();
@@ -19,10 +18,4 @@ void release_lines();
 void set_section_class(int n);
 bool match_section_class(const char *s);
 
-bool blankline(const char *s);
-const char *skip_space(const char *s);
-inline char *skip_space(char *s) {
-  return const_cast<char *>(skip_space(static_cast<const char *>(s)));
-}
-void p_space();
 bool p_descline(descr_ptr *dptr, bool no_quote);

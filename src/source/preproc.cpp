@@ -6,6 +6,7 @@
 
 #include "diag/diag.h"
 #include "source/linereader.h"
+#include "source/scanner.h"
 #include "source/srcfiles.h"
 #include "switches/switches.h"
 #include "symbol/define.h"
@@ -13,9 +14,6 @@
 #include "symbol/symtab.h"
 #include "util/memory.h"
 
-char start_quote = '"', end_quote = '"';
-char start_label = '[', end_label = ']';
-char start_keyword = '#';
 rbool comment_mode = 0;
 
 static char *comment_where = nullptr;  // "file line n" of the open #COMMENT
@@ -36,25 +34,11 @@ constexpr int FIRST_FLAGOPT = 5, LAST_FLAGOPT = 10;
 static const rbool opton[6] = {0, 1, 0, 1, 0, 0};
 static rbool save_optflag[6];
 
-static bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
-static bool is_alnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= '0' && c <= '9');
-}
-
 static bool is_optctl(char c) { return c != 0 && strchr("/=-+:", c); }
 
 // A #COMMENT block left open in one pass does not hide the next pass; the
 // end of the source reports it instead (check_comment_closed).
 void preproc_begin_pass() {
-  start_quote = end_quote = '"';
-  start_label = '[';
-  end_label = ']';
-  start_keyword = '#';
   static const rbool saved_start[6] = {1, 0, 1, 1, 0, 0};
   memcpy(save_optflag, saved_start, sizeof save_optflag);
   comment_mode = 0;

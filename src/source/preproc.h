@@ -4,8 +4,6 @@
 
 #include "util/types.h"
 
-// Delimiters of the source text, reset at the start of each pass.
-extern char start_quote, end_quote, start_label, end_label, start_keyword;
 extern rbool comment_mode;  // inside a #COMMENT ... #END_COMMENT block
 
 void preproc_begin_pass();

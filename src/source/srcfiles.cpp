@@ -7,7 +7,7 @@
 #include "diag/diag.h"
 #include "source/preproc.h"
 #include "source/linereader.h"
-#include "util/host.h"
+#include "source/scanner.h"
 #include "util/memory.h"
 #include "util/report.h"
 
@@ -153,6 +153,7 @@ void markeof(int c) {
 
 void opensrc(fc_type fc) {
   while (fileptr > 0) popfile();
+  scanner_begin_pass();
   preproc_begin_pass();
   whichfile = 0;
   if (!pushfile(fc, fAGT)) {

@@ -10,8 +10,8 @@
 #include "objects/objdefaults.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
+#include "source/scanner.h"
 #include "switches/switches.h"
-#include "symbol/keyword.h"
 #include "symbol/operand.h"
 #include "util/memory.h"
 
@@ -20,18 +20,6 @@ uint8_t categ_type[CATEG_COUNT];
 // Built-in verb codes 0..76 come before dummy verbs and subroutines.
 static const int BASE_VERBS = 77;
 static const int16_t MAXNUM = 32767;
-
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-static bool is_alpha(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-static bool is_alnum(char c) { return is_digit(c) || is_alpha(c); }
-
-// The label-end character at or after p, or null when the text ends first.
-static char *find_label_end(char *p) {
-  while (*p != 0 && *p != end_label) p++;
-  return *p != 0 ? p : nullptr;
-}
 
 // A label that is declared twice is not entered; its record is released
 // at the next declaration, once its declaring routine is done with it.
@@ -324,38 +312,6 @@ int16_t make_obj(int32_t objnum, int dtype) {
 
 /* ---------------------------------------------------------------------- */
 /* Scanners                                                               */
-
-void p_skipjunk(int digitok, int epass) {
-  bool warned = false;
-  for (; *lineptr != 0; lineptr++) {
-    char c = *lineptr;
-    if (c == start_label) return;
-    if (digitok >= 1 && is_digit(c)) return;
-    if (digitok == 3 && is_alpha(c)) return;
-    if (digitok >= 2 && c == start_quote) return;
-    if (!warned && !ignore_extra_text && (is_alnum(c) || c == start_quote)) {
-      reporterror(epass, E_WARNING, "Ignoring extra text on line: \"%s\".", lineptr);
-      warned = true;
-    }
-  }
-}
-
-void p_skiplabel() {
-  p_skipjunk(1, PASS_1);
-  // The end is searched behind the label start, which may be the same
-  // character (#OPTIONS labels |).
-  char *end = find_label_end(*lineptr == start_label ? lineptr + 1 : lineptr);
-  lineptr = end != nullptr ? end + 1 : lineptr + strlen(lineptr);
-}
-
-int32_t p_number() {
-  int64_t n = 0;
-  for (; is_digit(*lineptr); lineptr++) {
-    n = n * 10 + (*lineptr - '0');
-    if (n > INT32_MAX) n = INT32_MAX;  // saturates like strtol
-  }
-  return (int32_t)n;
-}
 
 symbol_def *p_new_symbol() {
   release_rejected();

@@ -28,9 +28,6 @@ symbol_def *scan_label(char **ptr, bool report_error);
 // behind *ptr, or null when the text has none. Scanners of a whole line find
 // each end once instead of once per label start.
 symbol_def *scan_label_at(char **ptr, char *end, bool report_error);
-int32_t p_number();
-void p_skipjunk(int digitok, int epass);
-void p_skiplabel();
 
 // Numbering.
 int16_t get_next_obj(int dtype);

@@ -10,6 +10,7 @@
 #include "gamefile/writer.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
+#include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
 #include "util/memory.h"
@@ -22,8 +23,6 @@ static const size_t MAX_EXPANSION = (size_t)1 << 20;
 // counted too.
 static const int32_t MAX_REPLACEMENTS = 100000;
 static int32_t replacements;  // made for the line being expanded
-
-static bool is_white(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 /* ---------------------------------------------------------------------- */
 /* Defines active in pass 2                                               */
@@ -322,7 +321,7 @@ static word dict_word(const char *start, const char *end, bool fakespace) {
 }
 
 static const char *word_end(const char *p) {
-  while (*p != 0 && !is_white(*p)) p++;
+  while (*p != 0 && !is_blank(*p)) p++;
   return p;
 }
 
@@ -336,7 +335,7 @@ word p_dict() {
 
 void check_internal_space(const char *s) {
   for (const char *p = s; *p != 0; p++)
-    if (is_white(*p)) {
+    if (is_blank(*p)) {
       reporterror(PASS_1, E_WARNING, "Multiple words treated as one word.", nullptr);
       return;
     }
@@ -345,7 +344,7 @@ void check_internal_space(const char *s) {
 word p_dictline() {
   p_space();
   char *cut = lineptr + strlen(lineptr);
-  while (cut > lineptr && is_white(cut[-1])) cut--;
+  while (cut > lineptr && is_blank(cut[-1])) cut--;
   *cut = 0;
   check_internal_space(lineptr);
   word w = add_dict(lineptr);

@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "diag/diag.h"
-#include "source/linereader.h"
+#include "source/scanner.h"
 #include "switches/switches.h"
 #include "util/memory.h"
 
@@ -53,13 +52,6 @@ key_type keytable[256];
 }();
 
 // Word characters are ASCII letters and "_"; digits end a keyword.
-static bool is_wordchar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-static char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 int32_t keyfunc(const char *s) {
   int32_t h = 0;
@@ -81,15 +73,6 @@ void build_keyhash() {
     while (keytable[h] != IllKey) h = (h + 1) & 255;
     keytable[h] = static_cast<key_type>(k);
   }
-}
-
-bool keymatch(const char *key) {
-  size_t len = strlen(key);
-  for (size_t i = 0; i < len; i++)
-    if (lower(lineptr[i]) != lower(key[i])) return false;
-  if (is_wordchar(lineptr[len])) return false;
-  lineptr += len;
-  return true;
 }
 
 // Text not starting with a word character hashes to slot 0, where kEOL sits.

@@ -43,4 +43,3 @@ extern key_type keytable[256];
 int32_t keyfunc(const char *s);
 void build_keyhash();
 key_type p_key();
-bool keymatch(const char *key);

@@ -9,18 +9,10 @@
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
-#include "source/linereader.h"
-#include "source/preproc.h"
+#include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
-#include "symbol/keyword.h"
 #include "util/host.h"
-
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-static bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
 
 // Any code with the variable bit counts as a variable.
 static int norm_type(int dtype) { return (dtype & AGT_VAR) ? AGT_VAR : dtype; }

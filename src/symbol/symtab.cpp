@@ -7,21 +7,16 @@
 #include "gamedata/gamedata.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
+#include "util/chars.h"
 #include "util/memory.h"
 
 symbol_def *hashsym[SYM_BUCKETS];
 
-static bool is_white(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
-static unsigned char lower(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? (unsigned char)(c - 'A' + 'a') : c;
-}
-
 // The whitespace rule of the normal form: whether the character at s[i]
 // (with prev the one before it, or 0 at the start) is kept.
 static bool kept(unsigned char c, unsigned char prev, bool at_start) {
-  if (!label_whitespace || !is_white(c)) return true;
-  return !at_start && !is_white(prev);
+  if (!label_whitespace || !is_blank(c)) return true;
+  return !at_start && !is_blank(prev);
 }
 
 // Lookup index over every record: open addressing on a 32-bit hash of the

@@ -43,7 +43,6 @@ typedef symbol_struct symbol_def;
 constexpr int SYM_BUCKETS = 4096;
 extern symbol_def *hashsym[SYM_BUCKETS];  // chains, latest declaration first
 
-
 void init_symbol();
 char *labeldup(const char *s);
 bool labelcmp(const char *sym_name, const char *s);

@@ -3,8 +3,8 @@
 
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"
-#include "source/linereader.h"
 #include "source/preproc.h"
+#include "source/scanner.h"
 #include "symbol/decl.h"
 #include "symbol/operand.h"
 #include "symbol/symtab.h"

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "../support/game_tables.h"
-#include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"

@@ -1,4 +1,5 @@
 /*   "preproc_test" : #COMMENT, #OPTIONS, unknown directives and format codes   */
+#include "source/scanner.h"
 #include "source_fixture.h"
 #include "switches/switches.h"
 

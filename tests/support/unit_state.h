@@ -7,8 +7,8 @@
 
 #include "compile/game.h"
 #include "diag/diag.h"
-#include "source/linereader.h"
 #include "source/preproc.h"
+#include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/symtab.h"
 #include "util/memory.h"

@@ -1,4 +1,5 @@
 /*   "decl_test" : declarations, LABEL, categories and object numbering   */
+#include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
 

@@ -6,9 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "diag/diag.h"
-#include "source/linereader.h"
 #include "source/preproc.h"
+#include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/keyword.h"
 

@@ -1,4 +1,5 @@
 /*   "operand_test" : type and range checks, operand readers and exit values   */
+#include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/operand.h"
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "diag/diag.h"
 #include "driver/compile.h"
 #include "filename/filename.h"
 #include "gamefile/writer.h"

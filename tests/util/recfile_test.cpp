@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "diag/diag.h"
 #include "gamedata/gamedata.h"
 #include "util/fields.h"
 #include "util/memory.h"

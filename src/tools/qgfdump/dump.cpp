@@ -846,7 +846,6 @@ static void dump_objattrs(node_rec *root, bool flags) {
 /* ------------------------------------------------------------------ */
 /* Commands                                                             */
 
-
 static void typed_text(int type, int32_t v, char *buf, size_t size);
 
 // An argument value of a token as its type names it, with its label.

@@ -1,0 +1,81 @@
+/*   "scanner" : the parse cursor, delimiters, keywords, numbers and labels   */
+#include "source/scanner.h"
+
+#include <cstring>
+
+#include "diag/diag.h"
+#include "switches/switches.h"
+
+char *lineptr = nullptr;
+
+char start_quote = '"', end_quote = '"';
+char start_label = '[', end_label = ']';
+char start_keyword = '#';
+
+void scanner_begin_pass() {
+  start_quote = end_quote = '"';
+  start_label = '[';
+  end_label = ']';
+  start_keyword = '#';
+}
+
+bool blankline(const char *s) {
+  if (!s) return true;
+  while (is_blank(*s)) s++;
+  return *s == 0;
+}
+
+const char *skip_space(const char *s) {
+  while (*s && !is_alnum(*s) && *s != '_' && *s != '-' && *s != start_quote &&
+         *s != start_label)
+    s++;
+  return s;
+}
+
+void p_space() { lineptr = skip_space(lineptr); }
+
+bool keymatch(const char *key) {
+  size_t len = strlen(key);
+  for (size_t i = 0; i < len; i++)
+    if (lower(lineptr[i]) != lower(key[i])) return false;
+  if (is_wordchar(lineptr[len])) return false;
+  lineptr += len;
+  return true;
+}
+
+int32_t p_number() {
+  int64_t n = 0;
+  for (; is_digit(*lineptr); lineptr++) {
+    n = n * 10 + (*lineptr - '0');
+    if (n > INT32_MAX) n = INT32_MAX;  // saturates like strtol
+  }
+  return (int32_t)n;
+}
+
+void p_skipjunk(int digitok, int epass) {
+  bool warned = false;
+  for (; *lineptr != 0; lineptr++) {
+    char c = *lineptr;
+    if (c == start_label) return;
+    if (digitok >= 1 && is_digit(c)) return;
+    if (digitok == 3 && is_alpha(c)) return;
+    if (digitok >= 2 && c == start_quote) return;
+    if (!warned && !ignore_extra_text && (is_alnum(c) || c == start_quote)) {
+      reporterror(epass, E_WARNING, "Ignoring extra text on line: \"%s\".", lineptr);
+      warned = true;
+    }
+  }
+}
+
+void p_skiplabel() {
+  p_skipjunk(1, PASS_1);
+  // The end is searched behind the label start, which may be the same
+  // character (#OPTIONS labels |).
+  char *end = find_label_end(*lineptr == start_label ? lineptr + 1 : lineptr);
+  lineptr = end != nullptr ? end + 1 : lineptr + strlen(lineptr);
+}
+
+char *find_label_end(char *p) {
+  while (*p != 0 && *p != end_label) p++;
+  return *p != 0 ? p : nullptr;
+}

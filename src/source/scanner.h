@@ -1,0 +1,41 @@
+/*   "scanner" : the parse cursor, delimiters, keywords, numbers and labels   */
+#pragma once
+#include <cstdint>
+
+#include "util/chars.h"
+
+// The parse cursor into the current line (source/linereader.h). Parsers
+// read through the functions below and move it themselves only past what
+// they have just matched.
+extern char *lineptr;
+
+// Delimiters of the source text (#OPTIONS may change them), reset at the
+// start of each pass.
+extern char start_quote, end_quote, start_label, end_label, start_keyword;
+void scanner_begin_pass();
+
+// Whether s holds nothing but blanks (a null s too).
+bool blankline(const char *s);
+// The first character at or after s that can start a word, a number, a
+// text or a label.
+const char *skip_space(const char *s);
+inline char *skip_space(char *s) {
+  return const_cast<char *>(skip_space(static_cast<const char *>(s)));
+}
+// Moves the cursor to the next thing skip_space would find.
+void p_space();
+
+// Whether the text at the cursor is the word key (any case) and no longer
+// word follows; the cursor then steps over it.
+bool keymatch(const char *key);
+
+// The decimal digits at the cursor (none: 0), saturated at INT32_MAX.
+int32_t p_number();
+// Steps over text that is no argument up to a label start, a digit
+// (digitok >= 1), a quote (>= 2) or a letter (3); text that looks meant is
+// warned about in pass epass unless ignore_extra_text.
+void p_skipjunk(int digitok, int epass);
+// Steps over the next label, up to and past its end.
+void p_skiplabel();
+// The label-end character at or after p, or null when the text ends first.
+char *find_label_end(char *p);
