@@ -72,22 +72,17 @@ static void tb_blanks(textbuf_rec &b, int n) {
   while (n-- > 0) tb_put(b, ' ');
 }
 
-// An exact copy of the buffer's text; the buffer stays for the next line.
-static char *tb_copy(const textbuf_rec &b) {
-  char *res = static_cast<char *>(rmalloc_table(b.len + 1));
-  memcpy(res, b.text, b.len);
-  res[b.len] = 0;
-  return res;
-}
-
-// The lines are built here; litline then points into lit_scratch until
-// the next line is read, line is a block of its own.
+// The lines are built here, and both live in them until the next line is
+// read: litline in lit_scratch, line in cooked_scratch unless it is the
+// #DEFINE expansion of it, a block of its own (line_owned).
 static textbuf_rec lit_scratch, cooked_scratch;
+static bool line_owned = false;
 
 void release_lines() {
-  if (line) r_free(line);
+  if (line && line_owned) r_free(line);
   line = litbuf = nullptr;
   litline = nullptr;
+  line_owned = false;
 }
 
 constexpr size_t NO_SLASH = static_cast<size_t>(-1);
@@ -254,7 +249,8 @@ bool read_next_line() {
   if (c != '\r' && c != '\n' && phys) lineno++;
   lit_scratch.text[lit_scratch.len] = 0;
   litline = litbuf = lit_scratch.text;
-  line = tb_copy(cooked_scratch);
+  cooked_scratch.text[cooked_scratch.len] = 0;
+  line = cooked_scratch.text;
   if (r.unknown.text) {
     for (size_t i = 0; i < r.unknown.len; i += strlen(r.unknown.text + i) + 1)
       format_code(r.unknown.text + i);
@@ -351,17 +347,19 @@ bool nextline(int raw, const char *sectname) {
     if (comment_mode) continue;
     if (raw != 1 && *start != start_label && is_comment_char(*start)) continue;
     if (sectname && section_end(start, sectname)) return false;
-    // Without a label the expansion would be an exact copy.
+    // Without a define the expansion would be an exact copy.
     if (strchr(line, start_label) != nullptr) {
-      char *expanded = expand_line(line, 0);
-      r_free(line);
-      line = expanded;
+      char *expanded = expand_line_changed(line);
+      if (expanded != nullptr) {
+        if (line_owned) r_free(line);
+        line = expanded;
+        line_owned = true;
+      }
     }
     lineptr = line;
     if (raw == 1) return true;
     strip_comments();
     if (raw == 0 && blankline(line)) continue;
-    line = static_cast<char *>(rrealloc_table(line, strlen(line) + 1));
     lineptr = line;
     return true;
   }
