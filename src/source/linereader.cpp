@@ -178,13 +178,39 @@ static constexpr plain_table_rec plain_table = make_plain_table();
 
 static bool is_plain(uint8_t c) { return plain_table.plain[c]; }
 
+// Whether any of the eight bytes of x may be one that is not plain: a
+// control character, a backslash or 0xFF. Exact for "any byte below 0x20,
+// equal to 0x5C or 0xFF"; the few plain control characters are then
+// sorted out byte by byte.
+static bool maybe_special(uint64_t x) {
+  const uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+  uint64_t below = (x - 0x20 * ones) & ~x & high;
+  uint64_t bs = x ^ (0x5C * ones);
+  uint64_t slash = (bs - ones) & ~bs & high;
+  uint64_t ff = ~x;
+  uint64_t full = (ff - ones) & ~ff & high;
+  return (below | slash | full) != 0;
+}
+
+// The number of plain bytes at p, of at most avail.
+static int32_t plain_run(const uint8_t *p, int32_t avail) {
+  int32_t n = 0;
+  while (n + 8 <= avail) {
+    uint64_t x;
+    memcpy(&x, p + n, 8);
+    if (maybe_special(x)) break;
+    n += 8;
+  }
+  while (n < avail && is_plain(p[n])) n++;
+  return n;
+}
+
 // Takes the plain bytes at the read position of the current block, as
 // put_byte would one by one; returns whether there were any.
 static bool take_plain_run(logline_rec &r) {
   const uint8_t *p;
   int32_t avail = buffered_bytes(&p);
-  int32_t n = 0;
-  while (n < avail && is_plain(p[n])) n++;
+  int32_t n = plain_run(p, avail);
   if (n == 0) return false;
   if (r.whitescan) {
     for (int32_t i = 0; i < n; i++)

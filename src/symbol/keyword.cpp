@@ -69,11 +69,17 @@ int32_t keyfunc(const char *s) {
   return h;
 }
 
+// The slot each keyword hashes to: a probe meets only the keywords whose
+// slot equals that of the text, since a keyword matches only text of its
+// own letters.
+static uint8_t key_home[NUM_KEYWORDS];
+
 // Linear probing; 191 words in 256 slots, so every probe ends.
 void build_keyhash() {
   for (key_type &slot : keytable) slot = IllKey;
   for (int k = 0; k < IllKey; k++) {
     int32_t h = keyfunc(keyword_list[k]);
+    key_home[k] = static_cast<uint8_t>(h);
     if (keytable[h] != IllKey && REPORT_COLLISION)
       rprintf("Collision(%d): %s <--> %s\n", static_cast<int>(h),
               keyword_list[k], keyword_list[keytable[h]]);
@@ -83,9 +89,9 @@ void build_keyhash() {
 }
 
 bool keymatch(const char *key) {
-  size_t len = strlen(key);
-  for (size_t i = 0; i < len; i++)
-    if (lower(lineptr[i]) != lower(key[i])) return false;
+  size_t len = 0;
+  for (; key[len] != 0; len++)
+    if (lower(lineptr[len]) != lower(key[len])) return false;
   if (is_wordchar(lineptr[len])) return false;
   lineptr += len;
   return true;
@@ -94,7 +100,9 @@ bool keymatch(const char *key) {
 // Text not starting with a word character hashes to slot 0, where kEOL sits.
 key_type p_key() {
   p_space();
-  for (int32_t h = keyfunc(lineptr); keytable[h] != IllKey; h = (h + 1) & 255)
-    if (keymatch(keyword_list[keytable[h]])) return keytable[h];
+  int32_t home = keyfunc(lineptr);
+  for (int32_t h = home; keytable[h] != IllKey; h = (h + 1) & 255)
+    if (key_home[keytable[h]] == home && keymatch(keyword_list[keytable[h]]))
+      return keytable[h];
   return IllKey;
 }
