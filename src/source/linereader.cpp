@@ -2,6 +2,9 @@
 #include "source/linereader.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "driver/diag.h"
 #include "source/preproc.h"
@@ -195,6 +198,28 @@ static bool maybe_special(uint64_t x) {
 // The number of plain bytes at p, of at most avail.
 static int32_t plain_run(const uint8_t *p, int32_t avail) {
   int32_t n = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time: a byte below 0x20, a backslash or 0xFF stops
+  // the fast scan at the first such byte.
+  const __m128i ctl = _mm_set1_epi8(0x1F), bs = _mm_set1_epi8('\\'),
+                ff = _mm_set1_epi8(static_cast<char>(0xFF));
+  for (;;) {
+    while (n + 16 <= avail) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n));
+      __m128i hit = _mm_or_si128(
+          _mm_cmpeq_epi8(_mm_min_epu8(x, ctl), x),
+          _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, ff)));
+      int mask = _mm_movemask_epi8(hit);
+      if (mask != 0) {
+        n += __builtin_ctz(static_cast<unsigned>(mask));
+        break;
+      }
+      n += 16;
+    }
+    if (n + 16 > avail || !is_plain(p[n])) break;
+    n++;  // a control character that is plain
+  }
+#endif
   while (n + 8 <= avail) {
     uint64_t x;
     memcpy(&x, p + n, 8);
@@ -308,9 +333,33 @@ static void copy_plain(char *&dst, const char *&src) {
 
 // In-place removal of comments from line. Quoted text runs to the last
 // end_quote of the line; label text is never a comment.
+// The characters at which comment removal has something to do outside
+// quotes and labels; rebuilt when the delimiters change.
+struct stop_table_rec {
+  bool stop[256];
+  char quote, label;
+  bool built;
+};
+static stop_table_rec stops;
+
+static const bool *stop_table() {
+  if (!stops.built || stops.quote != start_quote || stops.label != start_label) {
+    for (int c = 0; c < 256; c++) stops.stop[c] = false;
+    const char chars[] = {0, 13, '(', '!', ';', '*', '>', start_quote, start_label};
+    for (char c : chars) stops.stop[static_cast<uint8_t>(c)] = true;
+    stops.quote = start_quote;
+    stops.label = start_label;
+    stops.built = true;
+  }
+  return stops.stop;
+}
+
 static void strip_comments() {
+  // Up to the first character that needs a rule, the line stays as it is.
+  const bool *stop = stop_table();
   const char *src = line;
-  char *dst = line;
+  while (!stop[static_cast<uint8_t>(*src)]) src++;
+  char *dst = line + (src - line);
   bool in_label = false;
   while (*src) {
     if (in_label) {
