@@ -44,14 +44,68 @@ static int32_t dummy_number(word w) {
   return k;
 }
 
-int16_t lookup_verb(word w, bool decl, bool add_word) {
-  // Author lists win over built-in ones; a declaration only asks whether
-  // the word is built in.
-  if (!decl)
-    for (int slot = last_verb(); slot >= 1; slot--)
-      if (list_holds(syntbl, synlist[slot], w)) return (int16_t)slot;
+// The answers of the two scans of lookup_verb, kept per word while the
+// verb tables are the same: the same blocks, sizes and in-place edits.
+struct verb_tables_rec {
+  const word *syntbl, *csyntbl;
+  const slist *synlist;
+  const int16_t *auxsyn;
+  int32_t synptr, csynptr, dverb, max_sub;
+  uint32_t edits;
+  bool operator==(const verb_tables_rec &) const = default;
+};
+static const int CACHED_WORDS = 8192;
+static verb_tables_rec cached_tables;
+static uint32_t cache_gen = 0;  // 0: nothing kept
+static uint32_t cache_stamp[CACHED_WORDS];
+static int16_t cache_author[CACHED_WORDS], cache_builtin[CACHED_WORDS];
+
+static verb_tables_rec current_tables() {
+  return {syntbl, csyntbl, synlist, auxsyn, synptr, csynptr, DVERB, MAX_SUB,
+          verb_table_edits};
+}
+
+// The last slot whose author list holds w.
+static int16_t author_slot(word w) {
+  for (int slot = last_verb(); slot >= 1; slot--)
+    if (list_holds(syntbl, synlist[slot], w)) return (int16_t)slot;
+  return 0;
+}
+
+// The first slot whose built-in list holds w.
+static int16_t builtin_slot(word w) {
   for (int slot = 1; slot <= last_verb(); slot++)
     if (list_holds(csyntbl, auxsyn[slot], w)) return (int16_t)slot;
+  return 0;
+}
+
+// Author lists win over built-in ones; a declaration only asks whether the
+// word is built in.
+static int16_t scan_verbs(word w, bool decl) {
+  if (w < 0 || w >= CACHED_WORDS) {
+    int16_t slot = decl ? 0 : author_slot(w);
+    return slot != 0 ? slot : builtin_slot(w);
+  }
+  verb_tables_rec now = current_tables();
+  if (cache_gen == 0 || !(now == cached_tables)) {
+    cached_tables = now;
+    if (++cache_gen == 0) {  // the stamps wrapped: forget them all
+      memset(cache_stamp, 0, sizeof cache_stamp);
+      cache_gen = 1;
+    }
+  }
+  if (cache_stamp[w] != cache_gen) {
+    cache_author[w] = author_slot(w);
+    cache_builtin[w] = builtin_slot(w);
+    cache_stamp[w] = cache_gen;
+  }
+  if (!decl && cache_author[w] != 0) return cache_author[w];
+  return cache_builtin[w];
+}
+
+int16_t lookup_verb(word w, bool decl, bool add_word) {
+  int16_t found = scan_verbs(w, decl);
+  if (found != 0) return found;
   if (!add_word) return 0;
   // A dummy verb named by number brings every one below it; a number the
   // verb codes cannot hold names an ordinary new verb.
@@ -63,6 +117,7 @@ int16_t lookup_verb(word w, bool decl, bool add_word) {
   creat_dverb(DVERB + 1);
   int i = BASE_VERBS - 1 + DVERB;
   synlist[i] = synptr;
+  verb_table_edits++;
   addsyn(w);
   if (decl) return (int16_t)-i;  // the caller completes the list
   addsyn(-1);
@@ -82,6 +137,7 @@ void p_verb() {
     } else if (synlist[slot] == 0) {
       slist syns = p_syns();
       synlist[slot] = syns;
+      verb_table_edits++;
     } else {
       reporterror(1, 1, "Multiple sets of synonyms for the verb '%s' ignored.",
                   gdict(csyntbl[auxsyn[slot]]));
