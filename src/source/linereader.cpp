@@ -99,7 +99,22 @@ struct logline_rec {
   textbuf_rec unknown;  // unknown format code names, each NUL-terminated
   size_t last_slash;
   bool slash_white, whitescan;
+  bool label_run;  // a byte copied unchanged was start_label
 };
+
+// What read_next_line knows of start_label in line: the character it
+// looked for, and whether a byte copied unchanged was it. Other bytes reach
+// the cooked line only as blanks, backslashes, 0xFF and bytes below 0x20,
+// so for any other label character such a line holds no label start.
+static char scanned_label = 0;
+static bool scanned_label_seen = true;
+
+static bool line_may_hold_label() {
+  uint8_t c = static_cast<uint8_t>(start_label);
+  if (scanned_label != start_label || c <= ' ' || c == '\\' || c == 0xFF)
+    return true;
+  return scanned_label_seen;
+}
 
 // Closing backslash of a format code: the name since last_slash becomes the
 // pair (13, code) or vanishes. Unknown names are reported once the whole
@@ -158,6 +173,7 @@ static void put_byte(logline_rec &r, int c, bool bold, bool qgf) {
       put_backslash(r, bold, qgf);
       break;
     default:
+      if (c == static_cast<uint8_t>(start_label)) r.label_run = true;
       tb_put(r.lit, c);
       tb_put(r.cooked, c);
   }
@@ -237,6 +253,8 @@ static bool take_plain_run(logline_rec &r) {
   int32_t avail = buffered_bytes(&p);
   int32_t n = plain_run(p, avail);
   if (n == 0) return false;
+  if (!r.label_run && memchr(p, start_label, static_cast<size_t>(n)) != nullptr)
+    r.label_run = true;
   if (r.whitescan) {
     for (int32_t i = 0; i < n; i++)
       if (!is_blank(p[i])) {
@@ -302,6 +320,8 @@ bool read_next_line() {
   litline = litbuf = lit_scratch.text;
   cooked_scratch.text[cooked_scratch.len] = 0;
   line = cooked_scratch.text;
+  scanned_label = start_label;
+  scanned_label_seen = r.label_run;
   if (r.unknown.text) {
     for (size_t i = 0; i < r.unknown.len; i += strlen(r.unknown.text + i) + 1)
       format_code(r.unknown.text + i);
@@ -423,7 +443,7 @@ bool nextline(int raw, const char *sectname) {
     if (raw != 1 && *start != start_label && is_comment_char(*start)) continue;
     if (sectname && section_end(start, sectname)) return false;
     // Without a define the expansion would be an exact copy.
-    if (strchr(line, start_label) != nullptr) {
+    if (line_may_hold_label() && strchr(line, start_label) != nullptr) {
       char *expanded = expand_line_changed(line);
       if (expanded != nullptr) {
         if (line_owned) r_free(line);

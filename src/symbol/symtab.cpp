@@ -87,9 +87,10 @@ static void index_put(symbol_def *sym, uint64_t h) {
   symindex[i].hash = h;
 }
 
-// Keeps the index at most half full.
+// Keeps the index at most three quarters full, so that it stays small
+// enough to be found in the cache.
 static void index_add(symbol_def *sym) {
-  if (2 * (index_used + 1) > index_size) {
+  if (4 * (index_used + 1) > 3 * index_size) {
     symindex_rec *old = symindex;
     uint32_t old_size = index_size;
     index_size = old_size ? 2 * old_size : 8192;
