@@ -211,38 +211,57 @@ static bool maybe_special(uint64_t x) {
   return (below | slash | full) != 0;
 }
 
-// The number of plain bytes at p, of at most avail.
-static int32_t plain_run(const uint8_t *p, int32_t avail) {
+// Whether one of the eight bytes of x is c.
+static bool has_byte(uint64_t x, uint8_t c) {
+  const uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+  uint64_t v = x ^ (c * ones);
+  return ((v - ones) & ~v & high) != 0;
+}
+
+// The number of plain bytes at p, of at most avail; seen is set when one
+// of them is label.
+static int32_t plain_run(const uint8_t *p, int32_t avail, uint8_t label, bool &seen) {
   int32_t n = 0;
 #ifdef __SSE2__
   // Sixteen bytes at a time: a byte below 0x20, a backslash or 0xFF stops
   // the fast scan at the first such byte.
   const __m128i ctl = _mm_set1_epi8(0x1F), bs = _mm_set1_epi8('\\'),
-                ff = _mm_set1_epi8(static_cast<char>(0xFF));
+                ff = _mm_set1_epi8(static_cast<char>(0xFF)),
+                lab = _mm_set1_epi8(static_cast<char>(label));
+  __m128i found = _mm_setzero_si128();
   for (;;) {
     while (n + 16 <= avail) {
       __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n));
       __m128i hit = _mm_or_si128(
           _mm_cmpeq_epi8(_mm_min_epu8(x, ctl), x),
           _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, ff)));
-      int mask = _mm_movemask_epi8(hit);
+      __m128i is_label = _mm_cmpeq_epi8(x, lab);
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
       if (mask != 0) {
-        n += __builtin_ctz(static_cast<unsigned>(mask));
+        unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+        if (static_cast<unsigned>(_mm_movemask_epi8(is_label)) & ((1u << k) - 1))
+          seen = true;
+        n += static_cast<int32_t>(k);
         break;
       }
+      found = _mm_or_si128(found, is_label);
       n += 16;
     }
     if (n + 16 > avail || !is_plain(p[n])) break;
+    if (p[n] == label) seen = true;
     n++;  // a control character that is plain
   }
+  if (_mm_movemask_epi8(found) != 0) seen = true;
 #endif
   while (n + 8 <= avail) {
     uint64_t x;
     memcpy(&x, p + n, 8);
     if (maybe_special(x)) break;
+    if (has_byte(x, label)) seen = true;
     n += 8;
   }
-  while (n < avail && is_plain(p[n])) n++;
+  for (; n < avail && is_plain(p[n]); n++)
+    if (p[n] == label) seen = true;
   return n;
 }
 
@@ -251,10 +270,8 @@ static int32_t plain_run(const uint8_t *p, int32_t avail) {
 static bool take_plain_run(logline_rec &r) {
   const uint8_t *p;
   int32_t avail = buffered_bytes(&p);
-  int32_t n = plain_run(p, avail);
+  int32_t n = plain_run(p, avail, static_cast<uint8_t>(start_label), r.label_run);
   if (n == 0) return false;
-  if (!r.label_run && memchr(p, start_label, static_cast<size_t>(n)) != nullptr)
-    r.label_run = true;
   if (r.whitescan) {
     for (int32_t i = 0; i < n; i++)
       if (!is_blank(p[i])) {
