@@ -31,7 +31,9 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
   set_section_class(1);
   while (nextline(1, keyword)) {
     if (pass != 2) continue;
-    char *expanded = strchr(line, start_label) != nullptr ? expand_descr(line) : nullptr;
+    char *expanded = line_may_hold_label() && strchr(line, start_label) != nullptr
+                         ? expand_descr(line)
+                         : nullptr;
     const char *src = expanded != nullptr ? expanded : line;
     size_t len = strlen(src) + 1;
     if (used + len > cap) {

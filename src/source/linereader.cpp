@@ -109,7 +109,8 @@ struct logline_rec {
 static char scanned_label = 0;
 static bool scanned_label_seen = true;
 
-static bool line_may_hold_label() {
+bool line_may_hold_label() {
+  if (line_owned) return true;  // a #DEFINE text may bring labels
   uint8_t c = static_cast<uint8_t>(start_label);
   if (scanned_label != start_label || c <= ' ' || c == '\\' || c == 0xFF)
     return true;
