@@ -55,10 +55,13 @@ struct verb_tables_rec {
   bool operator==(const verb_tables_rec &) const = default;
 };
 static const int CACHED_WORDS = 8192;
+struct verb_answer_rec {
+  uint16_t stamp;  // cache_gen when made
+  int16_t author, builtin;
+};
 static verb_tables_rec cached_tables;
-static uint32_t cache_gen = 0;  // 0: nothing kept
-static uint32_t cache_stamp[CACHED_WORDS];
-static int16_t cache_author[CACHED_WORDS], cache_builtin[CACHED_WORDS];
+static uint16_t cache_gen = 0;  // 0: nothing kept
+static verb_answer_rec answers[CACHED_WORDS];
 
 static verb_tables_rec current_tables() {
   return {syntbl, csyntbl, synlist, auxsyn, synptr, csynptr, DVERB, MAX_SUB,
@@ -90,17 +93,18 @@ static int16_t scan_verbs(word w, bool decl) {
   if (cache_gen == 0 || !(now == cached_tables)) {
     cached_tables = now;
     if (++cache_gen == 0) {  // the stamps wrapped: forget them all
-      memset(cache_stamp, 0, sizeof cache_stamp);
+      memset(answers, 0, sizeof answers);
       cache_gen = 1;
     }
   }
-  if (cache_stamp[w] != cache_gen) {
-    cache_author[w] = author_slot(w);
-    cache_builtin[w] = builtin_slot(w);
-    cache_stamp[w] = cache_gen;
+  verb_answer_rec &a = answers[w];
+  if (a.stamp != cache_gen) {
+    a.author = author_slot(w);
+    a.builtin = builtin_slot(w);
+    a.stamp = cache_gen;
   }
-  if (!decl && cache_author[w] != 0) return cache_author[w];
-  return cache_builtin[w];
+  if (!decl && a.author != 0) return a.author;
+  return a.builtin;
 }
 
 int16_t lookup_verb(word w, bool decl, bool add_word) {

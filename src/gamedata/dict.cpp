@@ -37,12 +37,16 @@ int hashfunc(const char *s) {
 }
 
 // The lookup index: every word of hash again, in a table twice its size
-// keyed by a well-mixed 32-bit hash that is stored with the word, so that a
-// search costs a probe or two and compares texts only on equal hashes. The
-// words it holds are exactly those entered into hash since init_hash.
+// keyed by a well-mixed 32-bit hash whose low bits pick the slot and whose
+// high 16 bits are stored with the word, so that a search costs a probe or
+// two and compares texts only on equal tags. The words it holds are exactly
+// those entered into hash since init_hash.
 static const int INDEXSIZE = 2 * HASHSIZE;
-static uint32_t index_hash[INDEXSIZE];
-static int16_t index_word[INDEXSIZE];
+struct dictindex_rec {
+  uint16_t tag;
+  int16_t w;  // -1: empty
+};
+static dictindex_rec dindex[INDEXSIZE];
 
 static uint32_t mixed_hash(const char *s) {
   uint32_t h = 2166136261u;
@@ -59,24 +63,25 @@ static uint32_t mixed_hash(const char *s) {
 static void index_enter(word w) {
   uint32_t h = mixed_hash(dict[w]);
   uint32_t i = h & (INDEXSIZE - 1);
-  while (index_word[i] != -1) i = (i + 1) & (INDEXSIZE - 1);
-  index_hash[i] = h;
-  index_word[i] = (int16_t)w;
+  while (dindex[i].w != -1) i = (i + 1) & (INDEXSIZE - 1);
+  dindex[i].tag = (uint16_t)(h >> 16);
+  dindex[i].w = (int16_t)w;
 }
 
 void init_hash() {
   for (int i = 0; i < HASHSIZE; i++) hash[i] = -1;
-  for (int i = 0; i < INDEXSIZE; i++) index_word[i] = -1;
+  for (int i = 0; i < INDEXSIZE; i++) dindex[i].w = -1;
 }
 
 // The word that a probe of hash from hashfunc(s) would meet: words are
 // unique, so it is the one word with this text.
 word search0_dict(const char *s) {
   uint32_t h = mixed_hash(s);
-  for (uint32_t i = h & (INDEXSIZE - 1); index_word[i] != -1;
+  uint16_t tag = (uint16_t)(h >> 16);
+  for (uint32_t i = h & (INDEXSIZE - 1); dindex[i].w != -1;
        i = (i + 1) & (INDEXSIZE - 1))
-    if (index_hash[i] == h && strcmp(s, dict[index_word[i]]) == 0)
-      return index_word[i];
+    if (dindex[i].tag == tag && strcmp(s, dict[dindex[i].w]) == 0)
+      return dindex[i].w;
   return -1;
 }
 

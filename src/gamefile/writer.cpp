@@ -136,7 +136,7 @@ void qgf_create(fc_type fc) {
 // Description text not yet written: consecutive descriptions go to the
 // file together, in one write of at most DESCR_BATCH bytes that starts at
 // file offset batch_offset.
-static const int32_t DESCR_BATCH = 32768;
+static const int32_t DESCR_BATCH = 16384;
 static char *batch = nullptr;
 static int32_t batch_len = 0;
 static int32_t batch_offset = 0;
@@ -194,7 +194,7 @@ void write_descr(descr_ptr *dp, descr_line *txt) {
 
 // The token streams of consecutive commands go out together, in runs of
 // at most CMD_BATCH values; a longer stream is written by itself.
-static const int32_t CMD_BATCH = 8192;
+static const int32_t CMD_BATCH = 4096;
 
 static int32_t write_command(int32_t file_offset) {
   r_free(cmd_ptr);
