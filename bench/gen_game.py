@@ -18,8 +18,16 @@ about 8000 dictionary words, 32000 synonym entries, the largest message count
 that the exit-message base allows, 1200 rooms, 6400 commands and tens of MB
 of description text. The output is a pure function of the options.
 
+--mix typical takes a unit of a quarter of the counts and shorter texts
+(about 150 KB), so that scales up to 64 stay within the limits. --shape
+NAME --mb N writes a one-file game of about N MB of one shape whose cost
+could grow faster than its size (labels, words, verbs, brackets; see
+ShapeGen).
+
   gen_game.py --scale 4 --out DIR [--name NAME]
   gen_game.py --preset max --out DIR
+  gen_game.py --mix typical --scale 64 --out DIR
+  gen_game.py --shape labels --mb 8 --out DIR
 Prints one line of counts (the expected dictionary words and synonym
 entries among them) and exits 0.
 """
@@ -709,7 +717,8 @@ class ShapeGen:
 
     def words_part(self, out):
         # About 900 distinct words a MB: nouns with a name, an adjective and
-        # seven synonyms, each named by a command header.
+        # seven synonyms; the name and the synonyms are named by command
+        # headers, twice each.
         nouns = 100 * self.mb
         for i in range(nouns):
             name, adj = self.words.new(), self.words.new()
@@ -720,7 +729,7 @@ class ShapeGen:
                            "noun_synonyms " + " ".join(syns), "END_NOUN"])
             self.add(out, ["NOUN_DESCR [n%d]" % (i + 1)] +
                      self.message_text(2, 6) + ["END_NOUN_DESCR"])
-            for w in [name] + syns[:3]:
+            for w in [name] + syns + [name] + syns:
                 self.add(out, ["COMMAND examine %s" % w,
                                "Present [n%d]" % (i + 1),
                                "DescribeThing [n%d]" % (i + 1),
@@ -728,7 +737,7 @@ class ShapeGen:
                 self.commands += 1
 
     def verbs_part(self, out):
-        # 300 author verbs a MB, each with a synonym, each used in three
+        # 300 author verbs a MB, each with a synonym, each used in ten
         # command headers.
         verbs = [(self.words.new(), self.words.new())
                  for _ in range(300 * self.mb)]
@@ -739,7 +748,7 @@ class ShapeGen:
         self.add(out, ["VERB"] + ["%s %s" % v for v in verbs] + ["END_VERB"])
         rng = self.rng
         for v, syn in verbs:
-            for head in (v, syn, "%s thingz" % v):
+            for head in (v, syn, "%s thingz" % v, "%s thingz" % syn) * 2 + (v, syn):
                 self.add(out, ["COMMAND %s" % head,
                                "PrintMessage %d" % rng.randint(1, 50),
                                "DoneWithTurn", "END_COMMAND"])
