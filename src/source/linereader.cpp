@@ -267,21 +267,26 @@ static int32_t plain_run(const uint8_t *p, int32_t avail, uint8_t label, bool &s
 }
 
 // Takes the plain bytes at the read position of the current block, as
-// put_byte would one by one; returns whether there were any.
-static bool take_plain_run(logline_rec &r) {
+// put_byte would one by one, and the line feed after them when it ends the
+// line (ended); returns whether it took any byte.
+static bool take_plain_run(logline_rec &r, bool &ended) {
   const uint8_t *p;
   int32_t avail = buffered_bytes(&p);
   int32_t n = plain_run(p, avail, static_cast<uint8_t>(start_label), r.label_run);
-  if (n == 0) return false;
-  if (r.whitescan) {
-    for (int32_t i = 0; i < n; i++)
-      if (!is_blank(p[i])) {
-        r.slash_white = r.whitescan = false;
-        break;
-      }
+  if (n > 0) {
+    if (r.whitescan) {
+      for (int32_t i = 0; i < n; i++)
+        if (!is_blank(p[i])) {
+          r.slash_white = r.whitescan = false;
+          break;
+        }
+    }
+    tb_append(r.lit, p, static_cast<size_t>(n));
+    tb_append(r.cooked, p, static_cast<size_t>(n));
   }
-  tb_append(r.lit, p, static_cast<size_t>(n));
-  tb_append(r.cooked, p, static_cast<size_t>(n));
+  ended = n < avail && p[n] == '\n' && !r.slash_white;
+  if (ended) n++;
+  if (n == 0) return false;
   skip_bytes(n);
   return true;
 }
@@ -304,8 +309,16 @@ bool read_next_line() {
   bool phys = false;  // bytes since the last line end
   int c;
   for (;;) {
-    if (take_plain_run(r)) {
-      any = phys = true;
+    bool ended;
+    if (take_plain_run(r, ended)) {
+      any = true;
+      if (ended) {
+        c = '\n';
+        lineno++;
+        phys = false;
+        break;
+      }
+      phys = true;
       continue;
     }
     c = nextchar();
