@@ -441,13 +441,27 @@ static void strip_comments() {
   *dst = 0;
 }
 
+static char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// qgf::strncasecmp(a, b, n) == 0, inline: the names of end lines are
+// compared on every line that begins with "e".
+static bool same_nocase(const char *a, const char *b, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    if (a[i] == 0) return true;
+  }
+  return true;
+}
+
 // End line of section sectname at start (on "end_")?
 static bool section_end(const char *start, const char *sectname) {
   if ((*start | 0x20) != 'e') return false;  // most lines: no "end_"
-  if (qgf::strncasecmp(start, "end_", 4) != 0) return false;
+  if (!same_nocase(start, "end_", 4)) return false;
   const char *name = start + 4;
-  int n = static_cast<int>(strlen(sectname));
-  if (qgf::strncasecmp(name, sectname, n) != 0 && !match_section_class(name))
+  size_t n = strlen(sectname);
+  if (!same_nocase(name, sectname, n) && !match_section_class(name))
     reporterror(1, 1, "Nonstandard section end directive '%s'.", start);
   section_code = 0;
   return true;
@@ -499,8 +513,7 @@ void set_section_class(int n) {
 // In a description-class section, "message..." and "descr" close any kind.
 bool match_section_class(const char *s) {
   if (section_code != 1) return false;
-  return qgf::strncasecmp(s, "message", 7) == 0 ||
-         qgf::strncasecmp(s, "descr", 6) == 0;
+  return same_nocase(s, "message", 7) || same_nocase(s, "descr", 6);
 }
 
 bool blankline(const char *s) {
