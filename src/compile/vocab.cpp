@@ -54,14 +54,26 @@ struct verb_tables_rec {
   uint32_t edits;
   bool operator==(const verb_tables_rec &) const = default;
 };
+// Words from 0 up to 8191 are kept, in a table grown to the largest word
+// asked about.
 static const int CACHED_WORDS = 8192;
 struct verb_answer_rec {
-  uint16_t stamp;  // cache_gen when made
+  uint16_t stamp;  // cache_gen when made; 0: none
   int16_t author, builtin;
 };
 static verb_tables_rec cached_tables;
 static uint16_t cache_gen = 0;  // 0: nothing kept
-static verb_answer_rec answers[CACHED_WORDS];
+static verb_answer_rec *answers = nullptr;
+static int32_t answers_size = 0;
+
+static void grow_answers(word w) {
+  if (w < answers_size) return;
+  int32_t size = answers_size ? answers_size : 256;
+  while (size <= w) size *= 2;
+  answers = (verb_answer_rec *)rrealloc_table(answers, (size_t)size * sizeof(verb_answer_rec));
+  memset(answers + answers_size, 0, (size_t)(size - answers_size) * sizeof(verb_answer_rec));
+  answers_size = size;
+}
 
 static verb_tables_rec current_tables() {
   return {syntbl, csyntbl, synlist, auxsyn, synptr, csynptr, DVERB, MAX_SUB,
@@ -93,10 +105,11 @@ static int16_t scan_verbs(word w, bool decl) {
   if (cache_gen == 0 || !(now == cached_tables)) {
     cached_tables = now;
     if (++cache_gen == 0) {  // the stamps wrapped: forget them all
-      memset(answers, 0, sizeof answers);
+      if (answers != nullptr) memset(answers, 0, (size_t)answers_size * sizeof(verb_answer_rec));
       cache_gen = 1;
     }
   }
+  grow_answers(w);
   verb_answer_rec &a = answers[w];
   if (a.stamp != cache_gen) {
     a.author = author_slot(w);

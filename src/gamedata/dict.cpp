@@ -36,17 +36,18 @@ int hashfunc(const char *s) {
   return (int)(h & (HASHSIZE - 1));
 }
 
-// The lookup index: every word of hash again, in a table twice its size
-// keyed by a well-mixed 32-bit hash whose low bits pick the slot and whose
-// high 16 bits are stored with the word, so that a search costs a probe or
-// two and compares texts only on equal tags. The words it holds are exactly
-// those entered into hash since init_hash.
-static const int INDEXSIZE = 2 * HASHSIZE;
+// The lookup index: every word of hash again, in a table at least twice
+// the number of its words, keyed by a well-mixed 32-bit hash whose low bits
+// pick the slot and whose high 16 bits are stored with the word, so that a
+// search costs a probe or two and compares texts only on equal tags. The
+// words it holds are exactly those entered into hash since init_hash.
 struct dictindex_rec {
   uint16_t tag;
   int16_t w;  // -1: empty
 };
-static dictindex_rec dindex[INDEXSIZE];
+static dictindex_rec *dindex = nullptr;
+static uint32_t dindex_size = 0;  // a power of two, or 0
+static uint32_t dindex_count = 0;
 
 static uint32_t mixed_hash(const char *s) {
   uint32_t h = 2166136261u;
@@ -60,26 +61,43 @@ static uint32_t mixed_hash(const char *s) {
   return h;
 }
 
-static void index_enter(word w) {
+static void index_put(word w) {
   uint32_t h = mixed_hash(dict[w]);
-  uint32_t i = h & (INDEXSIZE - 1);
-  while (dindex[i].w != -1) i = (i + 1) & (INDEXSIZE - 1);
+  uint32_t i = h & (dindex_size - 1);
+  while (dindex[i].w != -1) i = (i + 1) & (dindex_size - 1);
   dindex[i].tag = (uint16_t)(h >> 16);
   dindex[i].w = (int16_t)w;
 }
 
+static void index_enter(word w) {
+  if (2 * (dindex_count + 1) > dindex_size) {
+    dictindex_rec *old = dindex;
+    uint32_t old_size = dindex_size;
+    dindex_size = old_size ? 2 * old_size : 1024;
+    dindex = (dictindex_rec *)rmalloc_table(dindex_size * sizeof(dictindex_rec));
+    for (uint32_t i = 0; i < dindex_size; i++) dindex[i].w = -1;
+    for (uint32_t i = 0; i < old_size; i++)
+      if (old[i].w != -1) index_put(old[i].w);
+    r_free(old);
+  }
+  index_put(w);
+  dindex_count++;
+}
+
 void init_hash() {
   for (int i = 0; i < HASHSIZE; i++) hash[i] = -1;
-  for (int i = 0; i < INDEXSIZE; i++) dindex[i].w = -1;
+  for (uint32_t i = 0; i < dindex_size; i++) dindex[i].w = -1;
+  dindex_count = 0;
 }
 
 // The word that a probe of hash from hashfunc(s) would meet: words are
 // unique, so it is the one word with this text.
 word search0_dict(const char *s) {
+  if (dindex_size == 0) return -1;
   uint32_t h = mixed_hash(s);
   uint16_t tag = (uint16_t)(h >> 16);
-  for (uint32_t i = h & (INDEXSIZE - 1); dindex[i].w != -1;
-       i = (i + 1) & (INDEXSIZE - 1))
+  for (uint32_t i = h & (dindex_size - 1); dindex[i].w != -1;
+       i = (i + 1) & (dindex_size - 1))
     if (dindex[i].tag == tag && strcmp(s, dict[dindex[i].w]) == 0)
       return dindex[i].w;
   return -1;
