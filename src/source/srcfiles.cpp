@@ -10,7 +10,7 @@
 #include "util/host.h"
 #include "util/memory.h"
 
-constexpr int32_t BLOCK = 2048;
+constexpr int32_t BLOCK = 16384;  // bytes read at a time; bp (16 bits) indexes it
 
 // One open source file; the reading state of the top entry lives in the
 // globals below and is saved here only while another file is above it.

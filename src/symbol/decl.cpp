@@ -510,6 +510,7 @@ void caddsyn(word w) {
 static void add_verb_word(int code, const char *fmt, int num, word *saved) {
   char buf[32];
   snprintf(buf, sizeof buf, fmt, num);
+  verb_table_edits++;
   synlist[code] = 0;
   auxsyn[code] = (int16_t)csynptr;
   word w = add_dict(buf);
@@ -534,6 +535,7 @@ void creat_dverb(int newdverb) {
   int olddverb = DVERB;
   DVERB = (int16_t)newdverb;
   resize_verbtables(newdverb + MAX_SUB + BASE_VERBS);
+  verb_table_edits++;
   for (int j = MAX_SUB - 1; j >= 0; j--) {
     synlist[newdverb + BASE_VERBS + j] = synlist[olddverb + BASE_VERBS + j];
     auxsyn[newdverb + BASE_VERBS + j] = auxsyn[olddverb + BASE_VERBS + j];
