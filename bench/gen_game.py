@@ -18,8 +18,16 @@ about 8000 dictionary words, 32000 synonym entries, the largest message count
 that the exit-message base allows, 1200 rooms, 6400 commands and tens of MB
 of description text. The output is a pure function of the options.
 
+--mix typical takes a unit of a quarter of the counts and shorter texts
+(about 150 KB), so that scales up to 64 stay within the limits. --shape
+NAME --mb N writes a one-file game of about N MB of one shape whose cost
+could grow faster than its size (labels, words, verbs, brackets; see
+ShapeGen).
+
   gen_game.py --scale 4 --out DIR [--name NAME]
   gen_game.py --preset max --out DIR
+  gen_game.py --mix typical --scale 64 --out DIR
+  gen_game.py --shape labels --mb 8 --out DIR
 Prints one line of counts (the expected dictionary words and synonym
 entries among them) and exits 0.
 """
@@ -103,6 +111,21 @@ def message_limit(rooms):
     maxroom = 1000 + rooms if rooms >= 999 else rooms + 1
     base = maxroom + 1 if maxroom > 1000 else 1000
     return 32767 - base
+
+
+def typical_counts(scale):
+    """The typical mix: a quarter of the unit game's counts with shorter
+    texts, about 128 KB a unit, so that scale 64 (8 MB) still keeps within
+    the format's limits."""
+    s = scale
+    return dict(rooms=19 * s, nouns=62 * s, creatures=15 * s,
+                adjectives=6 * s + 1, synonyms=29 * s + 2,
+                new_verbs=2 * s + 1, subroutines=s // 2 + 1,
+                messages=475 * s, commands=100 * s, variables=3 * s + 1,
+                flags=5 * s, counters=s, questions=s, ustrings=10,
+                noun_syns=6, creat_syns=3, room_lines=(5, 11),
+                noun_lines=(2, 4), msg_lines=(1, 4), big_descrs=s // 8,
+                inplace=True)
 
 
 def max_counts():
@@ -306,7 +329,7 @@ class Gen:
             if rng.random() < 0.05:
                 out.append("! a remark about this room")
             out.append("END_ROOM")
-            if i % big_every == big_every - 1:
+            if c["big_descrs"] and i % big_every == big_every - 1:
                 self.section(out, "ROOM_DESCR %s" % self.r(i),
                              self.big_text(), "END_ROOM_DESCR")
             else:
@@ -559,6 +582,204 @@ class Gen:
         return BUILTIN_WORDS + words
 
 
+# ---- shapes -------------------------------------------------------------
+# Games of about N MB whose cost could grow faster than their size: each is
+# a small game, the shape's own part (which grows with N) and numbered
+# messages of plain text that fill the rest.
+
+SHAPES = ("labels", "words", "verbs", "brackets")
+MB = 1 << 20
+LETTERS = "abcdefghijklmnopqrstuvwxyz"
+FNV_PRIME = 16777619
+COLLIDE_BITS = 20
+
+
+def colliding_labels(n):
+    """n distinct label names whose 32-bit FNV-1a hashes agree in the low
+    20 bits, so that a table indexed by the raw low bits of that hash puts
+    them all in one cluster. A name is a numbered prefix, two free letters
+    and three letters from a table made by running the hash backwards from
+    the target (a meet in the middle)."""
+    mask = (1 << COLLIDE_BITS) - 1
+    inv = pow(FNV_PRIME, -1, 1 << COLLIDE_BITS)
+    target = 0x5a5a5 & mask
+
+    def fwd(h, c):
+        return ((h ^ c) * FNV_PRIME) & mask
+
+    def back(h, c):
+        return ((h * inv) & mask) ^ c
+
+    tails = {}
+    for a in LETTERS:
+        for b in LETTERS:
+            for c in LETTERS:
+                h = back(back(back(target, ord(c)), ord(b)), ord(a))
+                tails.setdefault(h, a + b + c)
+    names = []
+    i = 0
+    while len(names) < n:
+        prefix = "q%d" % i
+        i += 1
+        h = 2166136261 & mask
+        for ch in prefix:
+            h = fwd(h, ord(ch))
+        for a in LETTERS:
+            ha = fwd(h, ord(a))
+            hit = None
+            for b in LETTERS:
+                t = tails.get(fwd(ha, ord(b)))
+                if t is not None:
+                    hit = prefix + a + b + t
+                    break
+            if hit:
+                names.append(hit)
+                break
+    return names
+
+
+def fnv1a(s):
+    h = 2166136261
+    for ch in s.encode():
+        h = ((h ^ ch) * FNV_PRIME) & 0xFFFFFFFF
+    return h
+
+
+class ShapeGen:
+    def __init__(self, shape, mb, seed):
+        self.shape = shape
+        self.mb = mb
+        self.rng = random.Random(seed)
+        self.words = Words(random.Random(seed + 1))
+        self.g = Gen(unit_counts(1), seed, "game")   # for text lines
+        self.size = 0
+        self.msgno = 0
+        self.labels = 0
+        self.words_used = 0
+        self.verbs = 0
+        self.commands = 0
+
+    def add(self, out, lines):
+        out.extend(lines)
+        self.size += sum(len(x) + 1 for x in lines)
+
+    def base(self, out, extra_nouns=()):
+        lines = ["! Generated %s shape, about %d MB" % (self.shape, self.mb)]
+        for i in range(8):
+            lines += ["ROOM [r%d]" % (i + 1), "Room %d" % (i + 1),
+                      "north [r%d]" % ((i + 1) % 8 + 1),
+                      "south [r%d]" % ((i + 7) % 8 + 1), "END_ROOM"]
+            lines += ["ROOM_DESCR [r%d]" % (i + 1)] + self.g.text(2, 4) + \
+                     ["END_ROOM_DESCR"]
+        lines += ["STARTING_ROOM [r1]"]
+        # The labels that the text lines name.
+        lines += ["VARIABLE " + " ".join("[v%d]" % (i + 1) for i in range(12))]
+        lines += ["STRINGS"] + ["[s%d] %s" % (i + 1, TEXT_WORDS[i])
+                                for i in range(10)] + ["END_STRINGS"]
+        self.add(out, lines)
+
+    def message_text(self, lo, hi):
+        return self.g.text(lo, hi)
+
+    def fill(self, out):
+        """Numbered messages of plain text up to the size wanted."""
+        # Games with message labels fill with labelled messages.
+        named = self.shape == "labels"
+        group = []
+        while self.size < self.mb * MB:
+            self.msgno += 1
+            head = "MESSAGE %d" % self.msgno
+            if named:
+                head = "MESSAGE [fill%d]" % self.msgno
+                group.append("PrintMessage [fill%d]" % self.msgno)
+            self.add(out, [head] + self.message_text(8, 24) + ["END_MESSAGE"])
+            if len(group) == 8:
+                self.add(out, ["COMMAND wait"] + group +
+                         ["DoneWithTurn", "END_COMMAND"])
+                group = []
+        if group:
+            self.add(out, ["COMMAND wait"] + group +
+                     ["DoneWithTurn", "END_COMMAND"])
+
+    def labels_part(self, out):
+        # 2048 colliding message labels a MB, each used by a command.
+        names = colliding_labels(2048 * self.mb)
+        self.labels = len(names)
+        for k in range(0, len(names), 8):
+            group = names[k:k + 8]
+            for nm in group:
+                self.add(out, ["MESSAGE [%s]" % nm] + self.message_text(4, 10)
+                         + ["END_MESSAGE"])
+            self.add(out, ["COMMAND wait"] +
+                     ["PrintMessage [%s]" % nm for nm in group] +
+                     ["DoneWithTurn", "END_COMMAND"])
+            self.commands += 1
+
+    def words_part(self, out):
+        # About 900 distinct words a MB: nouns with a name, an adjective and
+        # seven synonyms; the name and the synonyms are named by command
+        # headers, twice each.
+        nouns = 100 * self.mb
+        for i in range(nouns):
+            name, adj = self.words.new(), self.words.new()
+            syns = self.words.pool(7)
+            self.words_used += 9
+            self.add(out, ["NOUN [n%d]" % (i + 1), name, adj,
+                           "a %s %s" % (adj, name), "location [r%d]" % (i % 8 + 1),
+                           "noun_synonyms " + " ".join(syns), "END_NOUN"])
+            self.add(out, ["NOUN_DESCR [n%d]" % (i + 1)] +
+                     self.message_text(2, 6) + ["END_NOUN_DESCR"])
+            for w in [name] + syns + [name] + syns:
+                self.add(out, ["COMMAND examine %s" % w,
+                               "Present [n%d]" % (i + 1),
+                               "DescribeThing [n%d]" % (i + 1),
+                               "DoneWithTurn", "END_COMMAND"])
+                self.commands += 1
+
+    def verbs_part(self, out):
+        # 300 author verbs a MB, each with a synonym, each used in ten
+        # command headers.
+        verbs = [(self.words.new(), self.words.new())
+                 for _ in range(300 * self.mb)]
+        self.verbs = len(verbs)
+        self.words_used += 2 * len(verbs) + 1
+        self.add(out, ["NOUN [n1]", "thingz", "plainz", "a thing",
+                       "location [r1]", "END_NOUN"])
+        self.add(out, ["VERB"] + ["%s %s" % v for v in verbs] + ["END_VERB"])
+        rng = self.rng
+        for v, syn in verbs:
+            for head in (v, syn, "%s thingz" % v, "%s thingz" % syn) * 2 + (v, syn):
+                self.add(out, ["COMMAND %s" % head,
+                               "PrintMessage %d" % rng.randint(1, 50),
+                               "DoneWithTurn", "END_COMMAND"])
+                self.commands += 1
+
+    def brackets_part(self, out):
+        # Eight lines a MB of unclosed "[", each 2 KB times N long, in
+        # messages.
+        length = 2048 * self.mb
+        for i in range(8 * self.mb):
+            self.msgno += 1
+            unit = "[%s " % self.words.new()
+            text = (unit * (length // len(unit) + 1))[:length]
+            self.add(out, ["MESSAGE %d" % self.msgno, text, "END_MESSAGE"])
+        self.labels = 8 * self.mb
+
+    def generate(self, out_dir, name):
+        os.makedirs(out_dir, exist_ok=True)
+        out = []
+        self.base(out)
+        getattr(self, self.shape + "_part")(out)
+        self.fill(out)
+        write(os.path.join(out_dir, name + ".agt"), out)
+        if self.msgno + self.labels + 1001 > 32767:
+            sys.exit("gen_game: too many messages")
+        return dict(bytes=self.size, files=1, text_bytes=self.g.text_bytes,
+                    shape=self.shape, words=self.words_used, verbs=self.verbs,
+                    labels=self.labels, commands=self.commands,
+                    messages=self.msgno)
+
+
 def write(path, lines):
     data = "\n".join(lines) + "\n"
     with open(path, "w", newline="\n") as f:
@@ -606,15 +827,34 @@ def generate(counts, out_dir, name, seed):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--scale", type=int, default=1,
-                    help="multiple of the unit game (1..16)")
+                    help="multiple of the unit game (1..16; 1..64 with "
+                         "--mix typical)")
     ap.add_argument("--preset", choices=["max"],
                     help="max: the largest game the limits allow")
+    ap.add_argument("--mix", choices=["standard", "typical"],
+                    default="standard",
+                    help="typical: a unit of about 128 KB")
+    ap.add_argument("--shape", choices=SHAPES,
+                    help="a game of --mb MB of the given shape")
+    ap.add_argument("--mb", type=int, default=1, help="size of a shape (1..8)")
     ap.add_argument("--out", required=True, help="output directory")
     ap.add_argument("--name", default="game", help="base name of the files")
     ap.add_argument("--seed", type=int, default=1987)
     a = ap.parse_args()
+    if a.shape:
+        if not 1 <= a.mb <= 8:
+            ap.error("--mb must be 1..8")
+        info = ShapeGen(a.shape, a.mb, a.seed).generate(a.out, a.name)
+        print("source %(bytes)d bytes in %(files)d file, shape %(shape)s; "
+              "words %(words)d verbs %(verbs)d labels %(labels)d commands "
+              "%(commands)d messages %(messages)d" % info)
+        return
     if a.preset == "max":
         counts = max_counts()
+    elif a.mix == "typical":
+        if not 1 <= a.scale <= 64:
+            ap.error("--scale must be 1..64")
+        counts = typical_counts(a.scale)
     else:
         if not 1 <= a.scale <= 16:
             ap.error("--scale must be 1..16")

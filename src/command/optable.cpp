@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "symbol/symtab.h"
+
 const opdef cond_def[LAST_COND + 1] = {
     /*    0 */ {"AtLocation", 1, 8, 0},
     /*    1 */ {"AtLocationGT", 1, 128, 0},
@@ -349,16 +351,65 @@ const opdef *qgfc_get_opdef(int op) {
   return get_opdef(op);
 }
 
-// Names of the scalar argument types, by code - 128.
-static const char argname[][20] = {
-    "Num",  "Flag", "Q",     "Msg",  "Str",    "Cnt",     "Dir",
-    "Subr", "Pic",  "PIX",   "Font", "Song",   "RmFlg",   "Time",
-    "StdMsg", "ObjFlag", "ObjProp", "Exit", "RmFlag/Pix"};
-constexpr int argname_count = sizeof argname / sizeof argname[0];
+static_assert(SCALAR_TYPES == AGT_GENFLAG - AGT_NUM + 1);
 
-// Names of the object-kind bits 0..5 of codes below 128.
-static const char objname[][6] = {"0", "SELF", "WORN", "Room", "Noun", "Creat"};
-constexpr int objname_count = sizeof objname / sizeof objname[0];
+const argtype_rec argtype_scalar[SCALAR_TYPES] = {
+    {"Num", "any number; any label stands for its number",
+     "any number; a label of any kind stands for its number"},
+    {"Flag", "a flag (FLAG line), 0 up to the last flag",
+     "a flag: a label declared by FLAG, or a number from 0 to the highest flag"},
+    {"Q", "a question (QUESTION section), from 1",
+     "a question: a label or number declared by QUESTION"},
+    {"Msg", "a message (MESSAGE section), from 1",
+     "a message: a label or number declared by MESSAGE, or a text written in place (see below)"},
+    {"Str", "a user string (STRINGS list), from 1",
+     "a user string: a label or number declared in STRINGS"},
+    {"Cnt", "a counter (COUNTER line), from 0",
+     "a counter: a label declared by COUNTER, or a number from 0 to the highest counter"},
+    {"Dir", "a direction, 1..12 (the exits of a room in their order)",
+     "a direction, 1 to 12: north, south, east, west, northeast, northwest, southeast, southwest, up, down, enter, exit"},
+    {"Subr", "a subroutine (SUBROUTINES list), from 1",
+     "a subroutine: a label or number declared in SUBROUTINES"},
+    {"Pic", "a picture (PICTURES list), 0 up to the last picture",
+     "a picture: a label or number declared in PICTURES, or 0"},
+    {"PIX", "a room picture (ROOM_PIX list), from 1",
+     "a room picture: a label or number declared in ROOM_PIX"},
+    {"Font", "a font (FONTS list), from 1", "a font: a label or number declared in FONTS"},
+    {"Song", "a sound (SOUNDS list), from 1", "a sound: a label or number declared in SOUNDS"},
+    {"RmFlg", "a room flag (FLAG_NOUNS list), 1..32",
+     "a room flag, 1 to 32: a label declared in FLAG_NOUNS, or a number"},
+    {"Time", "a time of day, 0..2400",
+     "a time of day, hours times 100 plus minutes, 0 to 2400"},
+    {"StdMsg", "a standard message (STANDARD section), from 1",
+     "a standard message: a label or number declared by STANDARD"},
+    {"ObjFlag", "an object flag (OBJFLAG list), from 0",
+     "an object flag: a label declared in an OBJFLAG section"},
+    {"ObjProp", "an object property (PROP list), from 0",
+     "an object property: a label declared in a PROP section"},
+    {"Exit", "an exit target: a room, a message, or 0",
+     "where an exit leads: a room, a message, or 0"},
+    {"RmFlag/Pix", "a room flag (1..32) or a room picture", "a room flag or a room picture"},
+};
+
+const argtype_rec argtype_object[OBJECT_KINDS] = {
+    {"0", "the number 0: nothing", "the number 0: nothing"},
+    {"SELF", "the number 1: the player", "the number 1: the player"},
+    {"WORN", "the number 1000: worn by the player", "the number 1000: worn by the player"},
+    {"Room", "a room (ROOM section)", "a room: a label or number declared by ROOM"},
+    {"Noun", "a noun (NOUN section)", "a noun: a label or number declared by NOUN"},
+    {"Creat", "a creature (CREATURE section)",
+     "a creature: a label or number declared by CREATURE"},
+};
+
+const argtype_rec argtype_var[2] = {
+    {"Var", "a variable (VARIABLE line), from 0",
+     "a variable: a label declared by VARIABLE, or a number from 0 to the highest variable"},
+    {"Var[T]", "a variable meant to hold a value of type T, as above",
+     "a variable meant to hold what the brackets name"},
+};
+
+const argtype_rec argtype_none = {"???", "an argument without a type",
+                                 "an argument without a type"};
 
 void argtype_name(int t, char *buf, size_t size) {
   size_t used = 0;
@@ -367,24 +418,24 @@ void argtype_name(int t, char *buf, size_t size) {
   };
   if (size > 0) buf[0] = 0;
   bool bracket = false;
-  if (t & 64) {
-    put("Var");
-    t &= ~64;
+  if (t & AGT_VAR) {
+    put(argtype_var[0].name);
+    t &= ~AGT_VAR;
     if (t == 0) return;
     put("[");
     bracket = true;
   }
-  if (t >= 128) {
+  if (t >= AGT_NUM) {
     // Codes past the name table have no name of their own.
-    put(t - 128 < argname_count ? argname[t - 128] : "???");
+    put(t - AGT_NUM < SCALAR_TYPES ? argtype_scalar[t - AGT_NUM].name : argtype_none.name);
   } else if (t == 0) {
-    put("???");
+    put(argtype_none.name);
   } else {
     bool first = true;
-    for (int bit = 0; bit < objname_count; bit++) {
+    for (int bit = 0; bit < OBJECT_KINDS; bit++) {
       if ((t & (1 << bit)) == 0) continue;
       if (!first) put("/");
-      put(objname[bit]);
+      put(argtype_object[bit].name);
       first = false;
     }
   }

@@ -122,6 +122,23 @@ const opdef *get_opdef(int op);
 // As get_opdef, and the statement words 8000..8007.
 const opdef *qgfc_get_opdef(int op);
 
+// One argument type as authors meet it: its name in the token listing, a
+// line of what it accepts (tokcat --help) and the full account (the token
+// reference, tokcat --markdown).
+struct argtype_rec {
+  const char *name;
+  const char *brief;
+  const char *accepts;
+};
+
+constexpr int SCALAR_TYPES = 19;  // codes AGT_NUM..AGT_GENFLAG
+constexpr int OBJECT_KINDS = 6;   // bits 0..5 of codes below 128
+
+extern const argtype_rec argtype_scalar[SCALAR_TYPES];  // by code - AGT_NUM
+extern const argtype_rec argtype_object[OBJECT_KINDS];  // by bit
+extern const argtype_rec argtype_var[2];       // Var; Var[T], meant to hold a T
+extern const argtype_rec argtype_none;         // ???: a code without a name
+
 // The name of an argument type code as the token listing prints it: "Num",
 // "Flag", "Room/Noun", "Var[Num]", ...; written into buf (size bytes).
 void argtype_name(int t, char *buf, size_t size);

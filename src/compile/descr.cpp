@@ -22,24 +22,40 @@ static descr_ptr **const desc_array[12] = {
     &pull_ptr, &turn_ptr, &text_ptr, &creat_ptr, &talk_ptr, &ask_ptr};
 
 // <keyword> ... lines ... END_<keyword>
+// Pass 2 gathers the expanded lines one after another, each with its NUL,
+// in one growing block, and hands them over as a list of lines at the end.
 void p_descr(descr_ptr *dptr, const char *keyword) {
-  descr_line *lines = nullptr;
-  size_t count = 0;
-  if (pass == PASS_2) {
-    lines = (descr_line *)rmalloc_table(sizeof(descr_line));
-    lines[0] = nullptr;
-  }
+  char *text = nullptr;
+  size_t used = 0, cap = 0, count = 0;
   set_section_class(1);
   while (nextline(1, keyword)) {
     if (pass != PASS_2) continue;
-    lines = (descr_line *)rrealloc_table(lines, (count + 2) * sizeof(descr_line));
-    lines[count++] = expand_descr(line);
-    lines[count] = nullptr;
+    char *expanded = line_may_hold_label() && strchr(line, start_label) != nullptr
+                         ? expand_descr(line)
+                         : nullptr;
+    const char *src = expanded != nullptr ? expanded : line;
+    size_t len = strlen(src) + 1;
+    if (used + len > cap) {
+      cap = cap == 0 ? 256 : cap;
+      while (used + len > cap) cap *= 2;
+      text = (char *)rrealloc_table(text, cap);
+    }
+    memcpy(text + used, src, len);
+    used += len;
+    count++;
+    if (expanded != nullptr) r_free(expanded);
   }
   if (pass != PASS_2) return;
+  descr_line *lines = (descr_line *)rmalloc_table((count + 1) * sizeof(descr_line));
+  char *p = text;
+  for (size_t i = 0; i < count; i++) {
+    lines[i] = p;
+    p += strlen(p) + 1;
+  }
+  lines[count] = nullptr;
   if (dptr != nullptr) put_descr(dptr, lines);
-  for (size_t i = 0; i < count; i++) r_free(lines[i]);
   r_free(lines);
+  if (text != nullptr) r_free(text);
 }
 
 // Entries of each description table; 0 for a table that does not exist.

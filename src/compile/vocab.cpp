@@ -43,14 +43,85 @@ static int32_t dummy_number(word w) {
   return k;
 }
 
-int16_t lookup_verb(word w, bool decl, bool add_word) {
-  // Author lists win over built-in ones; a declaration only asks whether
-  // the word is built in.
-  if (!decl)
-    for (int slot = last_verb(); slot >= 1; slot--)
-      if (list_holds(syntbl, synlist[slot], w)) return (int16_t)slot;
+// The answers of the two scans of lookup_verb, kept per word while the
+// verb tables are the same: the same blocks, sizes and in-place edits.
+struct verb_tables_rec {
+  const word *syntbl, *csyntbl;
+  const slist *synlist;
+  const int16_t *auxsyn;
+  int32_t synptr, csynptr, dverb, max_sub;
+  uint32_t edits;
+  bool operator==(const verb_tables_rec &) const = default;
+};
+// Words from 0 up to 8191 are kept, in a table grown to the largest word
+// asked about.
+static const int CACHED_WORDS = 8192;
+struct verb_answer_rec {
+  uint16_t stamp;  // cache_gen when made; 0: none
+  int16_t author, builtin;
+};
+static verb_tables_rec cached_tables;
+static uint16_t cache_gen = 0;  // 0: nothing kept
+static verb_answer_rec *answers = nullptr;
+static int32_t answers_size = 0;
+
+static void grow_answers(word w) {
+  if (w < answers_size) return;
+  int32_t size = answers_size ? answers_size : 256;
+  while (size <= w) size *= 2;
+  answers = (verb_answer_rec *)rrealloc_table(answers, (size_t)size * sizeof(verb_answer_rec));
+  memset(answers + answers_size, 0, (size_t)(size - answers_size) * sizeof(verb_answer_rec));
+  answers_size = size;
+}
+
+static verb_tables_rec current_tables() {
+  return {syntbl, csyntbl, synlist, auxsyn, synptr, csynptr, DVERB, MAX_SUB,
+          verb_table_edits};
+}
+
+// The last slot whose author list holds w.
+static int16_t author_slot(word w) {
+  for (int slot = last_verb(); slot >= 1; slot--)
+    if (list_holds(syntbl, synlist[slot], w)) return (int16_t)slot;
+  return 0;
+}
+
+// The first slot whose built-in list holds w.
+static int16_t builtin_slot(word w) {
   for (int slot = 1; slot <= last_verb(); slot++)
     if (list_holds(csyntbl, auxsyn[slot], w)) return (int16_t)slot;
+  return 0;
+}
+
+// Author lists win over built-in ones; a declaration only asks whether the
+// word is built in.
+static int16_t scan_verbs(word w, bool decl) {
+  if (w < 0 || w >= CACHED_WORDS) {
+    int16_t slot = decl ? 0 : author_slot(w);
+    return slot != 0 ? slot : builtin_slot(w);
+  }
+  verb_tables_rec now = current_tables();
+  if (cache_gen == 0 || !(now == cached_tables)) {
+    cached_tables = now;
+    if (++cache_gen == 0) {  // the stamps wrapped: forget them all
+      if (answers != nullptr) memset(answers, 0, (size_t)answers_size * sizeof(verb_answer_rec));
+      cache_gen = 1;
+    }
+  }
+  grow_answers(w);
+  verb_answer_rec &a = answers[w];
+  if (a.stamp != cache_gen) {
+    a.author = author_slot(w);
+    a.builtin = builtin_slot(w);
+    a.stamp = cache_gen;
+  }
+  if (!decl && a.author != 0) return a.author;
+  return a.builtin;
+}
+
+int16_t lookup_verb(word w, bool decl, bool add_word) {
+  int16_t found = scan_verbs(w, decl);
+  if (found != 0) return found;
   if (!add_word) return 0;
   // A dummy verb named by number brings every one below it; a number the
   // verb codes cannot hold names an ordinary new verb.
@@ -62,6 +133,7 @@ int16_t lookup_verb(word w, bool decl, bool add_word) {
   creat_dverb(DVERB + 1);
   int i = BASE_VERBS - 1 + DVERB;
   synlist[i] = synptr;
+  verb_table_edits++;
   addsyn(w);
   if (decl) return (int16_t)-i;  // the caller completes the list
   addsyn(-1);
@@ -81,6 +153,7 @@ void p_verb() {
     } else if (synlist[slot] == 0) {
       slist syns = p_syns();
       synlist[slot] = syns;
+      verb_table_edits++;
     } else {
       reporterror(PASS_1, E_WARNING, "Multiple sets of synonyms for the verb '%s' ignored.",
                   gdict(csyntbl[auxsyn[slot]]));

@@ -37,21 +37,83 @@ int hashfunc(const char *s) {
   return (int)(h & (HASHSIZE - 1));
 }
 
-void init_hash() {
-  for (int i = 0; i < HASHSIZE; i++) hash[i] = -1;
+// The lookup index: every word of hash again, in a table at least twice
+// the number of its words, keyed by a well-mixed 32-bit hash whose low bits
+// pick the slot and whose high 16 bits are stored with the word, so that a
+// search costs a probe or two and compares texts only on equal tags. The
+// words it holds are exactly those entered into hash since init_hash.
+struct dictindex_rec {
+  uint16_t tag;
+  int16_t w;  // -1: empty
+};
+static dictindex_rec *dindex = nullptr;
+static uint32_t dindex_size = 0;  // a power of two, or 0
+static uint32_t dindex_count = 0;
+
+static uint32_t mixed_hash(const char *s) {
+  uint32_t h = 2166136261u;
+  for (const unsigned char *p = (const unsigned char *)s; *p; p++)
+    h = (h ^ *p) * 16777619u;
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  h *= 0xc2b2ae35u;
+  h ^= h >> 16;
+  return h;
 }
 
+static void index_put(word w) {
+  uint32_t h = mixed_hash(dict[w]);
+  uint32_t i = h & (dindex_size - 1);
+  while (dindex[i].w != -1) i = (i + 1) & (dindex_size - 1);
+  dindex[i].tag = (uint16_t)(h >> 16);
+  dindex[i].w = (int16_t)w;
+}
+
+static void index_enter(word w) {
+  if (2 * (dindex_count + 1) > dindex_size) {
+    dictindex_rec *old = dindex;
+    uint32_t old_size = dindex_size;
+    dindex_size = old_size ? 2 * old_size : 1024;
+    dindex = (dictindex_rec *)rmalloc_table(dindex_size * sizeof(dictindex_rec));
+    for (uint32_t i = 0; i < dindex_size; i++) dindex[i].w = -1;
+    for (uint32_t i = 0; i < old_size; i++)
+      if (old[i].w != -1) index_put(old[i].w);
+    r_free(old);
+  }
+  index_put(w);
+  dindex_count++;
+}
+
+void init_hash() {
+  for (int i = 0; i < HASHSIZE; i++) hash[i] = -1;
+  for (uint32_t i = 0; i < dindex_size; i++) dindex[i].w = -1;
+  dindex_count = 0;
+}
+
+// The word that a probe of hash from hashfunc(s) would meet: words are
+// unique, so it is the one word with this text.
 word search0_dict(const char *s) {
-  for (int i = hashfunc(s); hash[i] != -1; i = (i + 1) & (HASHSIZE - 1))
-    if (strcmp(s, dict[hash[i]]) == 0) return hash[i];
+  if (dindex_size == 0) return -1;
+  uint32_t h = mixed_hash(s);
+  uint16_t tag = (uint16_t)(h >> 16);
+  for (uint32_t i = h & (dindex_size - 1); dindex[i].w != -1;
+       i = (i + 1) & (dindex_size - 1))
+    if (dindex[i].tag == tag && strcmp(s, dict[dindex[i].w]) == 0)
+      return dindex[i].w;
   return -1;
 }
 
 word search_dict(const char *s) {
-  char *t = rstrdup(s);
-  for (char *p = t; *p; p++) *p = (char)tolower((unsigned char)*p);
+  char buf[128];
+  size_t n = strlen(s);
+  char *t = n < sizeof buf ? buf : rstrdup(s);
+  for (size_t i = 0; i <= n; i++) {
+    unsigned char c = (unsigned char)s[i];
+    t[i] = (char)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
   word w = search0_dict(t);
-  r_free(t);
+  if (t != buf) r_free(t);
   return w;
 }
 
@@ -63,6 +125,7 @@ static void enter_hash(word w) {
   int i = hashfunc(dict[w]);
   while (hash[i] != -1) i = (i + 1) & (HASHSIZE - 1);
   hash[i] = w;
+  index_enter(w);
 }
 
 // Makes room for `need` bytes of text; moves every dict entry along with
@@ -109,7 +172,10 @@ word add_dict(const char *s) {
   while (p < s + n && (*p == ' ' || *p == '\t')) p++;
   if (p == s + n) return 0;
   int len = (int)(s + n - p);
-  for (int i = 0; i < len; i++) buf[i] = (char)tolower((unsigned char)p[i]);
+  for (int i = 0; i < len; i++) {
+    unsigned char c = (unsigned char)p[i];
+    buf[i] = (char)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
   while (len > 0 && (buf[len - 1] == ' ' || buf[len - 1] == '\t')) len--;
   buf[len] = 0;
   if (strcmp(buf, "none") == 0) return 0;
@@ -127,6 +193,7 @@ void init0_dict() {
   dictstr = (char *)rmalloc_table(1024);
   memcpy(dictstr, "any", 4);
   dict[0] = dictstr;
+  index_enter(0);
   dictstrptr = 4;
   dictstrsize = 1024;
   dp = 1;

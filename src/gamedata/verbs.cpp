@@ -104,6 +104,7 @@ int16_t *preplist = nullptr;
 uint8_t *verbflag = nullptr;
 words *verblist = nullptr;
 word *sub_name = nullptr;
+uint32_t verb_table_edits = 0;
 
 slist *comblist = nullptr;
 int32_t num_comb = 0;
@@ -118,6 +119,7 @@ static const int SYNSTEP = 32;
 static int num_verbcodes() { return NUM_BUILTIN + 1 + DVERB + MAX_SUB; }
 
 void init_dict() {
+  verb_table_edits++;
   r_free(dict);
   dict = nullptr;
   r_free(verblist);
@@ -183,6 +185,7 @@ void enter_verbs(int vp, const char *s) {
   bool multi = false;
   int ncodes = num_verbcodes();
   if (vp < 0 || vp >= ncodes) return;
+  verb_table_edits++;
   auxsyn[vp] = synptr;
   for (; *s; s++) {
     char c = *s;
@@ -264,6 +267,7 @@ void reinit_dict() {
     addsyn(-1);
   }
   no_syn = 0;
+  verb_table_edits++;
   r_free(verblist);
   verblist = nullptr;
 }

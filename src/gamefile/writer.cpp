@@ -133,6 +133,35 @@ void qgf_create(fc_type fc) {
   qgf_compute_index();
 }
 
+// Description text not yet written: consecutive descriptions go to the
+// file together, in one write of at most DESCR_BATCH bytes that starts at
+// file offset batch_offset.
+static const int32_t DESCR_BATCH = 16384;
+static char *batch = nullptr;
+static int32_t batch_len = 0;
+static int32_t batch_offset = 0;
+
+static void flush_descr() {
+  if (batch_len == 0) return;
+  int32_t n = batch_len;
+  batch_len = 0;
+  write_recblock(batch, FLD_CHAR, n, batch_offset);
+}
+
+static void drop_batch() {
+  r_free(batch);
+  batch = nullptr;
+  batch_len = 0;
+}
+
+static void put_lines(char *q, descr_line *txt) {
+  for (descr_line *l = txt; *l != nullptr; l++) {
+    size_t len = strlen(*l) + 1;
+    memcpy(q, *l, len);
+    q += len;
+  }
+}
+
 // One description is one single block, so a text of more than 65535 bytes
 // ends the run with the allocator's over-size message.
 void write_descr(descr_ptr *dp, descr_line *txt) {
@@ -146,29 +175,52 @@ void write_descr(descr_ptr *dp, descr_line *txt) {
   dp->start = static_cast<int32_t>(text->numrec);
   dp->size = static_cast<int32_t>(size);
   if (size == 0) return;
-  char *buff = static_cast<char *>(rmalloc(static_cast<int32_t>(size)));
-  char *q = buff;
-  for (descr_line *l = txt; *l != nullptr; l++) {
-    size_t len = strlen(*l) + 1;
-    memcpy(q, *l, len);
-    q += len;
+  int32_t offset = text->file_offset + static_cast<int32_t>(text->numrec);
+  if (size > static_cast<size_t>(DESCR_BATCH)) {
+    flush_descr();
+    char *buff = static_cast<char *>(rmalloc(static_cast<int32_t>(size)));
+    put_lines(buff, txt);
+    text->numrec += write_recblock(buff, FLD_CHAR, static_cast<int32_t>(size), offset);
+    r_free(buff);
+    return;
   }
-  text->numrec += write_recblock(buff, FLD_CHAR, static_cast<int32_t>(size),
-                                 text->file_offset + text->numrec);
-  r_free(buff);
+  if (batch_len + static_cast<int32_t>(size) > DESCR_BATCH) flush_descr();
+  if (batch == nullptr) batch = static_cast<char *>(rmalloc(DESCR_BATCH));
+  if (batch_len == 0) batch_offset = offset;
+  put_lines(batch + batch_len, txt);
+  batch_len += static_cast<int32_t>(size);
+  text->numrec += static_cast<uint32_t>(size);
 }
+
+// The token streams of consecutive commands go out together, in runs of
+// at most CMD_BATCH values; a longer stream is written by itself.
+static const int32_t CMD_BATCH = 4096;
 
 static int32_t write_command(int32_t file_offset) {
   r_free(cmd_ptr);
   cmd_ptr = static_cast<int32_t *>(
       rmalloc_table(static_cast<size_t>(rangefix(last_cmd)) * sizeof(int32_t)));
+  int16_t *run = static_cast<int16_t *>(rmalloc_table(CMD_BATCH * sizeof(int16_t)));
+  int32_t run_len = 0, run_start = 0;
   int32_t total = 0;
   for (int32_t i = 0; i < last_cmd; i++) {
     cmd_ptr[i] = total;
-    write_recblock(command[i].data, FLD_INT16, command[i].cmdsize,
-                   file_offset + 2 * total);
-    total += command[i].cmdsize;
+    int32_t n = command[i].cmdsize;
+    if (run_len > 0 && run_len + n > CMD_BATCH) {
+      write_recblock(run, FLD_INT16, run_len, file_offset + 2 * run_start);
+      run_len = 0;
+    }
+    if (n > CMD_BATCH) {
+      write_recblock(command[i].data, FLD_INT16, n, file_offset + 2 * total);
+    } else if (n > 0) {
+      if (run_len == 0) run_start = total;
+      memcpy(run + run_len, command[i].data, static_cast<size_t>(n) * sizeof(int16_t));
+      run_len += n;
+    }
+    total += n;
   }
+  if (run_len > 0) write_recblock(run, FLD_INT16, run_len, file_offset + 2 * run_start);
+  r_free(run);
   return total;
 }
 
@@ -206,6 +258,8 @@ static void write_values(int block, void *base, int ftype) {
 }
 
 void qgf_write() {
+  flush_descr();
+  drop_batch();
   index_rec *text = &gindex[QB_DESCR];
   text->blocksize = text->numrec * text->recsize;
   gindex[QB_CMDTOKEN].file_offset = text->file_offset + text->blocksize;
@@ -274,6 +328,8 @@ static void write_header() {
 }
 
 void qgf_wclose() {
+  flush_descr();
+  drop_batch();
   write_header();
   write_recarray(gindex, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
                  INDEX_OFFSET);
@@ -283,6 +339,7 @@ void qgf_wclose() {
 }
 
 void qgf_wabort() {
+  drop_batch();
   bw_abort();
   r_free(gindex);
   gindex = nullptr;

@@ -2,6 +2,9 @@
 #include "source/linereader.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "diag/diag.h"
 #include "source/preproc.h"
@@ -63,22 +66,17 @@ static void tb_blanks(textbuf_rec &b, int n) {
   while (n-- > 0) tb_put(b, ' ');
 }
 
-// An exact copy of the buffer's text; the buffer stays for the next line.
-static char *tb_copy(const textbuf_rec &b) {
-  char *res = static_cast<char *>(rmalloc_table(b.len + 1));
-  memcpy(res, b.text, b.len);
-  res[b.len] = 0;
-  return res;
-}
-
-// The lines are built here; litline then points into lit_scratch until
-// the next line is read, line is a block of its own.
+// The lines are built here, and both live in them until the next line is
+// read: litline in lit_scratch, line in cooked_scratch unless it is the
+// #DEFINE expansion of it, a block of its own (line_owned).
 static textbuf_rec lit_scratch, cooked_scratch;
+static bool line_owned = false;
 
 void release_lines() {
-  if (line) r_free(line);
+  if (line && line_owned) r_free(line);
   line = litbuf = nullptr;
   litline = nullptr;
+  line_owned = false;
 }
 
 constexpr size_t NO_SLASH = static_cast<size_t>(-1);
@@ -92,7 +90,23 @@ struct logline_rec {
   textbuf_rec unknown;  // unknown format code names, each NUL-terminated
   size_t last_slash;
   bool slash_white, whitescan;
+  bool label_run;  // a byte copied unchanged was start_label
 };
+
+// What read_next_line knows of start_label in line: the character it
+// looked for, and whether a byte copied unchanged was it. Other bytes reach
+// the cooked line only as blanks, backslashes, 0xFF and bytes below 0x20,
+// so for any other label character such a line holds no label start.
+static char scanned_label = 0;
+static bool scanned_label_seen = true;
+
+bool line_may_hold_label() {
+  if (line_owned) return true;  // a #DEFINE text may bring labels
+  uint8_t c = static_cast<uint8_t>(start_label);
+  if (scanned_label != start_label || c <= ' ' || c == '\\' || c == 0xFF)
+    return true;
+  return scanned_label_seen;
+}
 
 // Closing backslash of a format code: the name since last_slash becomes the
 // pair (13, code) or vanishes. Unknown names are reported once the whole
@@ -151,6 +165,7 @@ static void put_byte(logline_rec &r, int c, bool bold, bool qgf) {
       put_backslash(r, bold, qgf);
       break;
     default:
+      if (c == static_cast<uint8_t>(start_label)) r.label_run = true;
       tb_put(r.lit, c);
       tb_put(r.cooked, c);
   }
@@ -174,23 +189,95 @@ static constexpr plain_table_rec plain_table = make_plain_table();
 
 static bool is_plain(uint8_t c) { return plain_table.plain[c]; }
 
-// Takes the plain bytes at the read position of the current block, as
-// put_byte would one by one; returns whether there were any.
-static bool take_plain_run(logline_rec &r) {
-  const uint8_t *p;
-  int32_t avail = buffered_bytes(&p);
+// Whether any of the eight bytes of x may be one that is not plain: a
+// control character, a backslash or 0xFF. Exact for "any byte below 0x20,
+// equal to 0x5C or 0xFF"; the few plain control characters are then
+// sorted out byte by byte.
+static bool maybe_special(uint64_t x) {
+  const uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+  uint64_t below = (x - 0x20 * ones) & ~x & high;
+  uint64_t bs = x ^ (0x5C * ones);
+  uint64_t slash = (bs - ones) & ~bs & high;
+  uint64_t ff = ~x;
+  uint64_t full = (ff - ones) & ~ff & high;
+  return (below | slash | full) != 0;
+}
+
+// Whether one of the eight bytes of x is c.
+static bool has_byte(uint64_t x, uint8_t c) {
+  const uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+  uint64_t v = x ^ (c * ones);
+  return ((v - ones) & ~v & high) != 0;
+}
+
+// The number of plain bytes at p, of at most avail; seen is set when one
+// of them is label.
+static int32_t plain_run(const uint8_t *p, int32_t avail, uint8_t label, bool &seen) {
   int32_t n = 0;
-  while (n < avail && is_plain(p[n])) n++;
-  if (n == 0) return false;
-  if (r.whitescan) {
-    for (int32_t i = 0; i < n; i++)
-      if (!is_blank(p[i])) {
-        r.slash_white = r.whitescan = false;
+#ifdef __SSE2__
+  // Sixteen bytes at a time: a byte below 0x20, a backslash or 0xFF stops
+  // the fast scan at the first such byte.
+  const __m128i ctl = _mm_set1_epi8(0x1F), bs = _mm_set1_epi8('\\'),
+                ff = _mm_set1_epi8(static_cast<char>(0xFF)),
+                lab = _mm_set1_epi8(static_cast<char>(label));
+  __m128i found = _mm_setzero_si128();
+  for (;;) {
+    while (n + 16 <= avail) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n));
+      __m128i hit = _mm_or_si128(
+          _mm_cmpeq_epi8(_mm_min_epu8(x, ctl), x),
+          _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, ff)));
+      __m128i is_label = _mm_cmpeq_epi8(x, lab);
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+      if (mask != 0) {
+        unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+        if (static_cast<unsigned>(_mm_movemask_epi8(is_label)) & ((1u << k) - 1))
+          seen = true;
+        n += static_cast<int32_t>(k);
         break;
       }
+      found = _mm_or_si128(found, is_label);
+      n += 16;
+    }
+    if (n + 16 > avail || !is_plain(p[n])) break;
+    if (p[n] == label) seen = true;
+    n++;  // a control character that is plain
   }
-  tb_append(r.lit, p, static_cast<size_t>(n));
-  tb_append(r.cooked, p, static_cast<size_t>(n));
+  if (_mm_movemask_epi8(found) != 0) seen = true;
+#endif
+  while (n + 8 <= avail) {
+    uint64_t x;
+    memcpy(&x, p + n, 8);
+    if (maybe_special(x)) break;
+    if (has_byte(x, label)) seen = true;
+    n += 8;
+  }
+  for (; n < avail && is_plain(p[n]); n++)
+    if (p[n] == label) seen = true;
+  return n;
+}
+
+// Takes the plain bytes at the read position of the current block, as
+// put_byte would one by one, and the line feed after them when it ends the
+// line (ended); returns whether it took any byte.
+static bool take_plain_run(logline_rec &r, bool &ended) {
+  const uint8_t *p;
+  int32_t avail = buffered_bytes(&p);
+  int32_t n = plain_run(p, avail, static_cast<uint8_t>(start_label), r.label_run);
+  if (n > 0) {
+    if (r.whitescan) {
+      for (int32_t i = 0; i < n; i++)
+        if (!is_blank(p[i])) {
+          r.slash_white = r.whitescan = false;
+          break;
+        }
+    }
+    tb_append(r.lit, p, static_cast<size_t>(n));
+    tb_append(r.cooked, p, static_cast<size_t>(n));
+  }
+  ended = n < avail && p[n] == '\n' && !r.slash_white;
+  if (ended) n++;
+  if (n == 0) return false;
   skip_bytes(n);
   return true;
 }
@@ -213,8 +300,16 @@ bool read_next_line() {
   bool phys = false;  // bytes since the last line end
   int c;
   for (;;) {
-    if (take_plain_run(r)) {
-      any = phys = true;
+    bool ended;
+    if (take_plain_run(r, ended)) {
+      any = true;
+      if (ended) {
+        c = '\n';
+        lineno++;
+        phys = false;
+        break;
+      }
+      phys = true;
       continue;
     }
     c = nextchar();
@@ -245,7 +340,10 @@ bool read_next_line() {
   if (c != '\r' && c != '\n' && phys) lineno++;
   lit_scratch.text[lit_scratch.len] = 0;
   litline = litbuf = lit_scratch.text;
-  line = tb_copy(cooked_scratch);
+  cooked_scratch.text[cooked_scratch.len] = 0;
+  line = cooked_scratch.text;
+  scanned_label = start_label;
+  scanned_label_seen = r.label_run;
   if (r.unknown.text) {
     for (size_t i = 0; i < r.unknown.len; i += strlen(r.unknown.text + i) + 1)
       format_code(r.unknown.text + i);
@@ -277,9 +375,33 @@ static void copy_plain(char *&dst, const char *&src) {
 
 // In-place removal of comments from line. Quoted text runs to the last
 // end_quote of the line; label text is never a comment.
+// The characters at which comment removal has something to do outside
+// quotes and labels; rebuilt when the delimiters change.
+struct stop_table_rec {
+  bool stop[256];
+  char quote, label;
+  bool built;
+};
+static stop_table_rec stops;
+
+static const bool *stop_table() {
+  if (!stops.built || stops.quote != start_quote || stops.label != start_label) {
+    for (int c = 0; c < 256; c++) stops.stop[c] = false;
+    const char chars[] = {0, 13, '(', '!', ';', '*', '>', start_quote, start_label};
+    for (char c : chars) stops.stop[static_cast<uint8_t>(c)] = true;
+    stops.quote = start_quote;
+    stops.label = start_label;
+    stops.built = true;
+  }
+  return stops.stop;
+}
+
 static void strip_comments() {
+  // Up to the first character that needs a rule, the line stays as it is.
+  const bool *stop = stop_table();
   const char *src = line;
-  char *dst = line;
+  while (!stop[static_cast<uint8_t>(*src)]) src++;
+  char *dst = line + (src - line);
   bool in_label = false;
   while (*src) {
     if (in_label) {
@@ -310,13 +432,27 @@ static void strip_comments() {
   *dst = 0;
 }
 
+static char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// qgf::strncasecmp(a, b, n) == 0, inline: the names of end lines are
+// compared on every line that begins with "e".
+static bool same_nocase(const char *a, const char *b, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    if (a[i] == 0) return true;
+  }
+  return true;
+}
+
 // End line of section sectname at start (on "end_")?
 static bool section_end(const char *start, const char *sectname) {
   if ((*start | 0x20) != 'e') return false;  // most lines: no "end_"
-  if (qgf::strncasecmp(start, "end_", 4) != 0) return false;
+  if (!same_nocase(start, "end_", 4)) return false;
   const char *name = start + 4;
-  int n = static_cast<int>(strlen(sectname));
-  if (qgf::strncasecmp(name, sectname, n) != 0 && !match_section_class(name))
+  size_t n = strlen(sectname);
+  if (!same_nocase(name, sectname, n) && !match_section_class(name))
     reporterror(PASS_1, E_WARNING, "Nonstandard section end directive '%s'.", start);
   section_code = 0;
   return true;
@@ -342,17 +478,19 @@ bool nextline(int raw, const char *sectname) {
     if (comment_mode) continue;
     if (raw != 1 && *start != start_label && is_comment_char(*start)) continue;
     if (sectname && section_end(start, sectname)) return false;
-    // Without a label the expansion would be an exact copy.
-    if (strchr(line, start_label) != nullptr) {
-      char *expanded = expand_line(line, 0);
-      r_free(line);
-      line = expanded;
+    // Without a define the expansion would be an exact copy.
+    if (line_may_hold_label() && strchr(line, start_label) != nullptr) {
+      char *expanded = expand_line_changed(line);
+      if (expanded != nullptr) {
+        if (line_owned) r_free(line);
+        line = expanded;
+        line_owned = true;
+      }
     }
     lineptr = line;
     if (raw == 1) return true;
     strip_comments();
     if (raw == 0 && blankline(line)) continue;
-    line = static_cast<char *>(rrealloc_table(line, strlen(line) + 1));
     lineptr = line;
     return true;
   }
@@ -366,8 +504,7 @@ void set_section_class(int n) {
 // In a description-class section, "message..." and "descr" close any kind.
 bool match_section_class(const char *s) {
   if (section_code != 1) return false;
-  return qgf::strncasecmp(s, "message", 7) == 0 ||
-         qgf::strncasecmp(s, "descr", 6) == 0;
+  return same_nocase(s, "message", 7) || same_nocase(s, "descr", 6);
 }
 
 // The closing quote is the last end_quote of the text, so an empty quoted

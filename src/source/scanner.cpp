@@ -35,9 +35,9 @@ const char *skip_space(const char *s) {
 void p_space() { lineptr = skip_space(lineptr); }
 
 bool keymatch(const char *key) {
-  size_t len = strlen(key);
-  for (size_t i = 0; i < len; i++)
-    if (lower(lineptr[i]) != lower(key[i])) return false;
+  size_t len = 0;
+  for (; key[len] != 0; len++)
+    if (lower(lineptr[len]) != lower(key[len])) return false;
   if (is_wordchar(lineptr[len])) return false;
   lineptr += len;
   return true;

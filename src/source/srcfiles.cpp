@@ -11,7 +11,7 @@
 #include "util/memory.h"
 #include "util/report.h"
 
-constexpr int32_t BLOCK = 2048;
+constexpr int32_t BLOCK = 16384;  // bytes read at a time; bp (16 bits) indexes it
 
 // One open source file; the reading state of the top entry lives in the
 // globals below and is saved here only while another file is above it.

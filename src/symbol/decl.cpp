@@ -11,7 +11,6 @@
 #include "source/linereader.h"
 #include "source/preproc.h"
 #include "source/scanner.h"
-#include "switches/switches.h"
 #include "symbol/operand.h"
 #include "util/memory.h"
 
@@ -466,6 +465,7 @@ void caddsyn(word w) {
 static void add_verb_word(int code, const char *fmt, int num, word *saved) {
   char buf[32];
   snprintf(buf, sizeof buf, fmt, num);
+  verb_table_edits++;
   synlist[code] = 0;
   auxsyn[code] = (int16_t)csynptr;
   word w = add_dict(buf);
@@ -490,6 +490,7 @@ void creat_dverb(int newdverb) {
   int olddverb = DVERB;
   DVERB = (int16_t)newdverb;
   resize_verbtables(newdverb + MAX_SUB + BASE_VERBS);
+  verb_table_edits++;
   for (int j = MAX_SUB - 1; j >= 0; j--) {
     synlist[newdverb + BASE_VERBS + j] = synlist[olddverb + BASE_VERBS + j];
     auxsyn[newdverb + BASE_VERBS + j] = auxsyn[olddverb + BASE_VERBS + j];

@@ -131,40 +131,63 @@ struct label_end_rec {
 
 static char *expand_label_at(char **ptr, char *end, int depth);
 
-char *expand_line(char *src, int depth) {
+// The expansion of src, or null while nothing in it is replaced: the copy
+// is made at the first define that the text names.
+static char *expand_if_needed(char *src, int depth) {
   if (depth == 0) replacements = 0;
-  size_t cap = strlen(src) + 1;
-  char *buf = (char *)rmalloc_table(cap);
-  size_t n = 0;
+  char *buf = nullptr;
+  size_t cap = 0, n = 0;
   char *pos = src;
   // The end of the label at pos is the first end_label behind it; it is
   // searched again only once pos has passed it, so a run of label starts
   // costs one scan, not one per start.
   label_end_rec ends;
-  // cap always covers what is written plus the rest of src.
+  // Once buf exists, cap covers what is written plus the rest of src.
   while (*pos != 0) {
-    if (*pos == start_label) {
-      char *label = pos;
-      char *text = expand_label_at(&pos, ends.behind(pos), depth + 1);
-      if (text != nullptr) {
-        size_t tlen = strlen(text), llen = (size_t)(pos - label);
-        if (tlen > llen) {
-          cap += tlen - llen;
-          if (cap > MAX_EXPANSION)
-            reporterror(PASS_1, E_FATAL, "#DEFINE expansion too long.", nullptr);
-          buf = (char *)rrealloc_table(buf, cap);
-        }
-        memcpy(buf + n, text, tlen);
-        n += tlen;
-        r_free(text);
-        continue;
-      }
+    char *label = strchr(pos, start_label);
+    if (label == nullptr) {
+      size_t rest = strlen(pos);
+      if (buf != nullptr) memcpy(buf + n, pos, rest);
+      n += rest;
+      pos += rest;
+      break;
     }
-    buf[n++] = *pos++;
+    if (buf != nullptr) memcpy(buf + n, pos, (size_t)(label - pos));
+    n += (size_t)(label - pos);
+    pos = label;
+    char *text = expand_label_at(&pos, ends.behind(pos), depth + 1);
+    if (text == nullptr) {
+      if (buf != nullptr) buf[n] = *pos;
+      n++;
+      pos++;
+      continue;
+    }
+    if (buf == nullptr) {
+      cap = n + strlen(label) + 1;
+      buf = (char *)rmalloc_table(cap);
+      memcpy(buf, src, n);
+    }
+    size_t tlen = strlen(text), llen = (size_t)(pos - label);
+    if (tlen > llen) {
+      cap += tlen - llen;
+      if (cap > MAX_EXPANSION)
+        reporterror(PASS_1, E_FATAL, "#DEFINE expansion too long.", nullptr);
+      buf = (char *)rrealloc_table(buf, cap);
+    }
+    memcpy(buf + n, text, tlen);
+    n += tlen;
+    r_free(text);
   }
-  buf[n] = 0;
+  if (buf != nullptr) buf[n] = 0;
   return buf;
 }
+
+char *expand_line(char *src, int depth) {
+  char *buf = expand_if_needed(src, depth);
+  return buf != nullptr ? buf : rstrdup(src);
+}
+
+char *expand_line_changed(char *src) { return expand_if_needed(src, 0); }
 
 char *expand_label(char **ptr, int depth) {
   if (**ptr != start_label) return expand_label_at(ptr, nullptr, depth);

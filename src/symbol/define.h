@@ -12,6 +12,8 @@ void p_define();
 // end brace and put back, so the texts must be writable. Results are new
 // strings that the caller frees.
 char *expand_line(char *src, int depth);
+// expand_line(src, 0) when it differs from src, else null (nothing copied).
+char *expand_line_changed(char *src);
 // The expansion of the active define at *ptr, with *ptr moved behind it;
 // NULL (and *ptr unchanged) for anything else.
 char *expand_label(char **ptr, int depth);

@@ -62,9 +62,31 @@ int32_t keyfunc(const char *s) {
   return h;
 }
 
+// A second table over the same keywords for p_key, keyed by a well-mixed
+// hash of the whole word: a keyword matches only text whose word is
+// exactly that keyword, and the keywords are distinct, so the one keyword
+// equal to the word is what a probe of keytable would find. 512 slots for
+// 191 words keep the probes short.
+static const int KEYSLOTS = 512;
+static key_type keyslot[KEYSLOTS];
+static uint8_t key_len[NUM_KEYWORDS];
+
+// The hash of the word (letters and "_", any case) at s, and its length.
+static uint32_t word_hash(const char *s, size_t *len) {
+  uint32_t h = 2166136261u;
+  size_t n = 0;
+  for (; is_wordchar(s[n]); n++) h = (h ^ static_cast<unsigned char>(lower(s[n]))) * 16777619u;
+  *len = n;
+  h ^= h >> 15;
+  h *= 0x2c1b3c6du;
+  h ^= h >> 12;
+  return h;
+}
+
 // Linear probing; 191 words in 256 slots, so every probe ends.
 void build_keyhash() {
   for (key_type &slot : keytable) slot = IllKey;
+  for (key_type &slot : keyslot) slot = IllKey;
   for (int k = 0; k < IllKey; k++) {
     int32_t h = keyfunc(keyword_list[k]);
     if (keytable[h] != IllKey && REPORT_COLLISION)
@@ -72,13 +94,21 @@ void build_keyhash() {
               keyword_list[k], keyword_list[keytable[h]]);
     while (keytable[h] != IllKey) h = (h + 1) & 255;
     keytable[h] = static_cast<key_type>(k);
+    size_t len;
+    uint32_t i = word_hash(keyword_list[k], &len) & (KEYSLOTS - 1);
+    key_len[k] = static_cast<uint8_t>(len);
+    while (keyslot[i] != IllKey) i = (i + 1) & (KEYSLOTS - 1);
+    keyslot[i] = static_cast<key_type>(k);
   }
 }
 
-// Text not starting with a word character hashes to slot 0, where kEOL sits.
+// Text not starting with a word character is kEOL, the empty keyword.
 key_type p_key() {
   p_space();
-  for (int32_t h = keyfunc(lineptr); keytable[h] != IllKey; h = (h + 1) & 255)
-    if (keymatch(keyword_list[keytable[h]])) return keytable[h];
+  size_t len;
+  uint32_t h = word_hash(lineptr, &len);
+  for (uint32_t i = h & (KEYSLOTS - 1); keyslot[i] != IllKey; i = (i + 1) & (KEYSLOTS - 1))
+    if (key_len[keyslot[i]] == len && keymatch(keyword_list[keyslot[i]]))
+      return keyslot[i];
   return IllKey;
 }

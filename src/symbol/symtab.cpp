@@ -19,52 +19,73 @@ static bool kept(unsigned char c, unsigned char prev, bool at_start) {
   return !at_start && !is_blank(prev);
 }
 
-// Lookup index over every record: open addressing on a 32-bit hash of the
+// Lookup index over every record: open addressing on a 64-bit hash of the
 // name, so that a search costs a probe or two however many labels a game
-// has. The buckets stay as the record of declaration order that the dump
-// and the use check walk. Invariant: a record's name is in normal form, so
-// labelcmp(name, s) holds exactly when name equals the normal form of s.
+// has. The hash is mixed before its low bits pick the slot, so that names
+// cannot be chosen to crowd one stretch of the table. The buckets stay as
+// the record of declaration order that the dump and the use check walk.
+// Invariant: a record's name is in normal form, so labelcmp(name, s) holds
+// exactly when name equals the normal form of s.
 struct symindex_rec {
   symbol_def *sym;
-  uint32_t hash;
+  uint64_t hash;
 };
 static symindex_rec *symindex = nullptr;
 static uint32_t index_size = 0;  // a power of two, or 0
 static uint32_t index_used = 0;
 static size_t longest_name = 0;  // of the names in the index
 
-static uint32_t fnv_step(uint32_t h, unsigned char c) {
-  return (h ^ c) * 16777619u;
+static const uint64_t FNV_BASIS = 14695981039346656037ull;
+
+static uint64_t fnv_step(uint64_t h, unsigned char c) {
+  return (h ^ c) * 1099511628211ull;
 }
 
-static uint32_t name_hash(const char *name) {
-  uint32_t h = 2166136261u;
-  for (const unsigned char *p = (const unsigned char *)name; *p; p++)
-    h = fnv_step(h, *p);
+static uint64_t mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 33;
   return h;
 }
 
+static uint64_t name_hash(const char *name) {
+  uint64_t h = FNV_BASIS;
+  for (const unsigned char *p = (const unsigned char *)name; *p; p++)
+    h = fnv_step(h, *p);
+  return mix(h);
+}
+
 // The hash of the normal form of s, without building it.
-static uint32_t normal_hash(const char *s) {
-  uint32_t h = 2166136261u;
+static uint64_t normal_hash(const char *s) {
+  uint64_t h = FNV_BASIS;
   const unsigned char *start = (const unsigned char *)s;
+  if (!label_whitespace) {
+    if (label_case)
+      for (const unsigned char *p = start; *p; p++) h = fnv_step(h, lower(*p));
+    else
+      for (const unsigned char *p = start; *p; p++) h = fnv_step(h, *p);
+    return mix(h);
+  }
   for (const unsigned char *p = start; *p; p++) {
     if (!kept(*p, p == start ? 0 : p[-1], p == start)) continue;
     h = fnv_step(h, label_case ? lower(*p) : *p);
   }
-  return h;
+  return mix(h);
 }
 
-static void index_put(symbol_def *sym, uint32_t h) {
-  uint32_t i = h & (index_size - 1);
+static void index_put(symbol_def *sym, uint64_t h) {
+  uint32_t i = (uint32_t)h & (index_size - 1);
   while (symindex[i].sym != nullptr) i = (i + 1) & (index_size - 1);
   symindex[i].sym = sym;
   symindex[i].hash = h;
 }
 
-// Keeps the index at most half full.
+// Keeps the index at most three quarters full, so that it stays small
+// enough to be found in the cache.
 static void index_add(symbol_def *sym) {
-  if (2 * (index_used + 1) > index_size) {
+  if (4 * (index_used + 1) > 3 * index_size) {
     symindex_rec *old = symindex;
     uint32_t old_size = index_size;
     index_size = old_size ? 2 * old_size : 8192;
@@ -157,8 +178,8 @@ static bool normal_longer(const char *s, size_t n) {
 
 symbol_def *symsearch(const char *name) {
   if (index_size == 0 || normal_longer(name, longest_name)) return nullptr;
-  uint32_t h = normal_hash(name);
-  for (uint32_t i = h & (index_size - 1); symindex[i].sym != nullptr;
+  uint64_t h = normal_hash(name);
+  for (uint32_t i = (uint32_t)h & (index_size - 1); symindex[i].sym != nullptr;
        i = (i + 1) & (index_size - 1))
     if (symindex[i].hash == h && labelcmp(symindex[i].sym->name, name))
       return symindex[i].sym;

@@ -1,7 +1,6 @@
 /*   "symtab" : the label symbol table   */
 #pragma once
 #include <cstdint>
-#include "util/types.h"
 
 // Symbol type codes (dtype), which are also the argument type codes of the
 // token table. Below 128 a set of object bits, optionally with AGT_VAR (a

@@ -305,6 +305,78 @@ TEST_F(GameFile, DescriptionOf65535BytesIsWrittenWhole) {
   EXPECT_EQ(text[65534], scramble_byte(0));
 }
 
+// Descriptions of every size, small and near the block limit, written one
+// after another: each lands at its own offset with its own bytes, however
+// the writer groups them on their way to the file.
+TEST_F(GameFile, ManyDescriptionsKeepTheirPlaces) {
+  qgf_create(fc);
+  const size_t sizes[] = {1, 7, 32767, 2, 32768, 1, 40000, 32766, 3, 65535,
+                          16000, 16000, 16000, 5, 1, 60000, 1, 1};
+  std::vector<std::string> texts;
+  std::vector<descr_ptr> ptrs;
+  for (size_t k = 0; k < sizeof sizes / sizeof sizes[0]; k++) {
+    std::string t(sizes[k] - 1, 'a');  // the NUL is the last byte
+    for (size_t i = 0; i < t.size(); i++)
+      t[i] = static_cast<char>('a' + (i * 7 + k * 3) % 26);
+    texts.push_back(t);
+  }
+  for (std::string &t : texts) {
+    descr_line txt[] = {t.data(), nullptr};
+    descr_ptr d;
+    write_descr(&d, txt);
+    ptrs.push_back(d);
+  }
+  qgf_write();
+  qgf_wclose();
+  bytes text = block(read_file(), 11);
+  int32_t at = 0;
+  for (size_t k = 0; k < texts.size(); k++) {
+    EXPECT_EQ(ptrs[k].start, at) << k;
+    EXPECT_EQ(ptrs[k].size, static_cast<int32_t>(texts[k].size() + 1)) << k;
+    for (size_t i = 0; i <= texts[k].size(); i++) {
+      uint8_t want = scramble_byte(i < texts[k].size() ? static_cast<uint8_t>(texts[k][i]) : 0);
+      if (text[at + i] != want) {
+        ADD_FAILURE() << "description " << k << " byte " << i;
+        break;
+      }
+    }
+    at += ptrs[k].size;
+  }
+  EXPECT_EQ(text.size(), static_cast<size_t>(at));
+}
+
+// Token streams of many commands, some longer than any group the writer
+// makes: every token at its command's position.
+TEST_F(GameFile, ManyCommandTokenStreams) {
+  const int16_t lens[] = {3, 0, 8000, 300, 9000, 1, 0, 8192, 8191, 2, 20000, 5};
+  last_cmd = sizeof lens / sizeof lens[0];
+  command = zeroed<cmd_rec>(last_cmd);
+  std::vector<std::vector<int16_t>> toks;
+  for (int32_t i = 0; i < last_cmd; i++) {
+    std::vector<int16_t> t(lens[i]);
+    for (int16_t j = 0; j < lens[i]; j++) t[j] = static_cast<int16_t>(i * 1000 + j % 997 - 500);
+    toks.push_back(t);
+  }
+  for (int32_t i = 0; i < last_cmd; i++)
+    command[i] = {1, 10, 0, 0, 0, 0, 0, toks[i].empty() ? nullptr : toks[i].data(), lens[i]};
+  bytes file = write_game();
+  bytes tok = block(file, 12);
+  int32_t at = 0;
+  for (int32_t i = 0; i < last_cmd; i++) {
+    EXPECT_EQ(cmd_ptr[i], at) << i;
+    for (int16_t j = 0; j < lens[i]; j++)
+      if (i16(tok, 2 * (at + j)) != toks[i][j]) {
+        ADD_FAILURE() << "command " << i << " token " << j;
+        break;
+      }
+    at += lens[i];
+  }
+  EXPECT_EQ(tok.size(), 2u * at);
+  expect_layout(file);
+  r_free(command);
+  command = nullptr;
+}
+
 TEST_F(GameFile, CommandTokensAndHeaders) {
   int16_t t1[5] = {1, 2, 3, 4, -5};
   int16_t t3[3] = {7, 8, 1000};

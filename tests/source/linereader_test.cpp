@@ -230,6 +230,27 @@ TEST_F(LineReader, HugeLineIsReadWhole) {
   EXPECT_EQ(got[1].line, "b");
 }
 
+// A define is expanded wherever its label start falls: inside a run of
+// ordinary bytes, as the first byte of a block read, or after a tab. The
+// label is placed at every offset around the read block sizes.
+TEST_F(LineReader, DefineIsExpandedWhereverTheLineFallsInTheFile) {
+  const std::string head = "#DEFINE [x] yes\n";
+  for (size_t boundary : {2048u, 16384u, 65536u})
+    for (size_t at = boundary - 3; at <= boundary + 2; at++)
+      for (const std::string lead : {"", "\t"}) {
+        std::string src = head;
+        while (src.size() + 81 < at) src += std::string(79, 'f') + "\n";
+        src += std::string(at - src.size() - 1, 'g') + "\n";
+        src += lead + "[x] and more\n";
+        ASSERT_EQ(src.find('[', head.size()), at + lead.size());
+        init_symbol();
+        strings got = cooked(src, 0);
+        ASSERT_FALSE(got.empty());
+        std::string want = (lead.empty() ? "" : "     ") + std::string("yes and more");
+        EXPECT_EQ(got.back(), want) << "label at " << at;
+      }
+}
+
 TEST_F(LineReader, FileOfNuls) {
   const std::string nuls(100000, '\0');
   EXPECT_EQ(cooked(nuls, 0), strings{});

@@ -41,52 +41,30 @@ descr_line *qgf_read_descr(int32_t start, int32_t len) {
   return nullptr;
 }
 
-static const char help_text[] =
-    "Usage: tokcat [--help | --version | --markdown]\n"
-    "Prints the metacommand tokens that compiled commands use: the conditions\n"
-    "(codes 0..142), then the actions (1000..1160) followed by the terminators\n"
-    "(2000..2004), each as \"CODE: Name(ARG1,ARG2)\" with the types of its\n"
-    "arguments. An argument is written as a label or a number.\n"
-    "\n"
-    "Argument types:\n"
-    "  Num          any number; any label stands for its number\n"
-    "  Flag         a flag (FLAG line), 0 up to the last flag\n"
-    "  Q            a question (QUESTION section), from 1\n"
-    "  Msg          a message (MESSAGE section), from 1\n"
-    "  Str          a user string (STRINGS list), from 1\n"
-    "  Cnt          a counter (COUNTER line), from 0\n"
-    "  Dir          a direction, 1..12 (the exits of a room in their order)\n"
-    "  Subr         a subroutine (SUBROUTINES list), from 1\n"
-    "  Pic          a picture (PICTURES list), 0 up to the last picture\n"
-    "  PIX          a room picture (ROOM_PIX list), from 1\n"
-    "  Font         a font (FONTS list), from 1\n"
-    "  Song         a sound (SOUNDS list), from 1\n"
-    "  RmFlg        a room flag (FLAG_NOUNS list), 1..32\n"
-    "  Time         a time of day, 0..2400\n"
-    "  StdMsg       a standard message (STANDARD section), from 1\n"
-    "  ObjFlag      an object flag (OBJFLAG list), from 0\n"
-    "  ObjProp      an object property (PROP list), from 0\n"
-    "  Exit         an exit target: a room, a message, or 0\n"
-    "  RmFlag/Pix   a room flag (1..32) or a room picture\n"
-    "  ???          an argument without a type\n"
-    "Objects; several kinds joined by \"/\" accept any of them:\n"
-    "  0            the number 0: nothing\n"
-    "  SELF         the number 1: the player\n"
-    "  WORN         the number 1000: worn by the player\n"
-    "  Room         a room (ROOM section)\n"
-    "  Noun         a noun (NOUN section)\n"
-    "  Creat        a creature (CREATURE section)\n"
-    "Variables:\n"
-    "  Var          a variable (VARIABLE line), from 0\n"
-    "  Var[T]       a variable meant to hold a value of type T, as above\n"
-    "\n"
-    "Options:\n"
-    "  --help       print this text\n"
-    "  --version    print the version\n"
-    "  --markdown   print the token reference for authors (docs/tokens.md)\n";
+static void help_row(const argtype_rec &r) { printf("  %-12s %s\n", r.name, r.brief); }
 
+// The argument types come from the token table's own list of them.
 static int print_help() {
-  fputs(help_text, stdout);
+  fputs("Usage: tokcat [--help | --version | --markdown]\n"
+        "Prints the metacommand tokens that compiled commands use: the conditions\n"
+        "(codes 0..142), then the actions (1000..1160) followed by the terminators\n"
+        "(2000..2004), each as \"CODE: Name(ARG1,ARG2)\" with the types of its\n"
+        "arguments. An argument is written as a label or a number.\n"
+        "\n"
+        "Argument types:\n",
+        stdout);
+  for (const argtype_rec &r : argtype_scalar) help_row(r);
+  help_row(argtype_none);
+  fputs("Objects; several kinds joined by \"/\" accept any of them:\n", stdout);
+  for (const argtype_rec &r : argtype_object) help_row(r);
+  fputs("Variables:\n", stdout);
+  for (const argtype_rec &r : argtype_var) help_row(r);
+  fputs("\n"
+        "Options:\n"
+        "  --help       print this text\n"
+        "  --version    print the version\n"
+        "  --markdown   print the token reference for authors (docs/tokens.md)\n",
+        stdout);
   return 0;
 }
 

@@ -10,81 +10,19 @@
 
 namespace {
 
-struct argkind_rec {
-  const char *name;     // as the plain listing prints it
-  const char *accepts;  // what an author may write for it
-};
-
-// Scalar argument types, by code - 128; the names are those of the plain
-// listing, which the docs test compares with this table's output.
-const argkind_rec scalar_kind[] = {
-    {"Num", "any number; a label of any kind stands for its number"},
-    {"Flag", "a flag: a label declared by FLAG, or a number from 0 to the highest flag"},
-    {"Q", "a question: a label or number declared by QUESTION"},
-    {"Msg", "a message: a label or number declared by MESSAGE, or a text written in place (see below)"},
-    {"Str", "a user string: a label or number declared in STRINGS"},
-    {"Cnt", "a counter: a label declared by COUNTER, or a number from 0 to the highest counter"},
-    {"Dir", "a direction, 1 to 12: north, south, east, west, northeast, northwest, southeast, southwest, up, down, enter, exit"},
-    {"Subr", "a subroutine: a label or number declared in SUBROUTINES"},
-    {"Pic", "a picture: a label or number declared in PICTURES, or 0"},
-    {"PIX", "a room picture: a label or number declared in ROOM_PIX"},
-    {"Font", "a font: a label or number declared in FONTS"},
-    {"Song", "a sound: a label or number declared in SOUNDS"},
-    {"RmFlg", "a room flag, 1 to 32: a label declared in FLAG_NOUNS, or a number"},
-    {"Time", "a time of day, hours times 100 plus minutes, 0 to 2400"},
-    {"StdMsg", "a standard message: a label or number declared by STANDARD"},
-    {"ObjFlag", "an object flag: a label declared in an OBJFLAG section"},
-    {"ObjProp", "an object property: a label declared in a PROP section"},
-    {"Exit", "where an exit leads: a room, a message, or 0"},
-    {"RmFlag/Pix", "a room flag or a room picture"},
-};
-constexpr int scalar_count = sizeof scalar_kind / sizeof scalar_kind[0];
-
-// Object kinds, by bit of a code below 64.
-const argkind_rec object_kind[] = {
-    {"0", "the number 0: nothing"},
-    {"SELF", "the number 1: the player"},
-    {"WORN", "the number 1000: worn by the player"},
-    {"Room", "a room: a label or number declared by ROOM"},
-    {"Noun", "a noun: a label or number declared by NOUN"},
-    {"Creat", "a creature: a label or number declared by CREATURE"},
-};
-constexpr int object_count = sizeof object_kind / sizeof object_kind[0];
-
 // The name of an argument type exactly as the plain listing prints it.
 std::string type_name(int t) {
-  std::string s;
-  bool bracket = false;
-  if (t & AGT_VAR) {
-    s = "Var";
-    t &= ~AGT_VAR;
-    if (t == 0) return s;
-    s += "[";
-    bracket = true;
-  }
-  if (t >= AGT_NUM) {
-    s += t - AGT_NUM < scalar_count ? scalar_kind[t - AGT_NUM].name : "???";
-  } else if (t == 0) {
-    s += "???";
-  } else {
-    bool first = true;
-    for (int bit = 0; bit < object_count; bit++) {
-      if ((t & (1 << bit)) == 0) continue;
-      if (!first) s += "/";
-      s += object_kind[bit].name;
-      first = false;
-    }
-  }
-  if (bracket) s += "]";
-  return s;
+  char name[64];
+  argtype_name(t, name, sizeof name);
+  return name;
 }
 
 // Which type codes some token uses, so the legend lists exactly those.
-bool used_scalar[scalar_count];
+bool used_scalar[SCALAR_TYPES];
 
 void note_use(int t) {
   t &= ~AGT_VAR;
-  if (t >= AGT_NUM && t - AGT_NUM < scalar_count) used_scalar[t - AGT_NUM] = true;
+  if (t >= AGT_NUM && t - AGT_NUM < SCALAR_TYPES) used_scalar[t - AGT_NUM] = true;
 }
 
 void scan_uses() {
@@ -110,12 +48,11 @@ void print_legend() {
   rprintf("are joined by `/` when several are accepted: `Noun/Creat` takes a noun or a\n");
   rprintf("creature.\n\n");
   rprintf("| Type | Accepts |\n|---|---|\n");
-  for (int i = 0; i < object_count; i++)
-    rprintf("| `%s` | %s |\n", object_kind[i].name, object_kind[i].accepts);
-  rprintf("| `Var` | a variable: a label declared by VARIABLE, or a number from 0 to the highest variable |\n");
-  rprintf("| `Var[...]` | a variable meant to hold what the brackets name |\n");
-  for (int i = 0; i < scalar_count; i++)
-    if (used_scalar[i]) rprintf("| `%s` | %s |\n", scalar_kind[i].name, scalar_kind[i].accepts);
+  auto row = [](const argtype_rec &r) { rprintf("| `%s` | %s |\n", r.name, r.accepts); };
+  for (const argtype_rec &r : argtype_object) row(r);
+  for (const argtype_rec &r : argtype_var) row(r);
+  for (int i = 0; i < SCALAR_TYPES; i++)
+    if (used_scalar[i]) row(argtype_scalar[i]);
   rprintf("\n");
   rprintf("Besides a label or a number, an argument may be:\n\n");
   rprintf("- `NOUN` or `OBJECT`: the noun or the object of the player's command. Only\n");
