@@ -5,11 +5,14 @@
 
 #include "compile/game.h"
 #include "diag/diag.h"
+#include "gamefile/writer.h"
 #include "source/linereader.h"
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
+#include "symbol/replace.h"
+#include "symbol/words.h"
 #include "util/memory.h"
 #include "util/report.h"
 
@@ -206,4 +209,13 @@ void p_stringlist(int dtype) {
         break;
     }
   }
+}
+
+void put_descr(descr_ptr *dptr, descr_line *txt) {
+  if (!run_failed()) {
+    write_descr(dptr, txt);
+    return;
+  }
+  dptr->start = 0;
+  dptr->size = 1;
 }

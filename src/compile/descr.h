@@ -22,3 +22,7 @@ void p_answer();
 char *p_string(int dtype);
 // dtype: 132 user strings, 136 pictures, 137 room pictures, 138 fonts, 139 sounds.
 void p_stringlist(int dtype);
+
+// Writes the text to the game file while no error is counted, else marks
+// dptr present without text.
+void put_descr(descr_ptr *dptr, descr_line *txt);

@@ -13,9 +13,9 @@
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
-#include "symbol/define.h"
 #include "symbol/keyword.h"
 #include "symbol/userattr.h"
+#include "symbol/words.h"
 #include "util/memory.h"
 
 // Built-in verb codes 0..76 come before dummy verbs and subroutines.

@@ -14,7 +14,9 @@
 #include "symbol/define.h"
 #include "symbol/keyword.h"
 #include "symbol/operand.h"
+#include "symbol/replace.h"
 #include "symbol/userattr.h"
+#include "symbol/words.h"
 #include "util/memory.h"
 
 // Exit keywords come in two runs of twelve in path order.

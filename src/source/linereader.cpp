@@ -6,11 +6,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "compile/descr.h"
 #include "diag/diag.h"
 #include "source/preproc.h"
 #include "source/scanner.h"
 #include "source/srcfiles.h"
 #include "symbol/define.h"
+#include "symbol/replace.h"
 #include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"

@@ -1,6 +1,7 @@
 /*   "scanner" : the parse cursor, delimiters, keywords, numbers and labels   */
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "util/chars.h"
 
@@ -39,3 +40,17 @@ void p_skipjunk(int digitok, int epass);
 void p_skiplabel();
 // The label-end character at or after p, or null when the text ends first.
 char *find_label_end(char *p);
+
+// The first end_label behind a label start, for starts met left to right
+// in one text.
+struct label_end_rec {
+  char *end = nullptr;
+  bool none = false;  // no end_label behind the last search's start
+  char *behind(char *start) {
+    if (!none && (end == nullptr || end <= start)) {
+      end = strchr(start + 1, end_label);
+      none = end == nullptr;
+    }
+    return none ? nullptr : end;
+  }
+};

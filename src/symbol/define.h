@@ -1,9 +1,6 @@
-/*   "define" : #DEFINE, text expansion, static strings and dictionary text   */
+/*   "define" : #DEFINE and the expansion of defines in the source text   */
 #pragma once
 #include <cstdint>
-#include "util/types.h"
-#include "gamedata/gamedata.h"
-#include "symbol/symtab.h"
 
 // #DEFINE [label] text, with lineptr behind the directive word.
 void p_define();
@@ -18,27 +15,3 @@ char *expand_line_changed(char *src);
 // NULL (and *ptr unchanged) for anything else.
 char *expand_label(char **ptr, int depth);
 char *get_define(char *s);
-
-// Replacement codes ($str[label]$, #var[label]# ...) of a description line.
-char *expand_descr(char *s);
-bool match_replacecode(const char *subs);
-bool validate_replacecode(const char *subs, const symbol_def *sym);
-void mismatch_error(char c);
-
-// Pass 1 counts and gives NULL; pass 2 stores the text.
-char *new_string(const char *s);
-
-// Dictionary words and synonym lists read from lineptr.
-word p_dict();
-word p_dictline();
-void check_internal_space(const char *s);
-slist p_syns();
-// Appends the words of *s (but not skipword) to syntbl without closing the
-// list; *s ends at the end of the text.
-slist parse_synstr(const char **s, word skipword);
-slist p_syns_2(const char *savename, word skipword);
-slist default_syns(const char *savename, word skipword);
-
-// Writes the text to the game file while no error is counted, else marks
-// dptr present without text.
-void put_descr(descr_ptr *dptr, descr_line *txt);

@@ -12,6 +12,7 @@
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
+#include "symbol/words.h"
 #include "util/host.h"
 
 // Any code with the variable bit counts as a variable.

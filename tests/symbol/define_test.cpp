@@ -1,4 +1,5 @@
 /*   "define_test" : #DEFINE, replacement codes, static strings and word lists   */
+#include "compile/descr.h"
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/define.h"
@@ -17,7 +18,9 @@
 #include "source/linereader.h"
 #include "source/preproc.h"
 #include "symbol/decl.h"
+#include "symbol/replace.h"
 #include "symbol/symtab.h"
+#include "symbol/words.h"
 #include "util/memory.h"
 
 namespace {

@@ -1,0 +1,122 @@
+/*   "replace" : replacement codes and the static string area   */
+#include "symbol/replace.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "diag/diag.h"
+#include "gamedata/gamedata.h"
+#include "source/scanner.h"
+#include "symbol/decl.h"
+#include "util/memory.h"
+
+/* ---------------------------------------------------------------------- */
+/* Replacement codes                                                      */
+
+struct replacecode_rec {
+  char lead;
+  const char *name;
+};
+
+static const replacecode_rec replacecodes[] = {
+    {'$', "str"}, {'$', "open"}, {'$', "on"}, {'$', "locked"},
+    {'$', "flag"}, {'#', "var"}, {'#', "cnt"}};
+
+bool match_replacecode(const char *subs) {
+  for (const replacecode_rec &r : replacecodes)
+    if (subs[0] == r.lead &&
+        qgf::strncasecmp(subs + 1, r.name, (int)strlen(r.name)) == 0)
+      return true;
+  return false;
+}
+
+struct codetype_rec {
+  char letter;
+  int16_t dtype;
+  const char *msg;
+};
+
+// Only lower-case letters are checked.
+static const codetype_rec codetypes[] = {
+    {'s', AGT_STR, "[%s] is not a string."}, {'f', AGT_FLAG, "[%s] is not a flag."},
+    {'o', AGT_NOUN, "[%s] is not a noun."},    {'l', AGT_NOUN, "[%s] is not a noun."},
+    {'v', AGT_VAR, "[%s] is not a variable."}, {'c', AGT_CNT, "[%s] is not a counter."}};
+
+bool validate_replacecode(const char *subs, const symbol_def *sym) {
+  for (const codetype_rec &t : codetypes)
+    if (subs[1] == t.letter) {
+      if (sym->dtype == t.dtype) return true;
+      reporterror(PASS_2, E_WARNING, t.msg, sym->name);
+      return false;
+    }
+  return true;
+}
+
+void mismatch_error(char c) {
+  char s[2] = {c, 0};
+  reporterror(PASS_2, E_WARNING, "Ignoring mismatched '%s'.", s);
+}
+
+// The number a code's label becomes; false (with a warning) when it does not
+// fit the five digits that a label's place in the text is sized for.
+static bool code_value(const symbol_def *sym, int32_t *v) {
+  *v = sym->dtype == AGT_DEFINE ? 0 : sym->value.n;
+  if (*v >= 0 && *v < 32767) return true;
+  reporterror(PASS_2, E_WARNING, "Value out of range for %s.", type_name(sym->dtype));
+  return false;
+}
+
+char *expand_descr(char *s) {
+  size_t len = 0, labels = 0;
+  for (const char *p = s; *p != 0; p++, len++)
+    if (*p == start_label) labels++;
+  if (labels == 0) return rstrdup(s);
+  // A label takes at least two characters ("[]") and becomes at most five
+  // digits: three more bytes per label are enough.
+  size_t cap = len + 3 * labels + 1;
+  char *buf = (char *)rmalloc_table(cap);
+  size_t n = 0;
+  const char *code = nullptr;  // the last "$" or "#"
+  char *pos = s;
+  label_end_rec ends;
+  while (*pos != 0) {
+    if (*pos == start_label && code != nullptr && match_replacecode(code)) {
+      char *after = pos;
+      symbol_def *sym = scan_label_at(&after, ends.behind(pos), true);
+      int32_t v;
+      if (sym != nullptr) {
+        if (*after != *code) mismatch_error(*code);
+        else if (validate_replacecode(code, sym) && code_value(sym, &v)) {
+          n += (size_t)snprintf(buf + n, cap - n, "%d", (int)v);
+          pos = after;
+          continue;
+        }
+      }
+    }
+    if (*pos == '$' || *pos == '#') code = pos;
+    buf[n++] = *pos++;
+  }
+  buf[n] = 0;
+  return buf;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Static strings                                                         */
+
+// Pass 2 stores only what fits the area that pass 1 sized; strptr still
+// counts everything, so that finish_game sees that the passes differed.
+char *new_string(const char *s) {
+  int32_t size = (int32_t)strlen(s) + 1;
+  if (pass == PASS_1) {
+    ss_size += size;
+    return nullptr;
+  }
+  if (static_str == nullptr) return nullptr;
+  char *res = static_str;  // the empty string, when the text does not fit
+  if (strptr >= 0 && strptr <= ss_size - size) {
+    res = static_str + strptr;
+    memcpy(res, s, (size_t)size);
+  }
+  strptr += size;
+  return res;
+}

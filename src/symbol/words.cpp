@@ -1,0 +1,101 @@
+/*   "words" : dictionary words and synonym lists read from the line   */
+#include "symbol/words.h"
+
+#include <cstring>
+
+#include "diag/diag.h"
+#include "gamedata/dict.h"
+#include "gamedata/verbs.h"
+#include "source/scanner.h"
+#include "switches/switches.h"
+
+/* ---------------------------------------------------------------------- */
+/* Dictionary words and synonym lists                                     */
+
+// The dictionary word of the text start..end; add_dict looks at no more
+// than 48 characters, so no more are copied.
+static word dict_word(const char *start, const char *end, bool fakespace) {
+  char buf[49];
+  size_t n = 0;
+  for (const char *p = start; p < end && n < sizeof buf - 1; p++)
+    buf[n++] = fakespace && *p == fake_space ? ' ' : *p;
+  buf[n] = 0;
+  return add_dict(buf);
+}
+
+static const char *word_end(const char *p) {
+  while (*p != 0 && !is_blank(*p)) p++;
+  return p;
+}
+
+word p_dict() {
+  p_space();
+  const char *end = word_end(lineptr);
+  word w = dict_word(lineptr, end, enable_fakespace != 0);
+  lineptr += end - lineptr;
+  return w;
+}
+
+void check_internal_space(const char *s) {
+  for (const char *p = s; *p != 0; p++)
+    if (is_blank(*p)) {
+      reporterror(PASS_1, E_WARNING, "Multiple words treated as one word.", nullptr);
+      return;
+    }
+}
+
+word p_dictline() {
+  p_space();
+  char *cut = lineptr + strlen(lineptr);
+  while (cut > lineptr && is_blank(cut[-1])) cut--;
+  *cut = 0;
+  check_internal_space(lineptr);
+  word w = add_dict(lineptr);
+  lineptr = cut;
+  return w;
+}
+
+slist parse_synstr(const char **s, word skipword) {
+  slist start = synptr;
+  for (;;) {
+    const char *p = skip_space(*s);
+    if (*p == 0) {
+      *s = p;
+      return start;
+    }
+    const char *end = word_end(p);
+    if (end == p) end++;  // a delimiter set to a blank
+    word w = dict_word(p, end, false);
+    if (w != skipword) addsyn(w);
+    *s = end;
+  }
+}
+
+slist p_syns() {
+  slist start = synptr;
+  while (*lineptr != 0) {
+    p_space();
+    char *before = lineptr;
+    addsyn(p_dict());
+    if (lineptr == before && *lineptr != 0) lineptr++;  // a blank delimiter
+  }
+  addsyn(-1);
+  return start;
+}
+
+slist p_syns_2(const char *savename, word skipword) {
+  slist start = synptr;
+  if (savename != nullptr) parse_synstr(&savename, skipword);
+  const char *rest = lineptr;
+  parse_synstr(&rest, skipword);
+  lineptr += rest - lineptr;
+  addsyn(-1);
+  return start;
+}
+
+slist default_syns(const char *savename, word skipword) {
+  slist start = synptr;
+  if (savename != nullptr) parse_synstr(&savename, skipword);
+  addsyn(-1);
+  return start;
+}
