@@ -307,6 +307,37 @@ class GameFiles(Workdir):
                     if not sanitized():
                         self.assertLess(kb, 20000)
 
+    def test_symbol_files_that_are_not_regular_or_too_large(self):
+        """A .sym is read like a game file: never blocking, never without end."""
+        self.put("g.agt", SMALL_GAME)
+        self.assertEqual(self.run_prog("qgfc", "--symbols", "g").returncode, 0)
+        labelled = self.run_prog("qgfdump", "-s", "rooms", "g")
+        self.assertIn(b"Room 2: Hall [hall]\n", labelled.stdout)
+        plain = labelled.stdout.replace(b" [hall]", b"")
+        os.symlink("/dev/zero", self.path("zero.sym"))
+        os.mkfifo(self.path("fifo.sym"))
+        with open(self.path("sparse.sym"), "wb") as f:
+            f.truncate(4 << 30)
+        tail = b"; dumping without labels\n"
+        cases = [
+            (["--symbols", "zero.sym"], b"zero.sym: not a symbol file (not a regular file)"),
+            (["--symbols", "fifo.sym"], b"fifo.sym: not a symbol file (not a regular file)"),
+            (["--symbols", "sparse.sym"],
+             b"sparse.sym: not a symbol file (larger than any symbol file can be)"),
+        ]
+        os.remove(self.path("g.sym"))
+        os.mkfifo(self.path("g.sym"))  # beside the game, found without --symbols
+        cases.append(([], b"g.sym: not a symbol file (not a regular file)"))
+        for opts, why in cases:
+            for view in (["-s", "rooms"], ["--map"], ["--summary"]):
+                with self.subTest(opts=opts, view=view):
+                    rc, err, kb = peak_kb([prog("qgfdump")] + opts + view + ["g"], self.dir)
+                    self.assertEqual((rc, err), (0, b"qgfdump: warning: " + why + tail))
+                    if not sanitized():
+                        self.assertLess(kb, 20000)
+        r = self.run_prog("qgfdump", "--symbols", "zero.sym", "-s", "rooms", "g")
+        self.assertEqual(r.stdout, plain)
+
     def test_what_the_compiler_never_writes_is_refused(self):
         base = self.base_game()
         shared = ("qgfdump: %s: command 1: tokens start at cell 0, not at cell %d where the "
