@@ -362,7 +362,7 @@ class GameFiles(Workdir):
         self.assertGreater(len(cases[1][1]), 8000000)
         for name, data, err in cases:
             self.put(name + ".qgf", data)
-            for opts in ([], ["-c"], ["-j"]):
+            for opts in ([], ["-c"], ["-j"], ["--map"], ["--summary"], ["--map=svg"]):
                 with self.subTest(file=name, opts=opts):
                     r = self.run_prog("qgfdump", *opts, name)
                     self.assertEqual((r.returncode, r.stdout, r.stderr.decode()), (1, b"", err))
