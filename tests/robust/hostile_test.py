@@ -367,6 +367,21 @@ class GameFiles(Workdir):
                     r = self.run_prog("qgfdump", *opts, name)
                     self.assertEqual((r.returncode, r.stdout, r.stderr.decode()), (1, b"", err))
 
+    def test_out_of_memory_is_reported_on_standard_error(self):
+        """The dump's standard output holds only the dump, even when the
+        allocator gives up."""
+        if sanitized():
+            self.skipTest("the sanitizers need more address space than the limit")
+        g = GameImage(self.base_game())
+        g.set(11, bytes(64 << 20), 64 << 20)  # a file too large for the limit below
+        self.put("large.qgf", g.bytes())
+        limit = lambda: resource.setrlimit(resource.RLIMIT_AS, (32 << 20, 32 << 20))
+        for opts in ([], ["-c"], ["-j"], ["--summary"]):
+            with self.subTest(opts=opts):
+                r = self.run_prog("qgfdump", *opts, "large", preexec_fn=limit)
+                self.assertEqual((r.returncode, r.stdout, r.stderr),
+                                 (1, b"", b"Memory allocation error: Out of memory.\n"))
+
     def test_commands_in_order_pass(self):
         """The same shapes as the compiler writes them verify and dump."""
         base = self.base_game()
