@@ -136,6 +136,19 @@ class Signals(Workdir):
                     self.assertEqual(self.get("game.qgf"), b"an earlier game file")
 
 
+    def test_full_standard_output_in_each_form(self):
+        """Lost output fails the run, reported in the form the run uses."""
+        self.put("game.agt", SMALL_GAME)
+        self.put("game.sym", b"an earlier symbol file")
+        why = b"Cannot write to standard output: No space left on device.\n"
+        for opts, head in (([], b"Fatal error: "), (["--error-format=gnu"], b"qgfc: fatal error: ")):
+            with self.subTest(opts=opts), open("/dev/full", "wb") as full:
+                r = subprocess.run([prog("qgfc"), "--symbols"] + opts + ["game"], cwd=self.dir,
+                                   stdout=full, stderr=subprocess.PIPE, timeout=TIMEOUT)
+                self.assertEqual((r.returncode, r.stderr), (1, head + why))
+                self.assertEqual(self.files(), ["game.agt"])
+
+
 # ---------------------------------------------------------------------------
 # Temporary names and failed creation
 
