@@ -148,6 +148,23 @@ class Signals(Workdir):
                 self.assertEqual((r.returncode, r.stderr), (1, head + why))
                 self.assertEqual(self.files(), ["game.agt"])
 
+    def test_lost_output_of_every_program_is_no_success(self):
+        """Help, version, listings and dumps that cannot be written exit 1."""
+        self.put("game.agt", SMALL_GAME)
+        self.assertEqual(self.run_prog("qgfc", "game").returncode, 0)
+        qgfc_err = b"Fatal error: Cannot write to standard output: No space left on device.\n"
+        cases = [(["qgfc", "-h"], qgfc_err), (["qgfc", "--help"], qgfc_err),
+                 (["qgfc", "--version"], qgfc_err)]
+        for args in (["-h"], ["--help"], ["--version"], ["-c", "game"], ["game"], ["--map", "game"]):
+            cases.append((["qgfdump"] + args, b"qgfdump: cannot write the output: No space left on device\n"))
+        for args in ([], ["--help"], ["--version"], ["--markdown"]):
+            cases.append((["tokcat"] + args, b"tokcat: cannot write the output: No space left on device\n"))
+        for args, err in cases:
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                r = subprocess.run([prog(args[0])] + args[1:], cwd=self.dir, stdout=full,
+                                   stderr=subprocess.PIPE, timeout=TIMEOUT)
+                self.assertEqual((r.returncode, r.stderr), (1, err))
+
 
 # ---------------------------------------------------------------------------
 # Temporary names and failed creation

@@ -259,7 +259,7 @@ int main(int argc, char **argv) {
   ensure_std_streams();
   options_rec o;
   int rc = parse_options(argc, argv, &o);
-  if (rc >= 0) return rc;
+  if (rc >= 0) return output_status("qgfdump", rc);
   char *name = game_file_name(o.game);
   int32_t size = 0;
   qgf_image_rec img;
@@ -293,9 +293,5 @@ int main(int argc, char **argv) {
   sym_unload();
   r_free(data);
   r_free(name);
-  if (fflush(stdout) != 0) {
-    fprintf(stderr, "qgfdump: cannot write the output: %s\n", strerror(errno));
-    return 1;
-  }
-  return rc;
+  return output_status("qgfdump", rc);
 }
