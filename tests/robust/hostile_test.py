@@ -110,6 +110,27 @@ class Signals(Workdir):
                 self.assertEqual(rc, -sig)
                 self.assertEqual(left, ["game.agt"])
 
+    def test_signal_while_the_symbol_file_is_written(self):
+        """The game file is in place, the symbol file's temporary open: the
+        signal leaves neither that temporary nor the earlier symbol file,
+        whose labels may no longer be the game's."""
+        strace = shutil.which("strace")
+        if strace is None:
+            self.skipTest("strace is needed to stop the run at that moment")
+        self.put("game.agt", SMALL_GAME)
+        for sig in (signal.SIGTERM, signal.SIGPIPE, signal.SIGHUP):
+            with self.subTest(signal=sig):
+                self.put("game.sym", b"an earlier symbol file")
+                # The second file made is the symbol file's temporary.
+                r = subprocess.run([strace, "-o", "/dev/null", "-e", "trace=fchmod", "-e",
+                                    "inject=fchmod:signal=%d:when=2" % sig, prog("qgfc"),
+                                    "--symbols", "game"], cwd=self.dir, capture_output=True,
+                                   timeout=TIMEOUT)
+                if b"ptrace" in r.stderr:
+                    self.skipTest("strace cannot trace here")
+                self.assertEqual(r.returncode, -sig)
+                self.assertEqual(self.files(), ["game.agt", "game.qgf"])
+
     def test_closed_pipe_on_standard_output(self):
         """qgfc game | head -1, with SIGPIPE at its default and ignored."""
         self.put("game.agt", warning_game(3000))
