@@ -129,7 +129,9 @@ static int parse_options(int argc, char **argv, options_rec *o) {
       o->check = true;
     } else if (strcmp(a, "--symbols") == 0 || strncmp(a, "--symbols=", 10) == 0) {
       o->symbols = option_value(argc, argv, &i, a);
-      if (o->symbols == nullptr) return usage_error("%s needs a file name", a);
+      // "--symbols=" and "--symbols ''" name no file either.
+      if (o->symbols == nullptr || o->symbols[0] == 0)
+        return usage_error("%s needs a file name", "--symbols");
     } else if (strcmp(a, "--map") == 0 || strcmp(a, "--map=dot") == 0) {
       o->map = 1;
     } else if (strcmp(a, "--map=svg") == 0) {
