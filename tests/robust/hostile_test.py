@@ -231,6 +231,38 @@ class OutputNames(Workdir):
             self.get("out.txt")[-300:])
         self.assertEqual(self.get("ls.txt"), b".\n..\n")
 
+    def test_symbol_file_with_long_names_and_failed_creation(self):
+        """GAME.sym is made and removed like the game file: its temporary
+        fits wherever its name fits, and a run whose game file cannot be
+        created removes the earlier symbol file too."""
+        self.put("game.agt", SMALL_GAME)
+        for n in (244, 251):
+            with self.subTest(length=n):
+                base = "b" * n
+                self.put(base + ".sym", b"an earlier symbol file")
+                r = self.run_prog("qgfc", "-q", "--symbols", "-o", base, "game")
+                self.assertEqual((r.returncode, r.stdout), (0, b""))
+                self.assertEqual(self.files(), sorted([base + ".qgf", base + ".sym", "game.agt"]))
+                self.assertTrue(self.get(base + ".sym").startswith(b'{\n  "format": '))
+                os.remove(self.path(base + ".qgf"))
+                os.remove(self.path(base + ".sym"))
+        if shutil.which("unshare") is None:
+            self.skipTest("no unshare")
+        os.mkdir(self.path("full"))
+        script = ('mount -t tmpfs -o size=1m,nr_inodes=3 none full || exit 77\n'
+                  'echo old > full/game.qgf; echo old > full/game.sym\n'
+                  '"$0" -q --symbols -o full/game game > out.txt\n'
+                  'echo $? > rc.txt\n'
+                  'ls -a full > ls.txt\n')
+        r = subprocess.run(["unshare", "-rm", "sh", "-c", script, prog("qgfc")], cwd=self.dir,
+                           capture_output=True, timeout=TIMEOUT)
+        if r.returncode != 0 or not os.path.exists(self.path("rc.txt")):
+            self.skipTest("cannot mount a small file system here: %r" % r.stderr[-200:])
+        self.assertEqual(self.get("rc.txt"), b"1\n")
+        self.assertEqual(self.get("out.txt"),
+                         b"Fatal error: Cannot open file full/game.qgf: No space left on device.\n")
+        self.assertEqual(self.get("ls.txt"), b".\n..\n")
+
 
 # ---------------------------------------------------------------------------
 # Companion files
