@@ -12,8 +12,9 @@
 #   -n  do not (re)build
 #   TARGET: qgfc (one input = the game source), qgfc_multi (one input = a
 #   game directory with include and companion files, fuzz/multi_main.cpp),
-#   qgfdump (one input = a game file, shown as text), qgfdump_json (the
-#   same, shown as JSON); default all of them.
+#   qgfdump (one input = a game file, shown as text), qgfdump_json,
+#   qgfdump_summary, qgfdump_map (the same, shown as JSON, as the summary
+#   with its author checks, as the map); default all of them.
 #
 # AFL++ runs one process per input, so the compiler's exits (fatal errors,
 # usage errors) end a run normally and no global state carries over.
@@ -44,8 +45,17 @@ binary() {
   case $1 in
     qgfc) echo "$build/qgfc" ;;
     qgfc_multi) echo "$build/fuzz/qgfc_multi" ;;
-    qgfdump|qgfdump_json) echo "$build/qgfdump" ;;
+    qgfdump|qgfdump_json|qgfdump_summary|qgfdump_map) echo "$build/qgfdump" ;;
     *) echo "unknown target $1" >&2; exit 2 ;;
+  esac
+}
+
+# The option of qgfdump that a target adds, if any.
+view_option() {
+  case $1 in
+    qgfdump_json) echo -j ;;
+    qgfdump_summary) echo --summary ;;
+    qgfdump_map) echo --map ;;
   esac
 }
 
@@ -53,14 +63,14 @@ binary() {
 # is left out while it does not build. qgfc is built in any case: it makes
 # the game file seeds.
 named=$#
-[ $# -eq 0 ] && set -- qgfc qgfc_multi qgfdump qgfdump_json
+[ $# -eq 0 ] && set -- qgfc qgfc_multi qgfdump qgfdump_json qgfdump_summary qgfdump_map
 targets=""
 dump_builds=1
 for t in qgfc "$@"; do
   binary "$t" >/dev/null
   case " $targets " in *" $t "*) continue ;; esac
   bt=$t
-  [ "$t" = qgfdump_json ] && bt=qgfdump
+  case $t in qgfdump_*) bt=qgfdump ;; esac
   [ "$bt" = qgfdump ] && [ $dump_builds = 0 ] && continue
   if [ $rebuild = 1 ]; then
     if { CXX=afl-clang-fast++ cmake -S "$root" -B "$build" -DQGF_FUZZ=ON -DQGF_TESTS=OFF \
@@ -102,10 +112,9 @@ replay() {
       mkdir -p "$scratch/replay" && cp "$input" "$scratch/replay/game.agt"
       set -- "$(binary qgfc)" "$scratch/replay/game.agt" ;;
     qgfc_multi) set -- "$(binary qgfc_multi)" "$input" "$scratch/replay" ;;
-    qgfdump|qgfdump_json)
+    qgfdump*)
       mkdir -p "$scratch/replay" && cp "$input" "$scratch/replay/game.qgf"
-      set -- "$(binary qgfdump)" "$scratch/replay/game.qgf"
-      if [ $t = qgfdump_json ]; then set -- "$1" -j "$2"; fi ;;
+      set -- "$(binary qgfdump)" $(view_option $t) "$scratch/replay/game.qgf" ;;
   esac
   rc=0
   ASAN_OPTIONS=abort_on_error=1:detect_leaks=0:symbolize=1 \
@@ -126,7 +135,7 @@ for t in "$@"; do
           set -- -f "$scratch/$t/game.agt" -- "$bin" "$scratch/$t/game.agt" ;;
     qgfc_multi) python3 "$root/fuzz/make_seeds.py" multi "$seeds"
           set -- -- "$bin" @@ "$scratch/$t" ;;
-    qgfdump|qgfdump_json)
+    qgfdump*)
       # Game files compiled from the source seeds join the expected ones.
       mkdir -p "$scratch/gen"
       python3 "$root/fuzz/make_seeds.py" source "$scratch/gen/src"
@@ -137,9 +146,8 @@ for t in "$@"; do
         [ -f "$scratch/gen/game.qgf" ] && mv "$scratch/gen/game.qgf" "$scratch/gen/$(basename "$s").qgf"
       done
       python3 "$root/fuzz/make_seeds.py" gamefile "$seeds" "$scratch"/gen/*.qgf
-      set -- -f "$scratch/$t/game.qgf" -- "$bin" "$scratch/$t/game.qgf"
-      # The JSON form of the same dump.
-      if [ $t = qgfdump_json ]; then set -- "$@" -j; fi ;;
+      # The JSON form, the summary or the map of the same game file.
+      set -- -f "$scratch/$t/game.qgf" -- "$bin" $(view_option $t) "$scratch/$t/game.qgf" ;;
   esac
   mkdir -p "$scratch/$t"
   # A resumed run reads its old queue only: seeds added since join it there.

@@ -49,8 +49,8 @@ void check_console() {
   if (!lost) return;
   int err = errno;
   discard_game_file();
-  fprintf(stderr, "Fatal error: Cannot write to %s%s%s.\n", stream, err ? ": " : "",
-          err ? strerror(err) : "");
+  fprintf(stderr, "%s: Cannot write to %s%s%s.\n", gnu_form ? "qgfc: fatal error" : "Fatal error",
+          stream, err ? ": " : "", err ? strerror(err) : "");
   exit(1);
 }
 

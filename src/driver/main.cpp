@@ -113,12 +113,14 @@ static bool setarg(const char **optptr) {
       "Exit status: 0 when the game file was written (and after the help or\n"
       "version text); 1 when errors prevented it, on a usage error and on a\n"
       "fatal error.\n");
+  check_console();
   exit(0);
 }
 
 [[noreturn]] static void long_version(const char *) {
   rprintf("qgfc %s\n", program_version);
   rprintf("adventure game compiler producing game data files (.qgf)\n");
+  check_console();
   exit(0);
 }
 
@@ -195,6 +197,7 @@ static int parse_options(const char *opt, const char *next) {
       case 'h':
       case '?':
         helpmsg();
+        check_console();
         exit(0);
       case 'q': quiet_mode = setarg(&opt); break;
       case 'd': debug_mode = setarg(&opt); break;

@@ -93,9 +93,20 @@ static void write_contents(FILE *f, fc_type fc) {
   r_free(list);
 }
 
+// unlink, not remove: a directory of that name is not the symbol file. A
+// write-protected symbol file stays, like a write-protected game file.
+static void remove_symfile(fc_type fc) {
+  char *name = assemble_filename(fc->path, fc->shortname, extname[fSYM]);
+  if (access(name, W_OK) == 0) unlink(name);
+  r_free(name);
+}
+
 void symfile_write(fc_type fc) {
   file_id_type id = nullptr;
   char *err = nullptr;
+  // The game file is in place already: the earlier symbol file goes first,
+  // so that a run stopped while this one is written leaves none beside it.
+  remove_symfile(fc);
   genfile f = writeopen(fc, fSYM, &id, &err);
   if (f == nullptr) {
     r_free(id);
@@ -114,10 +125,6 @@ void symfile_write(fc_type fc) {
   writeclose(f, id);
 }
 
-// unlink, not remove: a directory of that name is not the symbol file.
 void symfile_remove(fc_type fc) {
-  if (!symfile_wanted || fc == nullptr) return;
-  char *name = assemble_filename(fc->path, fc->shortname, extname[fSYM]);
-  unlink(name);
-  r_free(name);
+  if (symfile_wanted && fc != nullptr) remove_symfile(fc);
 }

@@ -11,13 +11,14 @@
 #include "util/host.h"
 #include "util/report.h"
 
-// Allocation failures are printed straight to their stream (the console
-// printer may itself need memory), then the host gets its chance to clean up.
+// Allocation failures are printed by the host's plain writer, which needs
+// no memory (the console printer may), to the stream the host chose for its
+// messages; then the host gets its chance to clean up.
 [[noreturn]] static void alloc_failure(const char *msg) {
   if (report_prog != nullptr)
     fprintf(stderr, "%s: fatal error: %s", report_prog, msg);
   else
-    fputs(msg, stdout);
+    writestr(msg);
   close_interface();
   exit(1);
 }

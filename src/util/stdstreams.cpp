@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 void ensure_std_streams() {
   for (int fd = 0; fd <= 2; fd++) {
@@ -14,4 +16,12 @@ void ensure_std_streams() {
     int got = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (got != fd) _exit(1);
   }
+}
+
+int output_status(const char *prog, int rc) {
+  errno = 0;
+  if (fflush(stdout) == 0 && ferror(stdout) == 0) return rc;
+  int err = errno != 0 ? errno : EIO;
+  fprintf(stderr, "%s: cannot write the output: %s\n", prog, strerror(err));
+  return 1;
 }

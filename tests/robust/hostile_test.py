@@ -110,6 +110,27 @@ class Signals(Workdir):
                 self.assertEqual(rc, -sig)
                 self.assertEqual(left, ["game.agt"])
 
+    def test_signal_while_the_symbol_file_is_written(self):
+        """The game file is in place, the symbol file's temporary open: the
+        signal leaves neither that temporary nor the earlier symbol file,
+        whose labels may no longer be the game's."""
+        strace = shutil.which("strace")
+        if strace is None:
+            self.skipTest("strace is needed to stop the run at that moment")
+        self.put("game.agt", SMALL_GAME)
+        for sig in (signal.SIGTERM, signal.SIGPIPE, signal.SIGHUP):
+            with self.subTest(signal=sig):
+                self.put("game.sym", b"an earlier symbol file")
+                # The second file made is the symbol file's temporary.
+                r = subprocess.run([strace, "-o", "/dev/null", "-e", "trace=fchmod", "-e",
+                                    "inject=fchmod:signal=%d:when=2" % sig, prog("qgfc"),
+                                    "--symbols", "game"], cwd=self.dir, capture_output=True,
+                                   timeout=TIMEOUT)
+                if b"ptrace" in r.stderr:
+                    self.skipTest("strace cannot trace here")
+                self.assertEqual(r.returncode, -sig)
+                self.assertEqual(self.files(), ["game.agt", "game.qgf"])
+
     def test_closed_pipe_on_standard_output(self):
         """qgfc game | head -1, with SIGPIPE at its default and ignored."""
         self.put("game.agt", warning_game(3000))
@@ -134,6 +155,36 @@ class Signals(Workdir):
                     self.assertEqual((rc, err), (-signal.SIGPIPE, b""))
                     self.assertEqual(self.files(), ["game.agt", "game.qgf"])
                     self.assertEqual(self.get("game.qgf"), b"an earlier game file")
+
+
+    def test_full_standard_output_in_each_form(self):
+        """Lost output fails the run, reported in the form the run uses."""
+        self.put("game.agt", SMALL_GAME)
+        self.put("game.sym", b"an earlier symbol file")
+        why = b"Cannot write to standard output: No space left on device.\n"
+        for opts, head in (([], b"Fatal error: "), (["--error-format=gnu"], b"qgfc: fatal error: ")):
+            with self.subTest(opts=opts), open("/dev/full", "wb") as full:
+                r = subprocess.run([prog("qgfc"), "--symbols"] + opts + ["game"], cwd=self.dir,
+                                   stdout=full, stderr=subprocess.PIPE, timeout=TIMEOUT)
+                self.assertEqual((r.returncode, r.stderr), (1, head + why))
+                self.assertEqual(self.files(), ["game.agt"])
+
+    def test_lost_output_of_every_program_is_no_success(self):
+        """Help, version, listings and dumps that cannot be written exit 1."""
+        self.put("game.agt", SMALL_GAME)
+        self.assertEqual(self.run_prog("qgfc", "game").returncode, 0)
+        qgfc_err = b"Fatal error: Cannot write to standard output: No space left on device.\n"
+        cases = [(["qgfc", "-h"], qgfc_err), (["qgfc", "--help"], qgfc_err),
+                 (["qgfc", "--version"], qgfc_err)]
+        for args in (["-h"], ["--help"], ["--version"], ["-c", "game"], ["game"], ["--map", "game"]):
+            cases.append((["qgfdump"] + args, b"qgfdump: cannot write the output: No space left on device\n"))
+        for args in ([], ["--help"], ["--version"], ["--markdown"]):
+            cases.append((["tokcat"] + args, b"tokcat: cannot write the output: No space left on device\n"))
+        for args, err in cases:
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                r = subprocess.run([prog(args[0])] + args[1:], cwd=self.dir, stdout=full,
+                                   stderr=subprocess.PIPE, timeout=TIMEOUT)
+                self.assertEqual((r.returncode, r.stderr), (1, err))
 
 
 # ---------------------------------------------------------------------------
@@ -178,6 +229,38 @@ class OutputNames(Workdir):
         self.assertTrue(self.get("out.txt").endswith(
             b"\nFatal error: Cannot open file full/game.qgf: No space left on device.\n"),
             self.get("out.txt")[-300:])
+        self.assertEqual(self.get("ls.txt"), b".\n..\n")
+
+    def test_symbol_file_with_long_names_and_failed_creation(self):
+        """GAME.sym is made and removed like the game file: its temporary
+        fits wherever its name fits, and a run whose game file cannot be
+        created removes the earlier symbol file too."""
+        self.put("game.agt", SMALL_GAME)
+        for n in (244, 251):
+            with self.subTest(length=n):
+                base = "b" * n
+                self.put(base + ".sym", b"an earlier symbol file")
+                r = self.run_prog("qgfc", "-q", "--symbols", "-o", base, "game")
+                self.assertEqual((r.returncode, r.stdout), (0, b""))
+                self.assertEqual(self.files(), sorted([base + ".qgf", base + ".sym", "game.agt"]))
+                self.assertTrue(self.get(base + ".sym").startswith(b'{\n  "format": '))
+                os.remove(self.path(base + ".qgf"))
+                os.remove(self.path(base + ".sym"))
+        if shutil.which("unshare") is None:
+            self.skipTest("no unshare")
+        os.mkdir(self.path("full"))
+        script = ('mount -t tmpfs -o size=1m,nr_inodes=3 none full || exit 77\n'
+                  'echo old > full/game.qgf; echo old > full/game.sym\n'
+                  '"$0" -q --symbols -o full/game game > out.txt\n'
+                  'echo $? > rc.txt\n'
+                  'ls -a full > ls.txt\n')
+        r = subprocess.run(["unshare", "-rm", "sh", "-c", script, prog("qgfc")], cwd=self.dir,
+                           capture_output=True, timeout=TIMEOUT)
+        if r.returncode != 0 or not os.path.exists(self.path("rc.txt")):
+            self.skipTest("cannot mount a small file system here: %r" % r.stderr[-200:])
+        self.assertEqual(self.get("rc.txt"), b"1\n")
+        self.assertEqual(self.get("out.txt"),
+                         b"Fatal error: Cannot open file full/game.qgf: No space left on device.\n")
         self.assertEqual(self.get("ls.txt"), b".\n..\n")
 
 
@@ -307,6 +390,37 @@ class GameFiles(Workdir):
                     if not sanitized():
                         self.assertLess(kb, 20000)
 
+    def test_symbol_files_that_are_not_regular_or_too_large(self):
+        """A .sym is read like a game file: never blocking, never without end."""
+        self.put("g.agt", SMALL_GAME)
+        self.assertEqual(self.run_prog("qgfc", "--symbols", "g").returncode, 0)
+        labelled = self.run_prog("qgfdump", "-s", "rooms", "g")
+        self.assertIn(b"Room 2: Hall [hall]\n", labelled.stdout)
+        plain = labelled.stdout.replace(b" [hall]", b"")
+        os.symlink("/dev/zero", self.path("zero.sym"))
+        os.mkfifo(self.path("fifo.sym"))
+        with open(self.path("sparse.sym"), "wb") as f:
+            f.truncate(4 << 30)
+        tail = b"; dumping without labels\n"
+        cases = [
+            (["--symbols", "zero.sym"], b"zero.sym: not a symbol file (not a regular file)"),
+            (["--symbols", "fifo.sym"], b"fifo.sym: not a symbol file (not a regular file)"),
+            (["--symbols", "sparse.sym"],
+             b"sparse.sym: not a symbol file (larger than any symbol file can be)"),
+        ]
+        os.remove(self.path("g.sym"))
+        os.mkfifo(self.path("g.sym"))  # beside the game, found without --symbols
+        cases.append(([], b"g.sym: not a symbol file (not a regular file)"))
+        for opts, why in cases:
+            for view in (["-s", "rooms"], ["--map"], ["--summary"]):
+                with self.subTest(opts=opts, view=view):
+                    rc, err, kb = peak_kb([prog("qgfdump")] + opts + view + ["g"], self.dir)
+                    self.assertEqual((rc, err), (0, b"qgfdump: warning: " + why + tail))
+                    if not sanitized():
+                        self.assertLess(kb, 20000)
+        r = self.run_prog("qgfdump", "--symbols", "zero.sym", "-s", "rooms", "g")
+        self.assertEqual(r.stdout, plain)
+
     def test_what_the_compiler_never_writes_is_refused(self):
         base = self.base_game()
         shared = ("qgfdump: %s: command 1: tokens start at cell 0, not at cell %d where the "
@@ -331,10 +445,25 @@ class GameFiles(Workdir):
         self.assertGreater(len(cases[1][1]), 8000000)
         for name, data, err in cases:
             self.put(name + ".qgf", data)
-            for opts in ([], ["-c"], ["-j"]):
+            for opts in ([], ["-c"], ["-j"], ["--map"], ["--summary"], ["--map=svg"]):
                 with self.subTest(file=name, opts=opts):
                     r = self.run_prog("qgfdump", *opts, name)
                     self.assertEqual((r.returncode, r.stdout, r.stderr.decode()), (1, b"", err))
+
+    def test_out_of_memory_is_reported_on_standard_error(self):
+        """The dump's standard output holds only the dump, even when the
+        allocator gives up."""
+        if sanitized():
+            self.skipTest("the sanitizers need more address space than the limit")
+        g = GameImage(self.base_game())
+        g.set(11, bytes(64 << 20), 64 << 20)  # a file too large for the limit below
+        self.put("large.qgf", g.bytes())
+        limit = lambda: resource.setrlimit(resource.RLIMIT_AS, (32 << 20, 32 << 20))
+        for opts in ([], ["-c"], ["-j"], ["--summary"]):
+            with self.subTest(opts=opts):
+                r = self.run_prog("qgfdump", *opts, "large", preexec_fn=limit)
+                self.assertEqual((r.returncode, r.stdout, r.stderr),
+                                 (1, b"", b"Memory allocation error: Out of memory.\n"))
 
     def test_commands_in_order_pass(self):
         """The same shapes as the compiler writes them verify and dump."""

@@ -129,7 +129,9 @@ static int parse_options(int argc, char **argv, options_rec *o) {
       o->check = true;
     } else if (strcmp(a, "--symbols") == 0 || strncmp(a, "--symbols=", 10) == 0) {
       o->symbols = option_value(argc, argv, &i, a);
-      if (o->symbols == nullptr) return usage_error("%s needs a file name", a);
+      // "--symbols=" and "--symbols ''" name no file either.
+      if (o->symbols == nullptr || o->symbols[0] == 0)
+        return usage_error("%s needs a file name", "--symbols");
     } else if (strcmp(a, "--map") == 0 || strcmp(a, "--map=dot") == 0) {
       o->map = 1;
     } else if (strcmp(a, "--map=svg") == 0) {
@@ -259,7 +261,7 @@ int main(int argc, char **argv) {
   ensure_std_streams();
   options_rec o;
   int rc = parse_options(argc, argv, &o);
-  if (rc >= 0) return rc;
+  if (rc >= 0) return output_status("qgfdump", rc);
   char *name = game_file_name(o.game);
   int32_t size = 0;
   qgf_image_rec img;
@@ -293,9 +295,5 @@ int main(int argc, char **argv) {
   sym_unload();
   r_free(data);
   r_free(name);
-  if (fflush(stdout) != 0) {
-    fprintf(stderr, "qgfdump: cannot write the output: %s\n", strerror(errno));
-    return 1;
-  }
-  return rc;
+  return output_status("qgfdump", rc);
 }

@@ -16,6 +16,8 @@ static const qgf_image_rec *simg;
 struct uses_rec {
   uint8_t *flag;     // per flag number: 1 tested, 2 set
   uint8_t *message;  // per message number: used
+  int32_t *ranges;   // per message number: RandomMessage ranges that begin
+                     // there, less those that ended just before
   int32_t nflags, nmsgs;
   bool flag_by_variable;     // a flag token takes its flag from a variable
   bool message_by_variable;  // a message is printed by number from a variable
@@ -36,8 +38,13 @@ static void visit_arg(void *ctx, int code, int arg, int type, int mode, int32_t 
   if (code == OP_RandomMessage && arg == 0) u->random_from = mode == 0 ? v : -1;
   if (mode != 0) return;
   // RandomMessage prints one of the messages from its first to its second.
-  if (code == OP_RandomMessage && arg == 1 && u->random_from >= 0)
-    for (int32_t m = u->random_from; m <= v && m < u->nmsgs; m++) mark(u->message, u->nmsgs, m, 1);
+  // Counted at its ends and summed by find_uses: one pass over the messages
+  // for all ranges, however many tokens there are.
+  if (code == OP_RandomMessage && arg == 1 && u->random_from >= 0 && u->random_from < u->nmsgs &&
+      u->random_from <= v) {
+    u->ranges[u->random_from]++;
+    if (v + 1 < u->nmsgs) u->ranges[v + 1]--;
+  }
   if (type == AGT_MSG) mark(u->message, u->nmsgs, v, 1);
   if (type == AGT_EXIT && v >= simg->exitmsg_base) mark(u->message, u->nmsgs, v - simg->exitmsg_base, 1);
 }
@@ -152,7 +159,14 @@ static void find_uses(uses_rec *u) {
   u->message = static_cast<uint8_t *>(rmalloc_table(static_cast<size_t>(u->nmsgs)));
   memset(u->flag, 0, static_cast<size_t>(u->nflags));
   memset(u->message, 0, static_cast<size_t>(u->nmsgs));
+  u->ranges = static_cast<int32_t *>(rmalloc_table(sizeof(int32_t) * static_cast<size_t>(u->nmsgs)));
+  memset(u->ranges, 0, sizeof(int32_t) * static_cast<size_t>(u->nmsgs));
   dump_each_arg(visit_arg, u);
+  int64_t open_ranges = 0;
+  for (int32_t m = 0; m < u->nmsgs; m++)
+    if ((open_ranges += u->ranges[m]) > 0) u->message[m] |= 1;
+  r_free(u->ranges);
+  u->ranges = nullptr;
   for (int32_t i = 0; i < simg->count[0]; i++)
     for (int k = 0; k < 13; k++) {
       int32_t e = dump_field(QB_ROOM, i, "path", k);

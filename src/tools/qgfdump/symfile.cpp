@@ -1,6 +1,10 @@
 /*   "symfile" : the labels of the game being dumped, from its symbol file   */
 #include "tools/qgfdump/symfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -302,21 +306,41 @@ static int32_t game_signature(const qgf_image_rec *img) {
   return -1;
 }
 
-static uint8_t *read_whole(const char *name, size_t *len) {
-  FILE *f = fopen(name, "rb");
-  if (f == nullptr) return nullptr;
-  size_t cap = 4096, n = 0;
-  uint8_t *buf = static_cast<uint8_t *>(rmalloc_table(cap));
-  for (;;) {
-    if (n == cap) buf = static_cast<uint8_t *>(rrealloc_table(buf, cap *= 2));
-    size_t got = fread(buf + n, 1, cap - n, f);
-    if (got == 0) break;
-    n += got;
+// Far beyond the symbol file of any game the compiler can make.
+static const off_t MAX_SYMFILE = 256 << 20;
+
+// The whole symbol file, or null with errno set (0 with *why set when the
+// file is refused). Only a regular file of bounded size is read: a FIFO
+// must not block the dump, nor a device feed it without end.
+static uint8_t *read_whole(const char *name, size_t *len, const char **why) {
+  *why = nullptr;
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  uint8_t *buf = nullptr;
+  size_t n = 0;
+  int err = 0;
+  if (fstat(fd, &st) != 0)
+    err = errno;
+  else if (S_ISDIR(st.st_mode))
+    err = EISDIR;
+  else if (!S_ISREG(st.st_mode))
+    *why = "not a regular file";
+  else if (st.st_size > MAX_SYMFILE)
+    *why = "larger than any symbol file can be";
+  else {
+    size_t want = static_cast<size_t>(st.st_size);
+    buf = static_cast<uint8_t *>(rmalloc_table(want + 1));
+    while (n < want) {
+      ssize_t got = read(fd, buf + n, want - n);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) err = errno;
+      if (got <= 0) break;
+      n += static_cast<size_t>(got);
+    }
   }
-  bool bad = ferror(f) != 0;
-  int err = errno;
-  fclose(f);
-  if (bad) {
+  close(fd);
+  if (err != 0 || *why != nullptr) {
     r_free(buf);
     errno = err;
     return nullptr;
@@ -333,7 +357,14 @@ static void refuse(const char *name, const char *why) {
 bool sym_load(const char *name, bool named, const qgf_image_rec *img) {
   sym_unload();
   size_t len = 0;
-  uint8_t *data = read_whole(name, &len);
+  const char *refused = nullptr;
+  uint8_t *data = read_whole(name, &len, &refused);
+  if (data == nullptr && refused != nullptr) {
+    char why[100];
+    snprintf(why, sizeof why, "not a symbol file (%s)", refused);
+    refuse(name, why);
+    return false;
+  }
   if (data == nullptr) {
     if (named || errno != ENOENT)
       fprintf(stderr, "qgfdump: warning: cannot read %s: %s; dumping without labels\n", name,

@@ -106,7 +106,7 @@ static int parse_options(int argc, char **argv) {
 int main(int argc, char **argv) {
   ensure_std_streams();
   int rc = parse_options(argc, argv);
-  if (rc >= 0) return rc;
+  if (rc >= 0) return output_status("tokcat", rc);
   rprintf("CONDITIONS\n");
   for (int i = 0; i <= LAST_COND; i++) {
     rprintf(" %4d: ", i);
@@ -122,5 +122,5 @@ int main(int argc, char **argv) {
     rprintf(" %4d: ", i);
     print_opcode(&end_def[i - START_END]);
   }
-  return 0;
+  return output_status("tokcat", 0);
 }
