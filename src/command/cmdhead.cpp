@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "command/objwords.h"
-#include "compile/vocab.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
@@ -15,6 +14,7 @@
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/operand.h"
+#include "symbol/verbcode.h"
 #include "util/host.h"
 #include "util/memory.h"
 

@@ -14,6 +14,7 @@
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
+#include "symbol/msgref.h"
 #include "symbol/operand.h"
 #include "util/memory.h"
 

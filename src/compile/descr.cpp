@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "compile/game.h"
 #include "diag/diag.h"
 #include "gamefile/writer.h"
 #include "source/linereader.h"
@@ -11,6 +10,7 @@
 #include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
+#include "symbol/operand.h"
 #include "symbol/replace.h"
 #include "symbol/words.h"
 #include "util/memory.h"
@@ -23,6 +23,35 @@ static const char *const desc_name[12] = {
 static descr_ptr **const desc_array[12] = {
     &room_ptr, &help_ptr, &special_ptr, &noun_ptr, &push_ptr, &play_ptr,
     &pull_ptr, &turn_ptr, &text_ptr, &creat_ptr, &talk_ptr, &ask_ptr};
+
+// The closing quote is the last end_quote of the text, so an empty quoted
+// text "" is a valid empty line.
+bool p_descline(descr_ptr *dptr, bool no_quote) {
+  if (!no_quote) {
+    p_space();
+  } else {
+    // The "$" or "#" of a replacement code that begins the text stays.
+    while (*lineptr != '$' && *lineptr != '#' && skip_space(lineptr) != lineptr) lineptr++;
+  }
+  if (!no_quote && *lineptr != start_quote) return false;
+  if (pass == PASS_1) return true;
+  char *text = expand_descr(no_quote ? lineptr : lineptr + 1);
+  if (!no_quote) {
+    char *close = strrchr(text, end_quote);
+    if (close) {
+      *close = 0;
+    } else {
+      reporterror(PASS_2, E_ERROR, "No end-quote found.", nullptr);
+      text[0] = 0;
+    }
+  }
+  if (dptr) {
+    descr_line lines[2] = {text, nullptr};
+    put_descr(dptr, lines);
+  }
+  r_free(text);
+  return true;
+}
 
 // <keyword> ... lines ... END_<keyword>
 // Pass 2 gathers the expanded lines one after another, each with its NUL,

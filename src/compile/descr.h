@@ -9,6 +9,9 @@ enum text_spec : int16_t {
   T_TEXT, T_CREAT, T_TALK, T_ASK
 };
 
+// One text line: a quoted text (or, with no_quote, the rest of the line)
+// stored in dptr in pass 2; false when no quote starts it.
+bool p_descline(descr_ptr *dptr, bool no_quote);
 // Reads a text section up to "end_<keyword>"; stores it in dptr in pass 2
 // (dptr may be NULL: the text is read and dropped).
 void p_descr(descr_ptr *dptr, const char *keyword);

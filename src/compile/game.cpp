@@ -22,26 +22,6 @@ const int16_t convert_183_status[5] = {64, 0, 4, 3, 1};
 // Set at the start of a pass, cleared by the first counted directive.
 static bool just_started;
 
-int32_t p_option(int range, const char *field) {
-  if (pass == PASS_1) return 0;
-  int16_t v = cell16(p_label(AGT_NUM));
-  if (v < 0) {
-    reporterror(PASS_2, E_ERROR, "Negative argument to option '%s'.", field);
-    return 0;
-  }
-  if (range >= 0 && v > range) {
-    reporterror(PASS_2, E_ERROR, "Argument to option '%s' is too big.", field);
-    return 0;
-  }
-  return v;
-}
-
-int16_t p_prop(int dtype, const char *field) {
-  (void)field;
-  if (pass == PASS_1) return 0;
-  return cell16(p_label(dtype));
-}
-
 void set_183_time(int part, int val) {
   int16_t minutes = start_time % 100;
   int16_t hours = (start_time / 100) % 12;

@@ -8,11 +8,6 @@ extern const int16_t convert_183_status[5];
 // Reads the whole source of one pass; returns 0.
 int p_game();
 
-// Value of a numeric directive; range -1 means no upper limit.
-int32_t p_option(int range, const char *field);
-// Value of a directive whose argument is a label or number of type dtype.
-int16_t p_prop(int dtype, const char *field);
-
 void p_version();
 void version_defaults();
 // part: 0 minutes, 1 hours, 2 afternoon flag.

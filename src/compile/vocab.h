@@ -1,9 +1,7 @@
 /*   "vocab" : verb, vocabulary, noun-list and user-attribute sections   */
 #pragma once
 #include <cstdint>
-#include "util/types.h"
 
-int16_t lookup_verb(word w, bool decl, bool add_word);
 void p_verb();
 void p_sublist();
 void p_vocab();

@@ -9,6 +9,9 @@
 room_rec *room = nullptr;
 noun_rec *noun = nullptr;
 creat_rec *creature = nullptr;
+room_rec default0_room;
+noun_rec default0_noun;
+creat_rec default0_creat;
 int16_t first_room = 32767, maxroom = 0;
 int16_t first_noun = 32767, maxnoun = 0;
 int16_t first_creat = 32767, maxcreat = 0;

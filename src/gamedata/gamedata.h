@@ -89,6 +89,11 @@ enum version_id : int16_t {
 extern room_rec *room;
 extern noun_rec *noun;
 extern creat_rec *creature;
+// The dialect's defaults of a new object (adjusted by VERSION), from which
+// declarations give birth to each room, noun and creature.
+extern room_rec default0_room;
+extern noun_rec default0_noun;
+extern creat_rec default0_creat;
 extern int16_t first_room, maxroom, first_noun, maxnoun, first_creat, maxcreat;
 extern int16_t last_obj;
 extern cmd_rec *command;

@@ -4,17 +4,17 @@
 #include <cstddef>
 #include <cstring>
 
-#include "compile/game.h"
 #include "diag/diag.h"
 #include "source/scanner.h"
 #include "symbol/decl.h"
+#include "symbol/operand.h"
 #include "symbol/userattr.h"
 #include "util/memory.h"
 #include "util/report.h"
 
-room_rec default0_room, default_room;
-noun_rec default0_noun, default_noun;
-creat_rec default0_creat, default_creat;
+room_rec default_room;
+noun_rec default_noun;
+creat_rec default_creat;
 
 objtypeinfo typedata[3] = {
     {&default_room, &default0_room, &first_room, sizeof(room_rec)},

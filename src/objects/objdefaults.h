@@ -4,10 +4,10 @@
 #include "gamedata/gamedata.h"
 #include "symbol/keyword.h"
 
-// Dialect defaults (adjusted by VERSION) and the author's DEFAULT records.
-extern room_rec default0_room, default_room;
-extern noun_rec default0_noun, default_noun;
-extern creat_rec default0_creat, default_creat;
+// The author's DEFAULT records (the dialect defaults: gamedata/gamedata.h).
+extern room_rec default_room;
+extern noun_rec default_noun;
+extern creat_rec default_creat;
 
 // Per kind (0 room, 1 noun, 2 creature).
 struct objtypeinfo {

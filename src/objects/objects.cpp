@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "compile/game.h"
-#include "compile/vocab.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "objects/objdefaults.h"
@@ -13,9 +11,11 @@
 #include "symbol/decl.h"
 #include "symbol/define.h"
 #include "symbol/keyword.h"
+#include "symbol/msgref.h"
 #include "symbol/operand.h"
 #include "symbol/replace.h"
 #include "symbol/userattr.h"
+#include "symbol/verbcode.h"
 #include "symbol/words.h"
 #include "util/memory.h"
 

@@ -6,13 +6,11 @@
 #include <emmintrin.h>
 #endif
 
-#include "compile/descr.h"
 #include "diag/diag.h"
 #include "source/preproc.h"
 #include "source/scanner.h"
 #include "source/srcfiles.h"
 #include "symbol/define.h"
-#include "symbol/replace.h"
 #include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"
@@ -509,31 +507,3 @@ bool match_section_class(const char *s) {
   return same_nocase(s, "message", 7) || same_nocase(s, "descr", 6);
 }
 
-// The closing quote is the last end_quote of the text, so an empty quoted
-// text "" is a valid empty line.
-bool p_descline(descr_ptr *dptr, bool no_quote) {
-  if (!no_quote) {
-    p_space();
-  } else {
-    // The "$" or "#" of a replacement code that begins the text stays.
-    while (*lineptr != '$' && *lineptr != '#' && skip_space(lineptr) != lineptr) lineptr++;
-  }
-  if (!no_quote && *lineptr != start_quote) return false;
-  if (pass == PASS_1) return true;
-  char *text = expand_descr(no_quote ? lineptr : lineptr + 1);
-  if (!no_quote) {
-    char *close = strrchr(text, end_quote);
-    if (close) {
-      *close = 0;
-    } else {
-      reporterror(PASS_2, E_ERROR, "No end-quote found.", nullptr);
-      text[0] = 0;
-    }
-  }
-  if (dptr) {
-    descr_line lines[2] = {text, nullptr};
-    put_descr(dptr, lines);
-  }
-  r_free(text);
-  return true;
-}

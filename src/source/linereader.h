@@ -20,4 +20,3 @@ void release_lines();
 void set_section_class(int n);
 bool match_section_class(const char *s);
 
-bool p_descline(descr_ptr *dptr, bool no_quote);

@@ -7,8 +7,6 @@
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
-#include "objects/objdefaults.h"
-#include "source/linereader.h"
 #include "source/preproc.h"
 #include "source/scanner.h"
 #include "symbol/operand.h"

@@ -4,10 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compile/descr.h"
-#include "compile/vocab.h"
 #include "diag/diag.h"
-#include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "source/scanner.h"
 #include "switches/switches.h"
@@ -245,56 +242,25 @@ int32_t p_operand(int dtype, int *optype, bool accept_propref) {
 }
 
 /* ---------------------------------------------------------------------- */
-/* Exits and INITIAL messages                                             */
+/* Directive values                                                       */
 
-// The rest of the line as one dictionary word, read as p_dictline does but
-// without its warning about inner blanks.
-static word exit_word() {
-  char *end = lineptr + strlen(lineptr);
-  while (end > lineptr && is_blank(end[-1])) end--;
-  char save = *end;
-  *end = 0;
-  word w = add_dict(lineptr);
-  *end = save;
-  lineptr = end;
-  return w;
-}
-
-// A text written in place: a quoted string or a block of lines named
-// sectname; a message in pass 2. The text takes the rest of the line, and
-// after a block the old line is gone: callers see an empty rest.
-static int16_t message_in_place(const char *sectname) {
-  static char no_rest[1] = "";
-  descr_ptr d{0, 0};
-  p_gendescr(&d, sectname);
-  lineptr = no_rest;
-  return create_message(&d);
-}
-
-// Whether lines follow as message text must not depend on which verbs are
-// known, since pass 1 knows only those declared above: so after a word
-// that is not a verb the exit never takes the next lines as its text.
-int16_t p_exit(const char *field) {
-  p_space();
-  bool had_word = false;
-  if (verflag == v_qgf && *lineptr != 0 && *lineptr != start_quote &&
-      *lineptr != start_label && !is_digit(*lineptr)) {
-    char *start = lineptr;
-    word w = exit_word();
-    if (w != 0 && lookup_verb(w, false, false) != 0) return pass == PASS_2 ? (int16_t)-w : 0;
-    lineptr = start;
-    had_word = true;
+int32_t p_option(int range, const char *field) {
+  if (pass == PASS_1) return 0;
+  int16_t v = cell16(p_label(AGT_NUM));
+  if (v < 0) {
+    reporterror(PASS_2, E_ERROR, "Negative argument to option '%s'.", field);
+    return 0;
   }
-  p_skipjunk(2, PASS_2);
-  if (*lineptr == start_quote || (*lineptr == 0 && !had_word)) {
-    int16_t m = message_in_place(field);
-    return pass == PASS_2 ? (int16_t)(exitmsg_base + m) : 0;
+  if (range >= 0 && v > range) {
+    reporterror(PASS_2, E_ERROR, "Argument to option '%s' is too big.", field);
+    return 0;
   }
-  return (int16_t)p_label(AGT_EXIT);
+  return v;
 }
 
-int16_t p_genmsg(const char *sectname) {
-  p_skipjunk(2, PASS_2);
-  if (*lineptr == 0 || *lineptr == start_quote) return message_in_place(sectname);
-  return (int16_t)p_label(AGT_MSG);
+int16_t p_prop(int dtype, const char *field) {
+  (void)field;
+  if (pass == PASS_1) return 0;
+  return cell16(p_label(dtype));
 }
+

@@ -32,7 +32,7 @@ bool find_propref(bool accept_propref);
 // One argument of a metacommand token; ORs its mode bits into *optype.
 int32_t p_operand(int dtype, int *optype, bool accept_propref);
 
-// A room exit: room, 0, exitmsg_base + message, or -word of a verb.
-int16_t p_exit(const char *field);
-// An INITIAL value: a message label, number or text written in place.
-int16_t p_genmsg(const char *sectname);
+// Value of a numeric directive; range -1 means no upper limit.
+int32_t p_option(int range, const char *field);
+// Value of a directive whose argument is a label or number of type dtype.
+int16_t p_prop(int dtype, const char *field);

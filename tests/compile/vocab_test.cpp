@@ -1,5 +1,4 @@
 /*   "vocab_test" : verb lookup and the vocabulary tables of a compiled game   */
-#include "compile/vocab.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include "gamedata/verbs.h"
 #include "qgfc_run.h"
 #include "symbol/decl.h"
+#include "symbol/verbcode.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 /*   "linereader_test" : logical lines, comments, section ends and bad input   */
 #include <cstring>
 
+#include "compile/descr.h"
 #include "source/scanner.h"
 #include "source_fixture.h"
 

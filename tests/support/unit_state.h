@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "compile/game.h"
 #include "diag/diag.h"
 #include "source/preproc.h"
 #include "source/scanner.h"

@@ -1,0 +1,65 @@
+/*   "msgref" : exits and messages that may be written in place   */
+#include "symbol/msgref.h"
+
+#include <cstring>
+
+#include "compile/descr.h"
+#include "diag/diag.h"
+#include "gamedata/dict.h"
+#include "gamedata/gamedata.h"
+#include "source/scanner.h"
+#include "symbol/decl.h"
+#include "symbol/operand.h"
+#include "symbol/verbcode.h"
+
+// The rest of the line as one dictionary word, read as p_dictline does but
+// without its warning about inner blanks.
+static word exit_word() {
+  char *end = lineptr + strlen(lineptr);
+  while (end > lineptr && is_blank(end[-1])) end--;
+  char save = *end;
+  *end = 0;
+  word w = add_dict(lineptr);
+  *end = save;
+  lineptr = end;
+  return w;
+}
+
+// A text written in place: a quoted string or a block of lines named
+// sectname; a message in pass 2. The text takes the rest of the line, and
+// after a block the old line is gone: callers see an empty rest.
+static int16_t message_in_place(const char *sectname) {
+  static char no_rest[1] = "";
+  descr_ptr d{0, 0};
+  p_gendescr(&d, sectname);
+  lineptr = no_rest;
+  return create_message(&d);
+}
+
+// Whether lines follow as message text must not depend on which verbs are
+// known, since pass 1 knows only those declared above: so after a word
+// that is not a verb the exit never takes the next lines as its text.
+int16_t p_exit(const char *field) {
+  p_space();
+  bool had_word = false;
+  if (verflag == v_qgf && *lineptr != 0 && *lineptr != start_quote &&
+      *lineptr != start_label && !is_digit(*lineptr)) {
+    char *start = lineptr;
+    word w = exit_word();
+    if (w != 0 && lookup_verb(w, false, false) != 0) return pass == PASS_2 ? (int16_t)-w : 0;
+    lineptr = start;
+    had_word = true;
+  }
+  p_skipjunk(2, PASS_2);
+  if (*lineptr == start_quote || (*lineptr == 0 && !had_word)) {
+    int16_t m = message_in_place(field);
+    return pass == PASS_2 ? (int16_t)(exitmsg_base + m) : 0;
+  }
+  return (int16_t)p_label(AGT_EXIT);
+}
+
+int16_t p_genmsg(const char *sectname) {
+  p_skipjunk(2, PASS_2);
+  if (*lineptr == 0 || *lineptr == start_quote) return message_in_place(sectname);
+  return (int16_t)p_label(AGT_MSG);
+}

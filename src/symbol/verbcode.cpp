@@ -1,0 +1,135 @@
+/*   "verbcode" : the verb code of a word; dummy and new verbs it creates   */
+#include "symbol/verbcode.h"
+
+#include <cstring>
+
+#include "diag/diag.h"
+#include "gamedata/dict.h"
+#include "gamedata/gamedata.h"
+#include "gamedata/verbs.h"
+#include "symbol/decl.h"
+#include "util/chars.h"
+#include "util/memory.h"
+
+// Built-in verb codes 0..76 come before dummy verbs and subroutines.
+static const int BASE_VERBS = 77;
+static const int MAX_VERB_CODE = 32767;
+
+static int last_verb() { return BASE_VERBS - 1 + DVERB + MAX_SUB; }
+
+// Whether the 0-terminated list at tbl[at] holds w.
+static bool list_holds(const word *tbl, int32_t at, word w) {
+  for (int32_t i = at; tbl[i] != 0; i++)
+    if (tbl[i] == w) return true;
+  return false;
+}
+
+// k of a word "dummy_verb<k>" (digits only), or -1. Large k saturate.
+static int32_t dummy_number(word w) {
+  const char *s = gdict(w);
+  if (strncmp(s, "dummy_verb", 10) != 0 || !is_digit(s[10])) return -1;
+  int32_t k = 0;
+  for (s += 10; *s != 0; s++) {
+    if (!is_digit(*s)) return -1;
+    if (k <= MAX_VERB_CODE) k = k * 10 + (*s - '0');
+  }
+  return k;
+}
+
+// The answers of the two scans of lookup_verb, kept per word while the
+// verb tables are the same: the same blocks, sizes and in-place edits.
+struct verb_tables_rec {
+  const word *syntbl, *csyntbl;
+  const slist *synlist;
+  const int16_t *auxsyn;
+  int32_t synptr, csynptr, dverb, max_sub;
+  uint32_t edits;
+  bool operator==(const verb_tables_rec &) const = default;
+};
+// Words from 0 up to 8191 are kept, in a table grown to the largest word
+// asked about.
+static const int CACHED_WORDS = 8192;
+struct verb_answer_rec {
+  uint16_t stamp;  // cache_gen when made; 0: none
+  int16_t author, builtin;
+};
+static verb_tables_rec cached_tables;
+static uint16_t cache_gen = 0;  // 0: nothing kept
+static verb_answer_rec *answers = nullptr;
+static int32_t answers_size = 0;
+
+static void grow_answers(word w) {
+  if (w < answers_size) return;
+  int32_t size = answers_size ? answers_size : 256;
+  while (size <= w) size *= 2;
+  answers = (verb_answer_rec *)rrealloc_table(answers, (size_t)size * sizeof(verb_answer_rec));
+  memset(answers + answers_size, 0, (size_t)(size - answers_size) * sizeof(verb_answer_rec));
+  answers_size = size;
+}
+
+static verb_tables_rec current_tables() {
+  return {syntbl, csyntbl, synlist, auxsyn, synptr, csynptr, DVERB, MAX_SUB,
+          verb_table_edits};
+}
+
+// The last slot whose author list holds w.
+static int16_t author_slot(word w) {
+  for (int slot = last_verb(); slot >= 1; slot--)
+    if (list_holds(syntbl, synlist[slot], w)) return (int16_t)slot;
+  return 0;
+}
+
+// The first slot whose built-in list holds w.
+static int16_t builtin_slot(word w) {
+  for (int slot = 1; slot <= last_verb(); slot++)
+    if (list_holds(csyntbl, auxsyn[slot], w)) return (int16_t)slot;
+  return 0;
+}
+
+// Author lists win over built-in ones; a declaration only asks whether the
+// word is built in.
+static int16_t scan_verbs(word w, bool decl) {
+  if (w < 0 || w >= CACHED_WORDS) {
+    int16_t slot = decl ? 0 : author_slot(w);
+    return slot != 0 ? slot : builtin_slot(w);
+  }
+  verb_tables_rec now = current_tables();
+  if (cache_gen == 0 || !(now == cached_tables)) {
+    cached_tables = now;
+    if (++cache_gen == 0) {  // the stamps wrapped: forget them all
+      if (answers != nullptr) memset(answers, 0, (size_t)answers_size * sizeof(verb_answer_rec));
+      cache_gen = 1;
+    }
+  }
+  grow_answers(w);
+  verb_answer_rec &a = answers[w];
+  if (a.stamp != cache_gen) {
+    a.author = author_slot(w);
+    a.builtin = builtin_slot(w);
+    a.stamp = cache_gen;
+  }
+  if (!decl && a.author != 0) return a.author;
+  return a.builtin;
+}
+
+int16_t lookup_verb(word w, bool decl, bool add_word) {
+  int16_t found = scan_verbs(w, decl);
+  if (found != 0) return found;
+  if (!add_word) return 0;
+  // A dummy verb named by number brings every one below it; a number the
+  // verb codes cannot hold names an ordinary new verb.
+  int32_t k = dummy_number(w);
+  if (k > DVERB && k <= MAX_VERB_CODE - BASE_VERBS - MAX_SUB) {
+    creat_dverb(k);
+    return (int16_t)(BASE_VERBS - 1 + k);
+  }
+  creat_dverb(DVERB + 1);
+  int i = BASE_VERBS - 1 + DVERB;
+  synlist[i] = synptr;
+  verb_table_edits++;
+  addsyn(w);
+  if (decl) return (int16_t)-i;  // the caller completes the list
+  addsyn(-1);
+  reporterror(PASS_2, E_NOTE, "Created new verb '%s'.", gdict(w));
+  return (int16_t)i;
+}
