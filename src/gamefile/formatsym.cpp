@@ -41,3 +41,8 @@ int sym_kind_code(const char *name) {
     if (strcmp(scalar_kinds[i], name) == 0) return AGT_NUM + i;
   return -1;
 }
+
+uint64_t qgf_digest(uint64_t h, const uint8_t *data, size_t len) {
+  for (size_t i = 0; i < len; i++) h = (h ^ data[i]) * 1099511628211ull;
+  return h;
+}

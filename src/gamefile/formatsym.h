@@ -1,5 +1,7 @@
 /*   "formatsym" : the symbol file's vocabulary, shared by writer and readers   */
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
 // The value of the "format" member that opens every symbol file.
 extern const char *const symfile_format;
@@ -12,3 +14,10 @@ const char *sym_kind_name(int dtype);
 // The type code of a kind name (a variable is 64, an "object" label 1);
 // -1 when the name is not a kind.
 int sym_kind_code(const char *name);
+
+// The digest that ties a symbol file to the very bytes of its game file
+// (the game's signature is a 16-bit sum that other games share): FNV-1a
+// over the file, 64 bits. Start with QGF_DIGEST_BASIS and feed the bytes in
+// order, in as many pieces as convenient.
+constexpr uint64_t QGF_DIGEST_BASIS = 14695981039346656037ull;
+uint64_t qgf_digest(uint64_t h, const uint8_t *data, size_t len);

@@ -75,13 +75,38 @@ static void write_label(FILE *f, const symbol_def *s, bool last) {
   fputs(last ? "}\n" : "},\n", f);
 }
 
-// The signature and the object ranges tie the file to its game file.
-static void write_contents(FILE *f, fc_type fc) {
+// The size and digest of the game file just written; false when it cannot
+// be read back.
+static bool game_digest(fc_type fc, int64_t *size, uint64_t *digest) {
+  char *name = assemble_filename(fc->path, fc->shortname, extname[fQGF]);
+  FILE *g = fopen(name, "rb");
+  r_free(name);
+  if (g == nullptr) return false;
+  static uint8_t buf[65536];
+  uint64_t h = QGF_DIGEST_BASIS;
+  int64_t total = 0;
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, g)) > 0) {
+    h = qgf_digest(h, buf, n);
+    total += (int64_t)n;
+  }
+  bool ok = ferror(g) == 0;
+  fclose(g);
+  *size = total;
+  *digest = h;
+  return ok;
+}
+
+// The signature and the object ranges tie the file to its game, the size
+// and digest to the very game file.
+static void write_contents(FILE *f, fc_type fc, int64_t size, uint64_t digest) {
   char *game = formal_name(fc, fQGF);
   fprintf(f, "{\n  \"format\": \"%s\",\n  \"game\": ", symfile_format);
   json_string(f, game);
   r_free(game);
   fprintf(f, ",\n  \"signature\": %ld,\n", (long)game_sig);
+  fprintf(f, "  \"game_size\": %lld,\n  \"game_digest\": \"%016llx\",\n", (long long)size,
+          (unsigned long long)digest);
   range_member(f, "rooms", first_room, maxroom);
   range_member(f, "nouns", first_noun, maxnoun);
   range_member(f, "creatures", first_creat, maxcreat);
@@ -107,12 +132,23 @@ void symfile_write(fc_type fc) {
   // The game file is in place already: the earlier symbol file goes first,
   // so that a run stopped while this one is written leaves none beside it.
   remove_symfile(fc);
+  int64_t size;
+  uint64_t digest;
+  if (!game_digest(fc, &size, &digest)) {
+    char *name = assemble_filename(fc->path, fc->shortname, extname[fQGF]);
+    const char *reason = strerror(errno != 0 ? errno : EIO);
+    size_t len = strlen(name) + strlen(reason) + 22;
+    char *msg = (char *)rmalloc_table(len);
+    snprintf(msg, len, "Cannot read file %s: %s.", name, reason);
+    r_free(name);
+    fatal(msg);
+  }
   genfile f = writeopen(fc, fSYM, &id, &err);
   if (f == nullptr) {
     r_free(id);
     fatal(err);
   }
-  write_contents(f, fc);
+  write_contents(f, fc, size, digest);
   if (ferror(f) != 0) {
     int e = errno != 0 ? errno : EIO;
     const char *reason = strerror(e);

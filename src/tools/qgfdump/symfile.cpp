@@ -207,6 +207,8 @@ struct symfile_rec {
   int32_t sig;
   int32_t first[3], count[3];
   bool has_range[3];
+  int32_t game_size;
+  char *game_digest;  // 16 hexadecimal digits
 };
 
 static void add_label(int cls, int32_t number, char *name) {
@@ -268,6 +270,10 @@ static void read_symfile(jreader_rec *j, symfile_rec *sf) {
     } else if (strcmp(key, "signature") == 0) {
       sf->sig = read_int(j);
       sf->has_sig = true;
+    } else if (strcmp(key, "game_size") == 0) {
+      sf->game_size = read_int(j);
+    } else if (strcmp(key, "game_digest") == 0 && sf->game_digest == nullptr) {
+      sf->game_digest = read_string(j);
     } else if (strcmp(key, "labels") == 0) {
       if (!take(j, '[')) return fail(j, "a list of labels expected");
       if (take(j, ']')) return;
@@ -378,6 +384,14 @@ bool sym_load(const char *name, bool named, const qgf_image_rec *img) {
   read_symfile(&j, &sf);
   r_free(data);
   r_free(sf.format);
+  char digest[17];
+  snprintf(digest, sizeof digest, "%016llx",
+           (unsigned long long)qgf_digest(QGF_DIGEST_BASIS, img->data, (size_t)img->size));
+  // The compiler always writes the digest; a file written by hand may
+  // leave it out and is then matched by signature and ranges alone.
+  bool same_file = sf.game_digest == nullptr ||
+                   (sf.game_size == img->size && strcmp(sf.game_digest, digest) == 0);
+  r_free(sf.game_digest);
   char why[200];
   int32_t sig = game_signature(img);
   if (j.err != nullptr) {
@@ -396,6 +410,10 @@ bool sym_load(const char *name, bool named, const qgf_image_rec *img) {
       refuse(name, "symbols of another game (its rooms, nouns or creatures differ)");
       return false;
     }
+  if (!same_file) {
+    refuse(name, "symbols of another build of the game (the game file's size or digest differs)");
+    return false;
+  }
   qsort(labels, static_cast<size_t>(label_count), sizeof *labels, by_number);
   return true;
 }
