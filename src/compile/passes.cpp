@@ -22,8 +22,6 @@
 
 // Built-in verb codes 0..76.
 static const int BASE_VERB = 77;
-// Marks an object kind that pass 1 has not seen.
-static const int16_t NO_OBJ = 32767;
 
 // A zeroed table of n elements, or NULL when there are none.
 static void *alloc_table(int32_t n, size_t size) {
@@ -41,59 +39,13 @@ void init() {
   build_fixchar();
   build_keyhash();
   build_ophash();
-
-  exitmsg_base = 1000;
   init_switches();
-  ignore_extra_text = 1;
-  strict_type = 0;
-  min_ver = 0;
+  init_gamedata();
   init_symbol();
-
-  freeze_mode = 0;
-  FLAG_NUM = 0;
-  CNT_NUM = -1;
-  VAR_NUM = -1;
-  MAX_SUB = MAX_USTR = DVERB = NUM_ERR = 0;
-  MaxQuestion = last_cmd = last_message = numglobal = 0;
-  maxsong = maxfont = maxpix = maxpict = 0;
-  flag_noun_cnt = 0;
-  memset(flag_noun, 0, sizeof flag_noun);
-
-  first_room = first_noun = first_creat = NO_OBJ;
-  maxroom = maxnoun = maxcreat = 0;
-  room = nullptr;
-  noun = nullptr;
-  creature = nullptr;
-
+  init_declarations();
   init_userattr();
-  num_rflags = num_nflags = num_cflags = 0;
-  num_rprops = num_nprops = num_cprops = 0;
-  oflag_cnt = oprop_cnt = 0;
-  objflag = nullptr;
-  objprop = nullptr;
-  flagtable = nullptr;
-  proptable = nullptr;
-
-  e_cnt[E_NOTE] = e_cnt[E_WARNING] = e_cnt[E_ERROR] = 0;
-
-  treas_room = start_room = 2;
-  statusmode = score_mode = 0;
-  resurrect_room = 1000;  // becomes the starting room at the end
-  max_lives = 3;
-  max_score = 0;
-  start_time = 1200;
-  delta_time = 5;
-  ver = 3;
-  aver = 16;
-  verflag = v_default;
+  init_diag();
   version_defaults();
-
-  game_sig = 0;
-  vm_size = 0;
-  static_str = nullptr;
-  strptr = ss_size = 0;
-  sub_name = nullptr;
-  no_auxsyn = 0;
 
   init_dict();
   reinit_dict();

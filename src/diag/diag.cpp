@@ -68,6 +68,10 @@ static void count(int elev) {
   if (e_cnt[elev] < INT16_MAX) e_cnt[elev]++;
 }
 
+void init_diag() {
+  for (int16_t &n : e_cnt) n = 0;
+}
+
 void flush_left_out() {
   if (line_left_out > 0) {
     FILE *out = diag_stream();

@@ -27,6 +27,9 @@ extern bool gnu_form;     // --error-format=gnu: FILE:LINE: LEVEL: MESSAGE
 // argument are cut after 200 characters, with a mark saying so.
 void reporterror(int epass, int elev, const char *fmt, const char *s);
 
+// Before pass 1: no diagnostics counted.
+void init_diag();
+
 // Ends the current line's diagnostics: prints the note of the ones left
 // out, if any. Called at the end of each pass and before the summary.
 void flush_left_out();

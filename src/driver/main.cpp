@@ -53,13 +53,9 @@ static void set_defaults() {
   label_whitespace = 0;
   label_case = 1;
   err_to_stdout = 1;
-  no_auxsyn = 1;
   debug_mode = 1;
-  for (uint8_t *sw : {&PURE_ROOMTITLE, &PURE_TIME, &PURE_ANSWER, &PURE_ADJ,
-                      &PURE_NOUN, &PURE_SYN, &PURE_METAVERB, &PURE_AND,
-                      &PURE_HOSTILE, &PURE_PROSUB, &PURE_SUBNAME, &PURE_DUMMY,
-                      &PURE_ALL, &PURE_DISAMBIG, &PURE_GETHOSTILE,
-                      &PURE_GRAMMAR, &verboseflag, &irun_mode})
+  // The dialect's PURE_ settings come from version_defaults.
+  for (uint8_t *sw : {&PURE_TIME, &PURE_ADJ, &PURE_NOUN, &PURE_SYN, &verboseflag, &irun_mode})
     *sw = 2;
 }
 

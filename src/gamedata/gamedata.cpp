@@ -1,6 +1,9 @@
 /*   "gamedata" : the game data model and its attribute access functions   */
 #include "gamedata/gamedata.h"
 
+#include <cstring>
+
+#include "gamedata/verbs.h"
 #include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"
@@ -94,9 +97,7 @@ uint8_t PURE_OBJ_DESC = 1, PURE_SIZE = 1, PURE_SYSMSG = 1, PURE_AFTER = 1,
 uint8_t verboseflag = 2, irun_mode = 0;
 
 // Process switches.
-bool DIAG = false, debug_da1 = false, RAW_CMD_OUT = false, dbg_nomsg = false,
-     text_file = false, make_test = false, BATCH_MODE = false,
-     interp_arg = true;
+bool DIAG = false, make_test = false, BATCH_MODE = false;
 bool no_auxsyn = false;
 int32_t descr_maxmem = 0;
 char *gamepath = nullptr;
@@ -221,19 +222,52 @@ void free_descr(descr_line *txt) {
 
 void init_flags() {
   DIAG = false;
-  interp_arg = true;
-  debug_da1 = false;
-  RAW_CMD_OUT = false;
   ERR_LEVEL = 2;
-  irun_mode = 0;
   descr_maxmem = 0;
-  bold_mode = 0;
-  dbg_nomsg = false;
-  debug_mode = 0;
-  no_auxsyn = false;
-  text_file = false;
   gamepath = nullptr;
   make_test = false;
   BATCH_MODE = false;
   font_status = 0;
+}
+
+void init_gamedata() {
+  exitmsg_base = 1000;
+  min_ver = 0;
+  freeze_mode = 0;
+  FLAG_NUM = 0;
+  CNT_NUM = -1;
+  VAR_NUM = -1;
+  MAX_SUB = MAX_USTR = DVERB = NUM_ERR = 0;
+  MaxQuestion = last_cmd = last_message = numglobal = 0;
+  maxsong = maxfont = maxpix = maxpict = 0;
+  flag_noun_cnt = 0;
+  memset(flag_noun, 0, sizeof flag_noun);
+
+  first_room = first_noun = first_creat = NO_OBJ;
+  maxroom = maxnoun = maxcreat = 0;
+  room = nullptr;
+  noun = nullptr;
+  creature = nullptr;
+
+  num_rflags = num_nflags = num_cflags = 0;
+  num_rprops = num_nprops = num_cprops = 0;
+  oflag_cnt = oprop_cnt = 0;
+  objflag = nullptr;
+  objprop = nullptr;
+  flagtable = nullptr;
+  proptable = nullptr;
+
+  treas_room = start_room = 2;
+  statusmode = score_mode = 0;
+  resurrect_room = 1000;  // becomes the starting room at the end
+  max_score = 0;
+  ver = 3;
+  verflag = v_default;
+
+  game_sig = 0;
+  vm_size = 0;
+  static_str = nullptr;
+  strptr = ss_size = 0;
+  sub_name = nullptr;
+  no_auxsyn = 0;
 }

@@ -89,6 +89,8 @@ enum version_id : int16_t {
 extern room_rec *room;
 extern noun_rec *noun;
 extern creat_rec *creature;
+// Marks an object kind that pass 1 has not seen (first_room, ...).
+constexpr int16_t NO_OBJ = 32767;
 // The dialect's defaults of a new object (adjusted by VERSION), from which
 // declarations give birth to each room, noun and creature.
 extern room_rec default0_room;
@@ -165,8 +167,7 @@ extern uint8_t PURE_ROOMTITLE, PURE_TIME, PURE_ANSWER, PURE_ADJ, PURE_NOUN,
 extern uint8_t verboseflag, irun_mode;
 
 // Process switches reset by init_flags.
-extern bool DIAG, debug_da1, RAW_CMD_OUT, dbg_nomsg, text_file, make_test,
-    BATCH_MODE, interp_arg;
+extern bool DIAG, make_test, BATCH_MODE;
 extern bool no_auxsyn;
 extern int32_t descr_maxmem;
 extern char *gamepath;
@@ -181,4 +182,8 @@ rbool op_objflag(int op, int obj, int id);
 int32_t op_objprop(int op, int obj, int id, int32_t val);
 descr_line *read_descr(int32_t start, int32_t size);
 void free_descr(descr_line *txt);
+// Process switches, once before the command line.
 void init_flags();
+// The game's counts, tables and settings before pass 1 (the dialect's
+// settings follow from version_defaults).
+void init_gamedata();

@@ -11,7 +11,7 @@ constexpr int CATEG_COUNT = 21;
 extern uint8_t categ_type[CATEG_COUNT];
 // Category index of a type code, or -1 for a code without one.
 int categ_index(int dtype);
-// Called by init_symbol before pass 1: every category undecided.
+// Called by init, after init_symbol, before pass 1: every category undecided.
 void init_declarations();
 
 // Declaring constructs: pass 1 declares, pass 2 looks the declaration up.

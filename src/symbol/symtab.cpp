@@ -6,7 +6,6 @@
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"
 #include "switches/switches.h"
-#include "symbol/decl.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -128,7 +127,6 @@ void init_symbol() {
   index_size = index_used = 0;
   decl_count = 0;
   longest_name = 0;
-  init_declarations();
 }
 
 char *labeldup(const char *s) {

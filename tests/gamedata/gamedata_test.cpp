@@ -129,22 +129,25 @@ TEST(Descr, ReadBackIsNeverAvailableAndFreeTakesNull) {
   free_descr(txt);  // the text block at [0] goes with the array (ASan checks)
 }
 
+// init_flags resets the process switches; the switches with a home of their
+// own (the command line's defaults, the dialect, the pass set-up) it leaves.
 TEST(InitFlags, ResetsTheProcessSwitches) {
   ERR_LEVEL = 0, irun_mode = 2, bold_mode = 1, debug_mode = 1;
   BATCH_MODE = true, make_test = true, no_auxsyn = true, font_status = 3;
   DIAG = true, descr_maxmem = 9;
   init_flags();
   EXPECT_EQ(ERR_LEVEL, 2);
-  EXPECT_EQ(irun_mode, 0);
-  EXPECT_EQ(bold_mode, 0);
-  EXPECT_EQ(debug_mode, 0);
   EXPECT_FALSE(BATCH_MODE);
   EXPECT_FALSE(make_test);
-  EXPECT_FALSE(no_auxsyn);
   EXPECT_FALSE(DIAG);
   EXPECT_EQ(font_status, 0);
   EXPECT_EQ(descr_maxmem, 0);
   EXPECT_EQ(gamepath, nullptr);
+  EXPECT_EQ(irun_mode, 2);
+  EXPECT_EQ(bold_mode, 1);
+  EXPECT_EQ(debug_mode, 1);
+  EXPECT_TRUE(no_auxsyn);
+  irun_mode = 0, bold_mode = 0, debug_mode = 0, no_auxsyn = false;
 }
 
 TEST(Model, VersionNamesLineUpWithTheirIds) {

@@ -4,6 +4,7 @@
 #include "compile/descr.h"
 #include "source/scanner.h"
 #include "source_fixture.h"
+#include "symbol/decl.h"
 
 using LineReader = SourceTest;
 using strings = std::vector<std::string>;
@@ -245,6 +246,7 @@ TEST_F(LineReader, DefineIsExpandedWhereverTheLineFallsInTheFile) {
         src += lead + "[x] and more\n";
         ASSERT_EQ(src.find('[', head.size()), at + lead.size());
         init_symbol();
+        init_declarations();
         strings got = cooked(src, 0);
         ASSERT_FALSE(got.empty());
         std::string want = (lead.empty() ? "" : "     ") + std::string("yes and more");

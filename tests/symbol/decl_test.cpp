@@ -59,10 +59,12 @@ struct Decl : testing::Test {
     synlist = (slist *)rmalloc_table(77 * sizeof(slist));
     memset(synlist, 0, 77 * sizeof(slist));
     init_symbol();
+    init_declarations();
   }
   void TearDown() override {
     free_symbols();
     init_symbol();
+    init_declarations();
     release(noun);
     release(creature);
     release(flagtable);
@@ -426,12 +428,14 @@ TEST_F(Decl, ExitCategoryFollowsRoomsAndMessages) {
 
   free_symbols();
   init_symbol();
+  init_declarations();
   declare(131, "[msg]");  // messages by label, objects undecided
   EXPECT_EQ(categ_type[19], 1);
   EXPECT_EQ(categ_type[5], 1);
 
   free_symbols();
   init_symbol();
+  init_declarations();
   declare(16, "[lamp]");  // a noun decides the object category, not exits
   declare(8, "[hall]");
   EXPECT_EQ(categ_type[19], 2);

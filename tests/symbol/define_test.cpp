@@ -34,12 +34,14 @@ struct DefineText : testing::Test {
     enable_fakespace = 0;
     fake_space = '.';
     init_symbol();
+    init_declarations();
     init_dict();
     reinit_dict();
   }
   void TearDown() override {
     free_symbols();
     init_symbol();
+    init_declarations();
     pass = 0;
     err_to_stdout = true;
   }

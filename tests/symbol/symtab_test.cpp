@@ -1,5 +1,6 @@
 /*   "symtab_test" : normal forms, lookup, relocation, dump and use notes   */
 #include "switches/switches.h"
+#include "symbol/decl.h"
 #include "symbol/symtab.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ symbol_def *make_sym(const char *label, int dtype, int32_t value, int32_t usecnt
 struct Symtab : testing::Test {
   void SetUp() override {
     init_symbol();
+    init_declarations();
     reset_diag(1);
     label_whitespace = 0;
     label_case = 1;
@@ -131,6 +133,7 @@ TEST_F(Symtab, LookupOfTextsLongerThanEveryName) {
   EXPECT_EQ(symsearch(run.c_str())->value.n, 2);
   EXPECT_EQ(symsearch((run + "[").c_str()), nullptr);
   init_symbol();
+  init_declarations();
   EXPECT_EQ(symsearch(run.c_str()), nullptr);
   ASSERT_TRUE(add_symbol(make_sym("a", 8, 3)));
   EXPECT_EQ(symsearch("hall"), nullptr) << "a new table knows only its own names";
@@ -272,6 +275,7 @@ TEST_F(Symtab, DeclarationPlaceAndOrder) {
   EXPECT_EQ(c->decl_seq, 2);  // a refused declaration takes no place
   free_symbols();
   init_symbol();
+  init_declarations();
   symbol_def *d = make_sym("again", 129, 1);
   ASSERT_TRUE(add_symbol(d));
   EXPECT_EQ(d->decl_seq, 0);
