@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "../compile/qgfc_run.h"
+#include "../support/qgfc_run.h"
 
 using namespace qgfc_test;
 

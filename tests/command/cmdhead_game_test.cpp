@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../compile/qgfc_run.h"
+#include "../support/qgfc_run.h"
 
 using namespace qgfc_test;
 

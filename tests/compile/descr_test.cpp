@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "qgfc_run.h"
+#include "../support/qgfc_run.h"
 
 using namespace qgfc_test;
 

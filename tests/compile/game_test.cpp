@@ -1,7 +1,7 @@
 /*   "game_test" : directives and dialects as seen in the game information record   */
 #include <gtest/gtest.h>
 
-#include "qgfc_run.h"
+#include "../support/qgfc_run.h"
 
 using namespace qgfc_test;
 

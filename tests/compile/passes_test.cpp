@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "../support/parser_words.h"
-#include "qgfc_run.h"
+#include "../support/qgfc_run.h"
 
 using namespace qgfc_test;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../compile/qgfc_run.h"
+#include "../support/qgfc_run.h"
 #include "gamedata/gamedata.h"
 #include "gamefile/format.h"
 #include "util/fields.h"

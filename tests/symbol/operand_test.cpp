@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../compile/qgfc_run.h"
+#include "../support/qgfc_run.h"
 #include "../support/unit_state.h"
 #include "compile/passes.h"
 #include "diag/diag.h"
