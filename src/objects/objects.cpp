@@ -33,6 +33,23 @@ struct attr_slices {
   int32_t *oprop, *doprop;
 };
 
+// An object's head line as p_objdeclare reads it: the record to fill (null
+// when there is none), the record it copies, its attribute slices, and the
+// number or copy source r.
+struct obj_head {
+  void *rec, *src;
+  attr_slices a;
+  bool is_a;
+  int16_t r;
+};
+
+static obj_head read_head(int otype) {
+  obj_head h;
+  h.r = p_objdeclare(otype, &h.rec, &h.src, &h.a.oflag, &h.a.oprop, &h.a.doflag, &h.a.doprop,
+                     &h.is_a);
+  return h;
+}
+
 /* ---------------------------------------------------------------------- */
 /* Copies                                                                 */
 
@@ -51,16 +68,22 @@ void copy_room(room_rec *dest, uint8_t *dflag, int32_t *dprop,
   copy_attrs(dflag, sflag, num_rflags, dprop, sprop, num_rprops);
 }
 
-// Name, adjective and synonyms come from pass 1 and stay.
-void copy_noun(noun_rec *dest, uint8_t *dflag, int32_t *dprop,
-               const noun_rec *src, const uint8_t *sflag, const int32_t *sprop) {
-  if (src == nullptr) return;
+// A noun's or creature's name, adjective and synonyms come from pass 1 and
+// stay when the rest of the record is copied.
+template <typename obj_rec>
+static void copy_keeping_words(obj_rec *dest, const obj_rec *src) {
   slist syns = dest->syns;
   word name = dest->name, adj = dest->adj;
   if (dest != src) *dest = *src;
   dest->syns = syns;
   dest->name = name;
   dest->adj = adj;
+}
+
+void copy_noun(noun_rec *dest, uint8_t *dflag, int32_t *dprop,
+               const noun_rec *src, const uint8_t *sflag, const int32_t *sprop) {
+  if (src == nullptr) return;
+  copy_keeping_words(dest, src);
   copy_attrs(dflag, sflag, num_nflags, dprop, sprop, num_nprops);
 }
 
@@ -68,12 +91,7 @@ void copy_creat(creat_rec *dest, uint8_t *dflag, int32_t *dprop,
                 const creat_rec *src, const uint8_t *sflag,
                 const int32_t *sprop) {
   if (src == nullptr) return;
-  slist syns = dest->syns;
-  word name = dest->name, adj = dest->adj;
-  if (dest != src) *dest = *src;
-  dest->syns = syns;
-  dest->name = name;
-  dest->adj = adj;
+  copy_keeping_words(dest, src);
   copy_attrs(dflag, sflag, num_cflags, dprop, sprop, num_cprops);
 }
 
@@ -96,6 +114,15 @@ static int16_t named_class(int16_t copied, int16_t r, bool src_defined,
 // class it copied (the finishing step drops the mark).
 static int16_t marked_class(int16_t copied, int16_t r) {
   return r < 0 && copied > 0 ? (int16_t)-copied : copied;
+}
+
+// The class of a noun or creature after its head: named_class when the head
+// names a copy source (|r| > 1), else unnamed.
+static int16_t like_class(int16_t copied, int16_t r, bool src_defined, int16_t src_class,
+                          bool is_a, int16_t unnamed) {
+  if (r >= -1 && r <= 1) return unnamed;
+  return named_class(copied, r, src_defined, src_class, is_a,
+                     "LIKE may only reference previous objects.", nullptr);
 }
 
 /* ---------------------------------------------------------------------- */
@@ -205,27 +232,23 @@ static void room_line(room_rec *rec, const attr_slices &a) {
 
 // ROOM head / name line / attribute lines / END_ROOM
 void p_room() {
-  void *rv, *sv;
-  attr_slices a;
-  bool is_a;
-  int16_t r = p_objdeclare(AGT_ROOM, &rv, &sv, &a.oflag, &a.oprop, &a.doflag,
-                           &a.doprop, &is_a);
-  room_rec *rec = static_cast<room_rec *>(rv);
+  obj_head h = read_head(AGT_ROOM);
+  room_rec *rec = static_cast<room_rec *>(h.rec);
   bool is_default = rec == &default_room;
   if (pass == PASS_2 && rec != nullptr) {
-    const room_rec *src = static_cast<const room_rec *>(sv);
+    const room_rec *src = static_cast<const room_rec *>(h.src);
     // A DEFAULT section edits; it may come any number of times.
     if (rec->name != nullptr && !is_default)
       reporterror(PASS_2, E_ERROR, "Duplicate ROOM definition.", nullptr);
     else
-      copy_room(rec, a.oflag, a.oprop, src, a.doflag, a.doprop);
-    if (r > 1 || r < -1)
-      rec->oclass = named_class(rec->oclass, r, src->name != nullptr,
-                                src->oclass, is_a,
+      copy_room(rec, h.a.oflag, h.a.oprop, src, h.a.doflag, h.a.doprop);
+    if (h.r > 1 || h.r < -1)
+      rec->oclass = named_class(rec->oclass, h.r, src->name != nullptr,
+                                src->oclass, h.is_a,
                                 "%s may only reference previous objects.",
-                                is_a ? "IS-A" : "LIKE");
+                                h.is_a ? "IS-A" : "LIKE");
     else
-      rec->oclass = marked_class(rec->oclass, r);
+      rec->oclass = marked_class(rec->oclass, h.r);
   }
   if (!is_default) {
     if (!nextline(1, "room")) {
@@ -240,7 +263,7 @@ void p_room() {
       rec->unused = 0;
     }
   }
-  while (nextline(0, "room")) room_line(rec, a);
+  while (nextline(0, "room")) room_line(rec, h.a);
 }
 
 /* ---------------------------------------------------------------------- */
@@ -365,28 +388,19 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
 
 // NOUN head / name / adjective / short description / attributes / END_NOUN
 void p_noun() {
-  void *rv, *sv;
-  attr_slices a;
-  bool is_a;
-  int16_t r = p_objdeclare(AGT_NOUN, &rv, &sv, &a.oflag, &a.oprop, &a.doflag,
-                           &a.doprop, &is_a);
-  noun_rec *rec = static_cast<noun_rec *>(rv);
+  obj_head h = read_head(AGT_NOUN);
+  noun_rec *rec = static_cast<noun_rec *>(h.rec);
   bool is_default = rec == &default_noun;
   if (pass == PASS_2 && rec != nullptr) {
-    const noun_rec *src = static_cast<const noun_rec *>(sv);
+    const noun_rec *src = static_cast<const noun_rec *>(h.src);
     if (rec->shortdesc != nullptr && !is_default)
       reporterror(PASS_2, E_ERROR, "Duplicate NOUN definition.", nullptr);
     else
-      copy_noun(rec, a.oflag, a.oprop, src, a.doflag, a.doprop);
-    if (r > 1 || r < -1)
-      rec->oclass = named_class(rec->oclass, r, src->shortdesc != nullptr,
-                                src->oclass, is_a,
-                                "LIKE may only reference previous objects.",
-                                nullptr);
-    else
-      rec->oclass = r;
+      copy_noun(rec, h.a.oflag, h.a.oprop, src, h.a.doflag, h.a.doprop);
+    rec->oclass =
+        like_class(rec->oclass, h.r, src->shortdesc != nullptr, src->oclass, h.is_a, h.r);
   }
-  read_body(noun_msgs, 16, rec, is_default, a, noun_line);
+  read_body(noun_msgs, 16, rec, is_default, h.a, noun_line);
 }
 
 // 0 thing, 1 female, 2 male; -1 for any other keyword.
@@ -456,26 +470,17 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
 // CREATURE head / name / adjective / short description / attributes /
 // END_CREATURE
 void p_creat() {
-  void *rv, *sv;
-  attr_slices a;
-  bool is_a;
-  int16_t r = p_objdeclare(AGT_CREAT, &rv, &sv, &a.oflag, &a.oprop, &a.doflag,
-                           &a.doprop, &is_a);
-  creat_rec *rec = static_cast<creat_rec *>(rv);
+  obj_head h = read_head(AGT_CREAT);
+  creat_rec *rec = static_cast<creat_rec *>(h.rec);
   bool is_default = rec == &default_creat;
   if (pass == PASS_2 && rec != nullptr) {
-    const creat_rec *src = static_cast<const creat_rec *>(sv);
+    const creat_rec *src = static_cast<const creat_rec *>(h.src);
     if (rec->shortdesc != nullptr && !is_default)
       reporterror(PASS_2, E_ERROR, "Duplicate CREATURE definition.", nullptr);
     else
-      copy_creat(rec, a.oflag, a.oprop, src, a.doflag, a.doprop);
-    if (r > 1 || r < -1)
-      rec->oclass = named_class(rec->oclass, r, src->shortdesc != nullptr,
-                                src->oclass, is_a,
-                                "LIKE may only reference previous objects.",
-                                nullptr);
-    else
-      rec->oclass = marked_class(rec->oclass, r);
+      copy_creat(rec, h.a.oflag, h.a.oprop, src, h.a.doflag, h.a.doprop);
+    rec->oclass = like_class(rec->oclass, h.r, src->shortdesc != nullptr, src->oclass, h.is_a,
+                             marked_class(rec->oclass, h.r));
   }
-  read_body(creat_msgs, 32, rec, is_default, a, creat_line);
+  read_body(creat_msgs, 32, rec, is_default, h.a, creat_line);
 }
