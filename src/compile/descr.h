@@ -23,7 +23,8 @@ void p_errmsg();
 void p_question();
 void p_answer();
 char *p_string(int dtype);
-// dtype: 132 user strings, 136 pictures, 137 room pictures, 138 fonts, 139 sounds.
+// dtype: AGT_STR user strings, AGT_PIC pictures, AGT_PIX room pictures,
+// AGT_FONT fonts, AGT_SONG sounds.
 void p_stringlist(int dtype);
 
 // Writes the text to the game file while no error is counted, else marks

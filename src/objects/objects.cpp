@@ -193,8 +193,8 @@ static void room_line(room_rec *rec, const attr_slices &a) {
     return;
   }
   switch (k) {
-    case kKey: rec->key = p_prop(49, "key"); break;
-    case kLight: rec->light = p_prop(51, "light"); break;
+    case kKey: rec->key = p_prop(AGT_NONE | AGT_NOUN | AGT_CREAT, "key"); break;
+    case kLight: rec->light = p_prop(AGT_NONE | AGT_SELF | AGT_NOUN | AGT_CREAT, "light"); break;
     case kLockedDoor:
       if (verflag == v_qgf)
         reporterror(PASS_2, E_WARNING, "LOCKED_DOOR option is ignored for VERSION QGFC.",
@@ -224,7 +224,7 @@ static void room_line(room_rec *rec, const attr_slices &a) {
         reporterror(PASS_2, E_ERROR, "Expected verb, found '%s'.", gdict(rec->autoverb));
       break;
     case kNot: p_objattr(0, a.oflag, a.oprop, true); break;
-    case kClass: rec->oclass = p_prop(9, "class"); break;
+    case kClass: rec->oclass = p_prop(AGT_NONE | AGT_ROOM, "class"); break;
     case kRem: break;
     default: bad_keyword(k, "Invalid keyword in ROOM structure.");
   }
@@ -357,9 +357,9 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
   }
   if (scan_attr(k, am_noun, rec)) return;
   switch (k) {
-    case kLocation: rec->location = p_prop(63, "location"); break;
-    case kKey: rec->key = p_prop(49, "key"); break;
-    case kClass: rec->oclass = p_prop(49, "class"); break;
+    case kLocation: rec->location = p_prop(AGT_ANY_OBJECT, "location"); break;
+    case kKey: rec->key = p_prop(AGT_NONE | AGT_NOUN | AGT_CREAT, "key"); break;
+    case kClass: rec->oclass = p_prop(AGT_NONE | AGT_NOUN | AGT_CREAT, "class"); break;
     case kInitial: rec->initdesc = p_genmsg("initial"); break;
     case kPicture: rec->pict = p_prop(AGT_PIC, "picture"); break;
     case kFlag: rec->flagnum = p_flagnum(); break;
@@ -440,9 +440,9 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
     return;
   }
   switch (k) {
-    case kLocation: rec->location = p_prop(63, "location"); break;
-    case kWeapon: rec->weapon = p_prop(17, "weapon"); break;
-    case kClass: rec->oclass = p_prop(49, "class"); break;
+    case kLocation: rec->location = p_prop(AGT_ANY_OBJECT, "location"); break;
+    case kWeapon: rec->weapon = p_prop(AGT_NONE | AGT_NOUN, "weapon"); break;
+    case kClass: rec->oclass = p_prop(AGT_NONE | AGT_NOUN | AGT_CREAT, "class"); break;
     case kFlag: rec->flagnum = p_flagnum(); break;
     case kPoints:
     case kScore: rec->points = (int16_t)p_option(-1, "points"); break;

@@ -6,7 +6,7 @@
 #include "util/types.h"
 
 // How each category is declared: 2 not yet decided, 0 by numbers, 1 by
-// labels. Index 0 all objects, 1 variables, code - 126 for codes 128..146.
+// labels. Index 0 all objects, 1 variables, code - AGT_NUM + 2 for the scalar codes.
 constexpr int CATEG_COUNT = 21;
 extern uint8_t categ_type[CATEG_COUNT];
 // Category index of a type code, or -1 for a code without one.

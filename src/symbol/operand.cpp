@@ -75,7 +75,7 @@ bool misc_rangecheck(int32_t val, int dtype) {
     case AGT_OBJFLAG: return within(val, 0, oflag_cnt - 1);
     case AGT_PROP: return within(val, 0, oprop_cnt - 1);
     case AGT_EXIT:
-      return obj_rangecheck(val, 9) ||
+      return obj_rangecheck(val, AGT_NONE | AGT_ROOM) ||
              within(val - exitmsg_base, 1, last_message);
     case AGT_GENFLAG: return within(val, 1, 64);
     default:

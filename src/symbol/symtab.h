@@ -18,6 +18,8 @@ enum type_code : int16_t {
   AGT_DEFINE = 256
 };
 static_assert(AGT_GENFLAG == 146 && ARG_ASSIGN == 148);
+// Every object bit: a location may be any object, the player or worn.
+constexpr int AGT_ANY_OBJECT = AGT_NONE | AGT_SELF | AGT_WORN | AGT_ROOM | AGT_NOUN | AGT_CREAT;
 
 union symvalue {
   char *s;    // replacement text of a #define (AGT_DEFINE)

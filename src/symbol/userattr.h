@@ -3,7 +3,7 @@
 #include <cstdint>
 
 void init_userattr();
-// t: 143 object flag, 144 property; mask: 1 room, 2 noun, 4 creature.
+// t: AGT_OBJFLAG object flag, AGT_PROP property; mask: 1 room, 2 noun, 4 creature.
 void alloc_userattr(int n, int mask, int t);
 // ot: 0 room, 1 noun, 2 creature; bit NULL for a property.
 void getbase(int ot, int32_t *base, uint8_t *bit);
