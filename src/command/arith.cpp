@@ -18,6 +18,7 @@ constexpr int STACK_OP_OFFSET = OP_set - OP_PopStack;  // statement code - this 
 static const int16_t var_op[6] = {OP_SetVariableTo,    OP_AddToVariable,  OP_SubtractFromVariable,
                                    OP_MultiplyVariable, OP_DivideVariable, OP_ComputeRemainder};
 
+// p_lval -> variable | [object].[prop]  (the target of a statement)
 lval_rec *p_lval() {
   cmd_rec tmp{};
   int pos = 0, lip = 0, m = 0;
@@ -39,6 +40,7 @@ static int copy_chain(cmd_rec *cmd, int ip, const lval_rec *lv) {
   return ip + lv->size;
 }
 
+// p_arith -> target value  (after SET, ADD, SUBTRACT, MULTIPLY, DIVIDE, REMAINDER)
 int p_arith(cmd_rec *cmd, int ip, int op) {
   lval_rec *lv = p_lval();
   int vmode = 0;

@@ -62,6 +62,7 @@ void enlarge_cmdsize(cmd_rec *cmd, int n) {
 /* ---------------------------------------------------------------------- */
 /* Word scanner                                                           */
 
+// p_cmdspace -> blanks
 void p_cmdspace() {
   while (is_blank(*lineptr)) lineptr++;
 }
@@ -73,6 +74,7 @@ bool noise_word(word w) {
   return verflag == v_183 && w == ext_code[wis];
 }
 
+// p_nextword -> word  (the pushed-back word first)
 char *p_nextword() {
   if (oldword1 != nullptr) {
     char *s = oldword1;
@@ -179,6 +181,7 @@ word p_sub_verb() {
   return w;
 }
 
+// p_cmdword -> ANY | word | subroutine<n> | subroutine[label]
 word p_cmdword(int wordtype, bool report_error) {
   p_cmdspace();
   if (wordtype == 0 && qgf::strncasecmp(lineptr, "subroutine", 10) == 0 &&
@@ -394,6 +397,7 @@ int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
   return 0;
 }
 
+// p_objname -> [adjective] noun | [label] | ANY  (an object of a command head)
 void p_objname(bool first_obj, bool redir, word *adjword, word *nounword) {
   *adjword = *nounword = 0;
   bool has_adj;

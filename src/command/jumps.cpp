@@ -89,6 +89,7 @@ void gate_finish(int16_t *instr, int endaddr) {
   gate_reset();
 }
 
+// p_jumparg -> digits  (a token sequence id)
 int p_jumparg() {
   p_space();
   if (*lineptr < '0' || *lineptr > '9') {
@@ -107,6 +108,7 @@ int p_jumparg() {
   return n;
 }
 
+// p_opnext -> NEXT id
 void p_opnext(int16_t *instr, int ip) {
   int n = p_jumparg();
   if (pass != PASS_2 || n == -1) return;
@@ -117,6 +119,7 @@ void p_opnext(int16_t *instr, int ip) {
     list_append(&gate_nextlist, &gate_nextcnt, &next_cap, n, ip + 1);
 }
 
+// p_opprev -> PREV id
 void p_opprev(int16_t *instr, int ip) {
   int n = p_jumparg();
   if (pass != PASS_2 || n == -1) return;

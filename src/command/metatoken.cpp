@@ -127,6 +127,7 @@ static void dialect_checks(int t) {
   if (t == OP_OncePerTurn) once_per_turn();
 }
 
+// p_metatoken -> token-name | [flag label]  (-2 at the end of the line)
 int p_metatoken() {
   p_space();
   if (*lineptr == 0) return -2;
@@ -436,6 +437,7 @@ static void p_bodyline(body_rec *b, cmd_rec *cmd) {
   }
 }
 
+// p_command -> COMMAND head / token lines / END_COMMAND
 void p_command(bool is_after) {
   cmd_rec *cmd = nullptr;
   if (pass == PASS_1) {

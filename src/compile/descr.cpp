@@ -175,6 +175,7 @@ void p_answer() {
   p_descline(descindex(ans_ptr, n - 1), true);
 }
 
+// p_string -> word  (a user string under LONG_STRING: the rest of the line)
 char *p_string(int dtype) {
   while (is_blank(*lineptr)) lineptr++;
   char *s = lineptr;

@@ -223,6 +223,7 @@ static bool p_directive(key_type key) {
   return true;
 }
 
+// p_game -> section | directive ...  (the whole source of one pass)
 int p_game() {
   verflag = v_default;
   switches_begin_pass();

@@ -103,6 +103,7 @@ void p_preplist() {
   }
 }
 
+// p_objtype -> ROOM | NOUN | CREATURE | (nothing)
 int p_objtype() {
   switch (p_key()) {
     case kRoom: return 1;

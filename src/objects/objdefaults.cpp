@@ -235,6 +235,7 @@ int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
   return plain;
 }
 
+// p_flagnum -> [roomflag label] | number  (0..31)
 int16_t p_flagnum() {
   if (pass == PASS_1) return 0;
   int32_t v = p_dyndeclare(AGT_ROOMFLAG);

@@ -158,12 +158,13 @@ static int exit_index(key_type k) {
   return -1;
 }
 
+// p_roomflag -> [label] | number ...  (room flags 1..32, room pictures above)
 void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
   for (;;) {
     p_skipjunk(1, PASS_1);
     if (*lineptr == 0) return;
     char *item = lineptr;
-    int32_t v = p_label(nounflag != nullptr ? AGT_GENFLAG : 137) - 1;
+    int32_t v = p_label(nounflag != nullptr ? AGT_GENFLAG : AGT_PIX) - 1;
     if (nounflag == nullptr) v += 32;
     if (v >= 0 && v < 32) {
       if (nounflag != nullptr) *nounflag |= 1u << v;

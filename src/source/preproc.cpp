@@ -61,6 +61,7 @@ void check_comment_closed() {
   comment_mode = 0;
 }
 
+// p_preproc -> #COMMENT | #END_COMMENT | #DEFINE [label] text | #INCLUDE name | #OPTIONS ...
 bool p_preproc() {
   lineptr++;
   if (comment_mode) {
@@ -105,6 +106,7 @@ void p_include() {
   }
 }
 
+// p_delim -> open-character [close-character]  (an #OPTIONS delimiter)
 void p_delim(int delim) {
   while (is_blank(*lineptr)) lineptr++;
   if (!*lineptr) {

@@ -32,6 +32,7 @@ const char *skip_space(const char *s) {
   return s;
 }
 
+// p_space -> blanks and other non-word characters
 void p_space() { lineptr = skip_space(lineptr); }
 
 bool keymatch(const char *key) {
@@ -43,6 +44,7 @@ bool keymatch(const char *key) {
   return true;
 }
 
+// p_number -> digits
 int32_t p_number() {
   int64_t n = 0;
   for (; is_digit(*lineptr); lineptr++) {
@@ -52,6 +54,7 @@ int32_t p_number() {
   return (int32_t)n;
 }
 
+// p_skipjunk -> text up to a label, digit, quote or letter (by digitok)
 void p_skipjunk(int digitok, int epass) {
   bool warned = false;
   for (; *lineptr != 0; lineptr++) {
@@ -67,6 +70,7 @@ void p_skipjunk(int digitok, int epass) {
   }
 }
 
+// p_skiplabel -> junk [label]
 void p_skiplabel() {
   p_skipjunk(1, PASS_1);
   // The end is searched behind the label start, which may be the same

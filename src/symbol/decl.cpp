@@ -310,6 +310,7 @@ int16_t make_obj(int32_t objnum, int dtype) {
 /* ---------------------------------------------------------------------- */
 /* Scanners                                                               */
 
+// p_new_symbol -> [label]  (a new record, not yet entered)
 symbol_def *p_new_symbol() {
   release_rejected();
   char *start = lineptr + 1;
@@ -355,6 +356,7 @@ symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
 /* ---------------------------------------------------------------------- */
 /* Declaring constructs                                                   */
 
+// p_basic_declare -> [label] | number  (pass 1: declares the label)
 int32_t p_basic_declare(int dtype) {
   p_skipjunk(1, PASS_1);
   if (*lineptr == start_label) {
@@ -374,11 +376,13 @@ int32_t p_basic_declare(int dtype) {
   return 0;
 }
 
+// p_declare -> [label] | number  (pass 1 declares, pass 2 looks up)
 int32_t p_declare(int dtype) {
   if (pass == PASS_1) return p_basic_declare(dtype);
   return p_lookup_label(dtype, false);
 }
 
+// p_dyndeclare -> [label] | number  (a label may be declared in pass 2 too)
 int32_t p_dyndeclare(int dtype) { return p_lookup_label(dtype, true); }
 
 // VARIABLE, FLAG, COUNTER: a number can only come first; later items are

@@ -58,6 +58,7 @@ int16_t p_exit(const char *field) {
   return (int16_t)p_label(AGT_EXIT);
 }
 
+// p_genmsg -> [label] | number | "text" | (end of line) lines ... END_<sectname>
 int16_t p_genmsg(const char *sectname) {
   p_skipjunk(2, PASS_2);
   if (*lineptr == 0 || *lineptr == start_quote) return message_in_place(sectname);

@@ -144,6 +144,7 @@ int16_t label_val(char **ptr, int dtype) {
   return symbol_val(scan_label(ptr, true), dtype);
 }
 
+// p_lookup_label -> [label] | number  (of type dtype; do_declare: a new label is declared)
 int32_t p_lookup_label(int dtype, bool do_declare) {
   p_skipjunk(1, PASS_2);
   if (*lineptr == 0) {
@@ -165,6 +166,7 @@ int32_t p_lookup_label(int dtype, bool do_declare) {
   return r;
 }
 
+// p_label -> [label] | number  (pass 2 only)
 int32_t p_label(int dtype) {
   if (pass == PASS_1) return 0;
   return p_lookup_label(dtype, false);
@@ -196,6 +198,7 @@ static void check_object_word(int dtype, bool accept_propref, const char *msg) {
     reporterror(PASS_2, E_ERROR, msg, nullptr);
 }
 
+// p_operand -> NOUN | OBJECT | NAME | TOS | [label] | number  (one token argument)
 int32_t p_operand(int dtype, int *optype, bool accept_propref) {
   p_skipjunk(verflag == v_qgf ? 3 : 1, PASS_2);
   if (*lineptr == 0) {
@@ -244,6 +247,7 @@ int32_t p_operand(int dtype, int *optype, bool accept_propref) {
 /* ---------------------------------------------------------------------- */
 /* Directive values                                                       */
 
+// p_option -> number | [label]  (a directive value 0..range)
 int32_t p_option(int range, const char *field) {
   if (pass == PASS_1) return 0;
   int16_t v = cell16(p_label(AGT_NUM));
@@ -258,6 +262,7 @@ int32_t p_option(int range, const char *field) {
   return v;
 }
 
+// p_prop -> [label] | number  (a directive value of type dtype)
 int16_t p_prop(int dtype, const char *field) {
   (void)field;
   if (pass == PASS_1) return 0;

@@ -28,6 +28,7 @@ static const char *word_end(const char *p) {
   return p;
 }
 
+// p_dict -> word
 word p_dict() {
   p_space();
   const char *end = word_end(lineptr);
@@ -44,6 +45,7 @@ void check_internal_space(const char *s) {
     }
 }
 
+// p_dictline -> rest of the line, one dictionary word
 word p_dictline() {
   p_space();
   char *cut = lineptr + strlen(lineptr);
@@ -71,6 +73,7 @@ slist parse_synstr(const char **s, word skipword) {
   }
 }
 
+// p_syns -> word word ...  (to the end of the line)
 slist p_syns() {
   slist start = synptr;
   while (*lineptr != 0) {
@@ -83,6 +86,7 @@ slist p_syns() {
   return start;
 }
 
+// p_syns_2 -> word word ...  (after the words of savename; skipword left out)
 slist p_syns_2(const char *savename, word skipword) {
   slist start = synptr;
   if (savename != nullptr) parse_synstr(&savename, skipword);
