@@ -79,7 +79,8 @@ static void apply_option(const cfg_rec *opt, uint8_t value) {
   }
 }
 
-void cfg_option(int optnum, char *optstr[], bool lastpass) {
+// Applies one configuration line of optnum words; only optstr[0] is read.
+static void cfg_option(int optnum, char *optstr[], bool lastpass) {
   if (optnum <= 0 || optstr[0] == nullptr) return;
   const char *opt = optstr[0];
   uint8_t value = 1;

@@ -5,5 +5,3 @@
 // when the line holds 50 or more words.
 bool parse_config_line(char *buff, bool lastpass);
 
-// Applies one configuration line of optnum words; only optstr[0] is read.
-void cfg_option(int optnum, char *optstr[], bool lastpass);

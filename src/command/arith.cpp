@@ -19,7 +19,8 @@ static const int16_t var_op[6] = {OP_SetVariableTo,    OP_AddToVariable,  OP_Sub
                                    OP_MultiplyVariable, OP_DivideVariable, OP_ComputeRemainder};
 
 // p_lval -> variable | [object].[prop]  (the target of a statement)
-lval_rec *p_lval() {
+// The target at lineptr, in a new record.
+static lval_rec *p_lval() {
   cmd_rec tmp{};
   int pos = 0, lip = 0, m = 0;
   int32_t v = p_arg(OP_set, 1, AGT_NUM, &m, "", &tmp, &pos, &lip);

@@ -13,8 +13,6 @@ struct lval_rec {
   int16_t fixip;
 };
 
-// The target at lineptr, in a new record.
-lval_rec *p_lval();
 // Statement op (8002 set .. 8007 remainder), its name just read, into cmd
 // from cell ip on; the caller has reserved three cells. Returns the new ip.
 int p_arith(cmd_rec *cmd, int ip, int op);

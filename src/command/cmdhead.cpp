@@ -63,11 +63,11 @@ void enlarge_cmdsize(cmd_rec *cmd, int n) {
 /* Word scanner                                                           */
 
 // p_cmdspace -> blanks
-void p_cmdspace() {
+static void p_cmdspace() {
   while (is_blank(*lineptr)) lineptr++;
 }
 
-bool noise_word(word w) {
+static bool noise_word(word w) {
   if (w == ext_code[wthe] || w == ext_code[wmy] || w == ext_code[wa] ||
       w == ext_code[wan])
     return true;
@@ -128,7 +128,7 @@ bool is_prep(word w) {
 }
 
 // "in to" is "into", "out of" is "from".
-word p_multiprep(word w) {
+static word p_multiprep(word w) {
   if (is_userprep(w)) return w;
   if (w == ext_code[win] || w == ext_code[wout]) {
     char *next = p_nextword();
@@ -141,7 +141,7 @@ word p_multiprep(word w) {
 }
 
 // "list exits" is listexit; "tell to" and "tell with" drop their second word.
-int p_multiverb(int vb) {
+static int p_multiverb(int vb) {
   if (vb != VERB_LIST && vb != VERB_TELL) return vb;
   char *next = p_nextword();
   if (vb == VERB_LIST) {
@@ -155,7 +155,7 @@ int p_multiverb(int vb) {
 }
 
 // subroutine[label] or subroutine<digits>
-word p_sub_verb() {
+static word p_sub_verb() {
   char *start = lineptr;
   char name[40];
   lineptr += 10;
@@ -182,7 +182,7 @@ word p_sub_verb() {
 }
 
 // p_cmdword -> ANY | word | subroutine<n> | subroutine[label]
-word p_cmdword(int wordtype, bool report_error) {
+static word p_cmdword(int wordtype, bool report_error) {
   p_cmdspace();
   if (wordtype == 0 && qgf::strncasecmp(lineptr, "subroutine", 10) == 0 &&
       (isdigit((unsigned char)lineptr[10]) || lineptr[10] == start_label))
@@ -217,7 +217,7 @@ word p_cmdword(int wordtype, bool report_error) {
 /* ---------------------------------------------------------------------- */
 /* Objects                                                                */
 
-bool synmatch(slist syns, word w) {
+static bool synmatch(slist syns, word w) {
   if (syns < 0) return false;
   for (int32_t i = syns; i < synptr && syntbl[i] != 0; i++)
     if (syntbl[i] == w) return true;
@@ -332,7 +332,7 @@ static int p_substitution(char *w, bool redir, bool report_error) {
 
 // Returns an object number, -word for a word taken as written, 0 for none,
 // ANY or an error, -1 for nothing given (nomatch) or a word pushed back.
-int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
+static int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
           bool *has_adj) {
   if (has_adj != nullptr) *has_adj = false;
   char *w = p_nextword();
@@ -398,7 +398,7 @@ int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
 }
 
 // p_objname -> [adjective] noun | [label] | ANY  (an object of a command head)
-void p_objname(bool first_obj, bool redir, word *adjword, word *nounword) {
+static void p_objname(bool first_obj, bool redir, word *adjword, word *nounword) {
   *adjword = *nounword = 0;
   bool has_adj;
   int r = p_obj(false, first_obj, redir, true, &has_adj);
@@ -426,7 +426,7 @@ void p_objname(bool first_obj, bool redir, word *adjword, word *nounword) {
 
 // "turn on lamp" is "turn lamp on"; "fire gun at troll" is "fire troll with
 // gun".
-void translate_cmd(cmd_rec *cmd) {
+static void translate_cmd(cmd_rec *cmd) {
   if (cmd->verbcmd == csyntbl[auxsyn[VERB_TURN]] && cmd->nouncmd == 0 &&
       (cmd->prep == ext_code[won] || cmd->prep == ext_code[woff])) {
     cmd->nouncmd = cmd->objcmd;

@@ -32,25 +32,14 @@ int p_cmdhead(bool is_redir);
 void enlarge_cmdsize(cmd_rec *cmd, int n);
 
 // Header parts. wordtype 0 a verb, 1 a preposition.
-word p_cmdword(int wordtype, bool report_error);
-word p_sub_verb();
-int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
-          bool *has_adj);
-void p_objname(bool first_obj, bool redir, word *adjword, word *nounword);
-word p_multiprep(word w);
-int p_multiverb(int vb);
-void translate_cmd(cmd_rec *cmd);
 bool is_prep(word w);
-bool noise_word(word w);
 
 // Words of lineptr, lowered in place, with a push-back of two words.
 char *p_nextword();
 void pushback_word(char *s);
-void p_cmdspace();
 
 // Object lookup by adjective and noun word.
 int first_adj(word w, bool iscreat);
 int adjnoun(int adjnum, int w1, word w2, bool iscreat);
-bool synmatch(slist syns, word w);
 bool adjmatch(int pat, word adj);
 bool is_a_number(const char *s);

@@ -36,7 +36,7 @@ void gate_reset() {
   gate_sp = gate_nextcnt = gate_nextjunk = 0;
 }
 
-void cleannext() {
+static void cleannext() {
   int32_t kept = 0;
   for (int32_t i = 0; i < gate_nextcnt; i++)
     if (gate_nextlist[i].id != 0) gate_nextlist[kept++] = gate_nextlist[i];
@@ -90,7 +90,8 @@ void gate_finish(int16_t *instr, int endaddr) {
 }
 
 // p_jumparg -> digits  (a token sequence id)
-int p_jumparg() {
+// The sequence id after "next" or "prev"; -1 on error.
+static int p_jumparg() {
   p_space();
   if (*lineptr < '0' || *lineptr > '9') {
     reporterror(PASS_2, E_ERROR, "Invalid argument to NEXT.", nullptr);

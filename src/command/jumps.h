@@ -26,9 +26,6 @@ void gate_reset();
 void gate_backpatch(int id, int ip, int16_t *instr);
 // The command ends with endaddr cells: open gates fail to the end.
 void gate_finish(int16_t *instr, int endaddr);
-// The sequence id after "next" or "prev"; -1 on error.
-int p_jumparg();
 // "next N" / "prev N" into instr[ip], instr[ip + 1]; pass 1 only reads N.
 void p_opnext(int16_t *instr, int ip);
 void p_opprev(int16_t *instr, int ip);
-void cleannext();

@@ -35,7 +35,7 @@ int ophashfunc(const char *s) {
   return h;
 }
 
-void add_to_ophash(const char *s, int op) {
+static void add_to_ophash(const char *s, int op) {
   int h = ophashfunc(s);
   for (; ophash[h] != OPHASH_EMPTY; h = (h + 1) & (OPHASH_SIZE - 1)) coll_count++;
   ophash[h] = (int16_t)op;
@@ -227,7 +227,10 @@ static bool is_inline_msg(int op, int dtype) {
          !is_digit(*lineptr);
 }
 
-int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *lip,
+// The pass-2 reader behind p_arg. attr_ref: 2 the last reference may be an
+// object flag and belongs to the token, 1 the last property belongs to the
+// token, 0 every reference is pushed.
+static int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *lip,
                   int attr_ref) {
   if (lip != nullptr) *lip = 0;
   int m = 0;

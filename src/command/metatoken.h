@@ -6,7 +6,6 @@
 // Token names -> codes; also resets nextcmd. Once per compilation.
 void build_ophash();
 int ophashfunc(const char *s);  // 0..1023, from the letters and "_" at s
-void add_to_ophash(const char *s, int op);
 // The token at lineptr: its code, -1 for an unknown one (or an error), -2 at
 // the end of the line. A label here is FlagON (66), lineptr left on it.
 int p_metatoken();
@@ -21,11 +20,6 @@ int write_metatoken(int op, int argnum, int optype, int32_t arg1, int32_t arg2,
 // at *rip (lip, if not null, gets the index of the last one).
 int32_t p_arg(int op, int argnum, int dtype, int *optype, const char *opname,
               cmd_rec *cmd, int *rip, int *lip);
-// The pass-2 reader behind p_arg. attr_ref: 2 the last reference may be an
-// object flag and belongs to the token, 1 the last property belongs to the
-// token, 0 every reference is pushed.
-int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *lip,
-                  int attr_ref);
 
 // One COMMAND (is_after false) or AFTER section.
 void p_command(bool is_after);

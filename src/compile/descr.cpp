@@ -108,7 +108,7 @@ static int32_t table_size(const descr_ptr *dptr) {
 
 // A second standard message keeps the first text; any other second text
 // replaces the first.
-descr_ptr *descindex(descr_ptr *dptr, int32_t index) {
+static descr_ptr *descindex(descr_ptr *dptr, int32_t index) {
   if (index < 0 || pass == PASS_1 || index >= table_size(dptr)) return nullptr;
   descr_ptr *entry = dptr + index;
   if (entry->size > 0) {
@@ -176,7 +176,7 @@ void p_answer() {
 }
 
 // p_string -> word  (a user string under LONG_STRING: the rest of the line)
-char *p_string(int dtype) {
+static char *p_string(int dtype) {
   while (is_blank(*lineptr)) lineptr++;
   char *s = lineptr;
   if (dtype == AGT_STR && multiword_ustr) {

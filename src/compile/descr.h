@@ -15,14 +15,12 @@ bool p_descline(descr_ptr *dptr, bool no_quote);
 // Reads a text section up to "end_<keyword>"; stores it in dptr in pass 2
 // (dptr may be NULL: the text is read and dropped).
 void p_descr(descr_ptr *dptr, const char *keyword);
-descr_ptr *descindex(descr_ptr *dptr, int32_t index);
 void p_gendescr(descr_ptr *dptr, const char *keyword);
 void p_objdesc(int desctype);
 void p_message();
 void p_errmsg();
 void p_question();
 void p_answer();
-char *p_string(int dtype);
 // dtype: AGT_STR user strings, AGT_PIC pictures, AGT_PIX room pictures,
 // AGT_FONT fonts, AGT_SONG sounds.
 void p_stringlist(int dtype);

@@ -22,7 +22,8 @@ const int16_t convert_183_status[5] = {64, 0, 4, 3, 1};
 // Set at the start of a pass, cleared by the first counted directive.
 static bool just_started;
 
-void set_183_time(int part, int val) {
+// part: 0 minutes, 1 hours, 2 afternoon flag.
+static void set_183_time(int part, int val) {
   int16_t minutes = start_time % 100;
   int16_t hours = (start_time / 100) % 12;
   int16_t pm = start_time / 1200;
@@ -91,7 +92,7 @@ void version_defaults() {
 }
 
 // VERSION <dialect>
-void p_version() {
+static void p_version() {
   static const struct {
     const char *name;
     version_id id;
@@ -109,7 +110,7 @@ void p_version() {
 }
 
 // CONFIG / option lines / END_CONFIG
-void p_config() {
+static void p_config() {
   while (nextline(0, "config"))
     if (!parse_config_line(lineptr, true))
       reporterror(PASS_1, E_WARNING, "Too many words on configurtion line.", nullptr);

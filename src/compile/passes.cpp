@@ -31,7 +31,7 @@ static void *alloc_table(int32_t n, size_t size) {
   return p;
 }
 
-descr_ptr *init_dp(int32_t numrec) {
+static descr_ptr *init_dp(int32_t numrec) {
   return (descr_ptr *)alloc_table(numrec, sizeof(descr_ptr));
 }
 

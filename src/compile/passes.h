@@ -7,7 +7,6 @@
 void init();
 void gameinit();
 // numrec zeroed description records, or NULL when numrec <= 0.
-descr_ptr *init_dp(int32_t numrec);
 void read_auxfile(fc_type fc);
 void finish_game();
 void fix_comblist();

@@ -104,7 +104,7 @@ void p_preplist() {
 }
 
 // p_objtype -> ROOM | NOUN | CREATURE | (nothing)
-int p_objtype() {
+static int p_objtype() {
   switch (p_key()) {
     case kRoom: return 1;
     case kNoun: return 2;

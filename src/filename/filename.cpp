@@ -46,7 +46,7 @@ const char *filetype_info(filetype ft, bool rw) {
   fatal("INTERNAL ERROR: Invalid filetype.");
 }
 
-bool compat_ext(filetype ft, filetype ft_base) {
+static bool compat_ext(filetype ft, filetype ft_base) {
   switch (ft_base) {
     case fNONE:
     case fDA1:

@@ -29,7 +29,6 @@ void release_file_context(fc_type *pfc);
 char *formal_name(fc_type fc, filetype ft);
 char *assemble_filename(const char *path, const char *root, const char *ext);
 const char *filetype_info(filetype ft, bool rw);
-bool compat_ext(filetype ft, filetype ft_base);
 int search_for_ext(const char *name, filetype base_ft, filetype *pft);
 char *extract_piece(const char *name, int extlen, bool isext);
 int find_path_sep(const char *name);

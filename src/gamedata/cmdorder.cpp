@@ -8,7 +8,7 @@
 #include "util/memory.h"
 #include "util/report.h"
 
-int cmp_cmd(const cmdkey_rec *cmd1, const cmdkey_rec *cmd2) {
+static int cmp_cmd(const cmdkey_rec *cmd1, const cmdkey_rec *cmd2) {
   if (cmd1->key != cmd2->key) return (cmd1->key < cmd2->key) ? -1 : 1;
   return (cmd1->tag < cmd2->tag) ? -1 : 1;
 }
@@ -16,7 +16,7 @@ int cmp_cmd(const cmdkey_rec *cmd1, const cmdkey_rec *cmd2) {
 // Keys are computed into a table of their own rather than into borrowed
 // record fields, so the records keep every field and any number of
 // commands can be tagged.
-void rsort() {
+static void rsort() {
   int32_t n = last_cmd;
   if (n <= 0) return;
   cmdkey_rec *keys = (cmdkey_rec *)rmalloc_table((size_t)n * sizeof(cmdkey_rec));

@@ -10,5 +10,3 @@ struct cmdkey_rec {
 };
 
 void sort_cmd();  // orders command by verb in the qgfc dialect
-void rsort();
-int cmp_cmd(const cmdkey_rec *cmd1, const cmdkey_rec *cmd2);  // -1 or 1, never 0

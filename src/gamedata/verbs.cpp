@@ -167,7 +167,7 @@ slist add_multi_word(word w) {
   return start;
 }
 
-void verb_multiword(int vp) {
+static void verb_multiword(int vp) {
   if (no_syn) return;
   for (int i = auxsyn[vp]; syntbl[i] != 0; i++) {
     slist c = add_multi_word(syntbl[i]);
@@ -179,7 +179,7 @@ void verb_multiword(int vp) {
 
 static bool ends_entry(char c) { return c == ';' || c == '.' || c == '!'; }
 
-void enter_verbs(int vp, const char *s) {
+static void enter_verbs(int vp, const char *s) {
   char buf[49];  // longer words are cut; the built-in ones are far shorter
   int len = 0;
   bool multi = false;
@@ -218,7 +218,7 @@ void enter_verbs(int vp, const char *s) {
   }
 }
 
-void set_verbflag() {
+static void set_verbflag() {
   static const int objverbs[] = {14, 29, 33, 41, 51, 52};
   for (int v : objverbs) verbflag[v] |= 4;
 }

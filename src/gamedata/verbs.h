@@ -40,6 +40,3 @@ void init_dict();
 void reinit_dict();
 void addsyn(word w);  // 0 ignored, -1 ends the list
 slist add_multi_word(word w);
-void verb_multiword(int vp);
-void enter_verbs(int vp, const char *s);
-void set_verbflag();

@@ -73,7 +73,7 @@ const attr_map am_creat[] = {
     END_MAP,
 };
 
-void set_attr(void *obj, uint16_t offset, uint8_t val) {
+static void set_attr(void *obj, uint16_t offset, uint8_t val) {
   static_cast<uint8_t *>(obj)[offset] = val;
 }
 
@@ -91,7 +91,7 @@ bool scan_attr(key_type keyword, const attr_map *attrlist, void *obj) {
   return false;
 }
 
-void set_default_attr(const attr_map *attrlist, void *obj) {
+static void set_default_attr(const attr_map *attrlist, void *obj) {
   for (const attr_map *a = attrlist; a->keyyes != IllKey; a++)
     set_attr(obj, a->offset, a->default_val);
 }
@@ -125,7 +125,7 @@ static int16_t kind_props(int tindex) {
 
 // A number outside the kind's table (only after a failed declaration)
 // gives no record, so no section can write outside the table.
-bool setref(void **rref, int tindex, int32_t curr) {
+static bool setref(void **rref, int tindex, int32_t curr) {
   int32_t i = curr - *typedata[tindex].first;
   *rref = nullptr;
   if (i < 0) return false;
@@ -142,7 +142,8 @@ void setrecord(void **rref, int tindex, void *rval) {
 
 // The kinds' parts of an area follow each other: rooms, nouns, creatures.
 // A slice that does not exist (pass 1, an object of no kind) is NULL.
-void setoattr(uint8_t **oflag, int32_t **oprop, int tindex, int32_t curr) {
+// curr -1: the DEFAULT slices, -2: the dialect slices of the kind.
+static void setoattr(uint8_t **oflag, int32_t **oprop, int tindex, int32_t curr) {
   int32_t nr = curr >= 0 ? kind_count(0) : 1;
   int32_t nn = curr >= 0 ? kind_count(1) : 1;
   int32_t f = 0, p = 0;

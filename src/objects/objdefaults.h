@@ -35,14 +35,9 @@ extern const attr_map am_room[], am_noun[], am_creat[];
 int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
                      int32_t **oprop, uint8_t **doflag, int32_t **doprop,
                      bool *ris_a);
-bool setref(void **rref, int tindex, int32_t curr);
 void setrecord(void **rref, int tindex, void *rval);
-// curr -1: the DEFAULT slices, -2: the dialect slices of the kind.
-void setoattr(uint8_t **oflag, int32_t **oprop, int tindex, int32_t curr);
 
-void set_attr(void *obj, uint16_t offset, uint8_t val);
 bool scan_attr(key_type keyword, const attr_map *attrlist, void *obj);
-void set_default_attr(const attr_map *attrlist, void *obj);
 int16_t p_flagnum();
 
 void set_obj_defaults();

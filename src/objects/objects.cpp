@@ -61,7 +61,9 @@ static void copy_attrs(uint8_t *dflag, const uint8_t *sflag, int16_t nflag,
     memmove(dprop, sprop, (size_t)nprop * sizeof(int32_t));
 }
 
-void copy_room(room_rec *dest, uint8_t *dflag, int32_t *dprop,
+// Copy a record and its user attributes; copy_noun and copy_creat keep the
+// destination's name, adjective and synonyms and do nothing for a NULL src.
+static void copy_room(room_rec *dest, uint8_t *dflag, int32_t *dprop,
                const room_rec *src, const uint8_t *sflag, const int32_t *sprop) {
   if (src == nullptr) return;
   if (dest != src) *dest = *src;
@@ -80,14 +82,14 @@ static void copy_keeping_words(obj_rec *dest, const obj_rec *src) {
   dest->adj = adj;
 }
 
-void copy_noun(noun_rec *dest, uint8_t *dflag, int32_t *dprop,
+static void copy_noun(noun_rec *dest, uint8_t *dflag, int32_t *dprop,
                const noun_rec *src, const uint8_t *sflag, const int32_t *sprop) {
   if (src == nullptr) return;
   copy_keeping_words(dest, src);
   copy_attrs(dflag, sflag, num_nflags, dprop, sprop, num_nprops);
 }
 
-void copy_creat(creat_rec *dest, uint8_t *dflag, int32_t *dprop,
+static void copy_creat(creat_rec *dest, uint8_t *dflag, int32_t *dprop,
                 const creat_rec *src, const uint8_t *sflag,
                 const int32_t *sprop) {
   if (src == nullptr) return;
@@ -128,7 +130,9 @@ static int16_t like_class(int16_t copied, int16_t r, bool src_defined, int16_t s
 /* ---------------------------------------------------------------------- */
 /* Shared line helpers                                                    */
 
-void check_for_key(int otype) {
+// Pass 1: a note when a short description (otype 8, 16, 32) begins with an
+// attribute keyword.
+static void check_for_key(int otype) {
   key_type k = p_key();
   bool hit = false;
   if (otype == AGT_NOUN)
@@ -159,7 +163,8 @@ static int exit_index(key_type k) {
 }
 
 // p_roomflag -> [label] | number ...  (room flags 1..32, room pictures above)
-void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
+// The items of a FLAGS line (nounflag set) or a PIX line (nounflag NULL).
+static void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
   for (;;) {
     p_skipjunk(1, PASS_1);
     if (*lineptr == 0) return;

@@ -284,7 +284,7 @@ static bool take_plain_run(logline_rec &r, bool &ended) {
 
 // A CR, an LF or a CR LF pair ends a physical line; Ctrl-Z ends the file
 // for good.
-bool read_next_line() {
+static bool read_next_line() {
   release_lines();
   if (fileptr == 0) return false;
   logline_rec r{};
@@ -446,6 +446,8 @@ static bool same_nocase(const char *a, const char *b, size_t n) {
   return true;
 }
 
+static bool match_section_class(const char *s);
+
 // End line of section sectname at start (on "end_")?
 static bool section_end(const char *start, const char *sectname) {
   if ((*start | 0x20) != 'e') return false;  // most lines: no "end_"
@@ -502,7 +504,7 @@ void set_section_class(int n) {
 }
 
 // In a description-class section, "message..." and "descr" close any kind.
-bool match_section_class(const char *s) {
+static bool match_section_class(const char *s) {
   if (section_code != 1) return false;
   return same_nocase(s, "message", 7) || same_nocase(s, "descr", 6);
 }

@@ -11,12 +11,10 @@
 extern char *line;
 extern int16_t section_code;  // 1 while a description-class section is read
 
-bool read_next_line();
 // False only when line surely holds no start_label (so no label to look up).
 bool line_may_hold_label();
 bool nextline(int raw, const char *sectname);
 void release_lines();
 
 void set_section_class(int n);
-bool match_section_class(const char *s);
 

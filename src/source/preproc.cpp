@@ -61,6 +61,9 @@ void check_comment_closed() {
   comment_mode = 0;
 }
 
+static void p_include();
+static void p_options();
+
 // p_preproc -> #COMMENT | #END_COMMENT | #DEFINE [label] text | #INCLUDE name | #OPTIONS ...
 bool p_preproc() {
   lineptr++;
@@ -89,7 +92,7 @@ bool p_preproc() {
 
 // #INCLUDE name: the name runs to the next blank, relative to the game's
 // directory.
-void p_include() {
+static void p_include() {
   p_space();
   char *end = lineptr;
   while (*end && !is_blank(*end)) end++;
@@ -107,7 +110,7 @@ void p_include() {
 }
 
 // p_delim -> open-character [close-character]  (an #OPTIONS delimiter)
-void p_delim(int delim) {
+static void p_delim(int delim) {
   while (is_blank(*lineptr)) lineptr++;
   if (!*lineptr) {
     reporterror(PASS_1, E_ERROR, "Invalid delimiter in #OPTIONS.", nullptr);
@@ -129,7 +132,7 @@ void p_delim(int delim) {
     end_quote = close;
 }
 
-void setflagopt(char c, rbool *b, int opt) {
+static void setflagopt(char c, rbool *b, int opt) {
   if (opt < FIRST_FLAGOPT || opt > LAST_FLAGOPT) return;
   int i = opt - FIRST_FLAGOPT;
   switch (c) {
@@ -141,7 +144,7 @@ void setflagopt(char c, rbool *b, int opt) {
   }
 }
 
-void setoption(int opt, char c) {
+static void setoption(int opt, char c) {
   switch (opt) {
     case 6: setflagopt(c, &label_whitespace, opt); break;
     case 7: setflagopt(c, &ignore_extra_text, opt); break;
@@ -165,7 +168,7 @@ static int match_option() {
 }
 
 // #OPTIONS [control characters]word ...; control characters are / = - + :
-void p_options() {
+static void p_options() {
   bool warned = false;
   for (;;) {
     while (*lineptr && !is_optctl(*lineptr) && !is_alnum(*lineptr)) lineptr++;

@@ -10,11 +10,6 @@ void preproc_begin_pass();
 void check_comment_closed();
 
 bool p_preproc();
-void p_include();
-void p_options();
-void p_delim(int delim);
-void setoption(int opt, char c);
-void setflagopt(char c, rbool *b, int opt);
 
 uint8_t format_code(const char *fstr);
 uint8_t find_format_code(const char *fstr);  // format_code without warning

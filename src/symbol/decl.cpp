@@ -91,7 +91,7 @@ int categ_index(int dtype) {
 
 static bool mixable(int dtype) { return (dtype & AGT_VAR) || dtype == AGT_FLAG || dtype == AGT_CNT; }
 
-void set_category_type(int dtype, bool is_label) {
+static void set_category_type(int dtype, bool is_label) {
   int i = categ_index(dtype);
   if (i < 0 || dtype == AGT_NUM || dtype == AGT_TIME || dtype == AGT_EXIT ||
       dtype == AGT_GENFLAG) {
@@ -160,7 +160,7 @@ static int16_t new_attr_entry(int dtype) {
   return n;
 }
 
-int16_t get_next_obj(int dtype) {
+static int16_t get_next_obj(int dtype) {
   if (dtype & AGT_VAR) dtype = AGT_VAR;
   set_category_type(dtype, true);
   switch (dtype) {
@@ -457,7 +457,7 @@ void p_declaration() {
 /* ---------------------------------------------------------------------- */
 /* Dummy verbs and subroutines                                            */
 
-void caddsyn(word w) {
+static void caddsyn(word w) {
   if (w == 0) return;
   csyntbl = (word *)grow_table(&csyn_grow, csyntbl, (size_t)csynptr + 1, sizeof(word));
   csyntbl[csynptr++] = w == -1 ? 0 : w;

@@ -30,15 +30,12 @@ symbol_def *scan_label(char **ptr, bool report_error);
 symbol_def *scan_label_at(char **ptr, char *end, bool report_error);
 
 // Numbering.
-int16_t get_next_obj(int dtype);
 int16_t make_obj(int32_t objnum, int dtype);
 int16_t alloc_objectnum(int16_t *firstobj, int16_t *maxobj);
-void set_category_type(int dtype, bool is_label);
 
 // Dummy verbs and subroutines in the verb tables.
 void create_sub(int newsub);
 void creat_dverb(int newdverb);
-void caddsyn(word w);  // 0 ignored, -1 ends the list
 
 // A message written in place (pass 2); its new number.
 int16_t create_message(const descr_ptr *dptr);

@@ -13,5 +13,4 @@ char *expand_line(char *src, int depth);
 char *expand_line_changed(char *src);
 // The expansion of the active define at *ptr, with *ptr moved behind it;
 // NULL (and *ptr unchanged) for anything else.
-char *expand_label(char **ptr, int depth);
 char *get_define(char *s);

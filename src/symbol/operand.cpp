@@ -34,7 +34,7 @@ bool typematch(int dtype1, int sym_dtype) {
   return dtype1 == AGT_EXIT && (sym_dtype == AGT_ROOM || sym_dtype == AGT_MSG || sym_dtype == AGT_NONE);
 }
 
-void typecheck(int dtype1, int sym_dtype, int32_t sym_val, const char *symname) {
+static void typecheck(int dtype1, int sym_dtype, int32_t sym_val, const char *symname) {
   (void)sym_val;
   if (!typematch(dtype1, sym_dtype))
     reporterror(PASS_2, E_WARNING, "Label [%s] has wrong type.", symname);
@@ -43,7 +43,7 @@ void typecheck(int dtype1, int sym_dtype, int32_t sym_val, const char *symname) 
 /* ---------------------------------------------------------------------- */
 /* Range checks                                                           */
 
-bool obj_rangecheck(int32_t val, int dtype) {
+static bool obj_rangecheck(int32_t val, int dtype) {
   if (pass == PASS_1) return true;  // the ranges are not fixed yet
   return (val == 0 && (dtype & 1)) || (val == 1 && (dtype & 2)) ||
          (val == 1000 && (dtype & AGT_WORN)) ||
@@ -54,7 +54,7 @@ bool obj_rangecheck(int32_t val, int dtype) {
 
 static bool within(int32_t val, int32_t lo, int32_t hi) { return val >= lo && val <= hi; }
 
-bool misc_rangecheck(int32_t val, int dtype) {
+static bool misc_rangecheck(int32_t val, int dtype) {
   switch (norm_type(dtype)) {
     case AGT_VAR: return within(val, 0, VAR_NUM);
     case AGT_NUM: return true;
@@ -84,7 +84,7 @@ bool misc_rangecheck(int32_t val, int dtype) {
   }
 }
 
-void label_err_msg(int32_t val, int dtype) {
+static void label_err_msg(int32_t val, int dtype) {
   if (!strict_type) {
     // Numbers that are as good as labels.
     if (dtype < AGT_VAR && (((dtype & AGT_NONE) && val == 0) || ((dtype & AGT_SELF) && val == 1) ||

@@ -21,11 +21,7 @@ int16_t cell16(int32_t v);
 
 // The value after the range test: a safe value with a warning when it fails.
 int32_t rangecheck(int32_t val, int dtype, bool is_label);
-bool obj_rangecheck(int32_t val, int dtype);
-bool misc_rangecheck(int32_t val, int dtype);
 bool typematch(int dtype1, int sym_dtype);
-void typecheck(int dtype1, int sym_dtype, int32_t sym_val, const char *symname);
-void label_err_msg(int32_t val, int dtype);
 
 // An object property reference (".") follows; qgfc dialect only.
 bool find_propref(bool accept_propref);

@@ -22,7 +22,7 @@ static const replacecode_rec replacecodes[] = {
     {'$', "str"}, {'$', "open"}, {'$', "on"}, {'$', "locked"},
     {'$', "flag"}, {'#', "var"}, {'#', "cnt"}};
 
-bool match_replacecode(const char *subs) {
+static bool match_replacecode(const char *subs) {
   for (const replacecode_rec &r : replacecodes)
     if (subs[0] == r.lead &&
         qgf::strncasecmp(subs + 1, r.name, (int)strlen(r.name)) == 0)
@@ -42,7 +42,7 @@ static const codetype_rec codetypes[] = {
     {'o', AGT_NOUN, "[%s] is not a noun."},    {'l', AGT_NOUN, "[%s] is not a noun."},
     {'v', AGT_VAR, "[%s] is not a variable."}, {'c', AGT_CNT, "[%s] is not a counter."}};
 
-bool validate_replacecode(const char *subs, const symbol_def *sym) {
+static bool validate_replacecode(const char *subs, const symbol_def *sym) {
   for (const codetype_rec &t : codetypes)
     if (subs[1] == t.letter) {
       if (sym->dtype == t.dtype) return true;
@@ -52,7 +52,7 @@ bool validate_replacecode(const char *subs, const symbol_def *sym) {
   return true;
 }
 
-void mismatch_error(char c) {
+static void mismatch_error(char c) {
   char s[2] = {c, 0};
   reporterror(PASS_2, E_WARNING, "Ignoring mismatched '%s'.", s);
 }

@@ -26,7 +26,7 @@ void init_userattr() {
   for (auto &b : base0) b[0] = b[1] = 0;
 }
 
-void getbase(int ot, int32_t *base, uint8_t *bit) {
+static void getbase(int ot, int32_t *base, uint8_t *bit) {
   if (bit == nullptr) {
     *base = userattr_base[ot][1]++;
     return;
@@ -55,7 +55,7 @@ void alloc_userattr(int n, int mask, int t) {
   }
 }
 
-void attrboost(int32_t *base, int32_t boost) {
+static void attrboost(int32_t *base, int32_t boost) {
   if (*base != -1) *base += boost;
 }
 

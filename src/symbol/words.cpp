@@ -37,7 +37,7 @@ word p_dict() {
   return w;
 }
 
-void check_internal_space(const char *s) {
+static void check_internal_space(const char *s) {
   for (const char *p = s; *p != 0; p++)
     if (is_blank(*p)) {
       reporterror(PASS_1, E_WARNING, "Multiple words treated as one word.", nullptr);

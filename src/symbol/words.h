@@ -6,7 +6,6 @@
 // Dictionary words and synonym lists read from lineptr.
 word p_dict();
 word p_dictline();
-void check_internal_space(const char *s);
 slist p_syns();
 // Appends the words of *s (but not skipword) to syntbl without closing the
 // list; *s ends at the end of the text.

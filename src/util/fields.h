@@ -45,7 +45,6 @@ extern const int16_t qgf_version[17];       // stored code per aver
 // Game text is stored with every byte XOR-ed with one mask, so the same
 // call scrambles and unscrambles.
 uint8_t scramble_byte(uint8_t c);
-void scramble(void *buff, int32_t n);
 
 int32_t compute_recsize(const file_info *fields);
 void write_filerec(const file_info *fields, uint8_t *dest);
