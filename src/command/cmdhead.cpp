@@ -10,7 +10,6 @@
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
-#include "source/preproc.h"
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/operand.h"

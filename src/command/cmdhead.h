@@ -31,7 +31,7 @@ int p_cmdhead(bool is_redir);
 // Adds n cells to cmd; pass 2 also resizes its token stream.
 void enlarge_cmdsize(cmd_rec *cmd, int n);
 
-// Header parts. wordtype 0 a verb, 1 a preposition.
+// Whether w is a preposition: one the game declares or a built-in one.
 bool is_prep(word w);
 
 // Words of lineptr, lowered in place, with a push-back of two words.

@@ -10,7 +10,6 @@
 #include "compile/descr.h"
 #include "diag/diag.h"
 #include "source/linereader.h"
-#include "source/preproc.h"
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"

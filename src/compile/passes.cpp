@@ -10,7 +10,6 @@
 #include "compile/game.h"
 #include "diag/diag.h"
 #include "gamedata/cmdorder.h"
-#include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "objects/objdefaults.h"
 #include "switches/switches.h"
@@ -31,6 +30,7 @@ static void *alloc_table(int32_t n, size_t size) {
   return p;
 }
 
+// numrec zeroed description records, or NULL when numrec <= 0.
 static descr_ptr *init_dp(int32_t numrec) {
   return (descr_ptr *)alloc_table(numrec, sizeof(descr_ptr));
 }

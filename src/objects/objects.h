@@ -1,7 +1,6 @@
 /*   "objects" : ROOM, NOUN and CREATURE sections   */
 #pragma once
 #include <cstdint>
-#include "gamedata/gamedata.h"
 
 // Called with lineptr behind the section keyword; return at the section end.
 void p_room();

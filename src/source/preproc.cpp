@@ -11,7 +11,6 @@
 #include "switches/switches.h"
 #include "symbol/define.h"
 #include "symbol/keyword.h"
-#include "symbol/symtab.h"
 #include "util/memory.h"
 
 rbool comment_mode = 0;

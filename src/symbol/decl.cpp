@@ -7,7 +7,6 @@
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
-#include "source/preproc.h"
 #include "source/scanner.h"
 #include "symbol/operand.h"
 #include "util/memory.h"

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include "gamedata/gamedata.h"
 #include "symbol/symtab.h"
-#include "util/types.h"
 
 // How each category is declared: 2 not yet decided, 0 by numbers, 1 by
 // labels. Index 0 all objects, 1 variables, code - AGT_NUM + 2 for the scalar codes.

@@ -170,6 +170,8 @@ char *expand_line(char *src, int depth) {
 
 char *expand_line_changed(char *src) { return expand_if_needed(src, 0); }
 
+// The expansion of the active define at *ptr, with *ptr moved behind it;
+// NULL (and *ptr unchanged) for anything else.
 static char *expand_label(char **ptr, int depth) {
   if (**ptr != start_label) return expand_label_at(ptr, nullptr, depth);
   return expand_label_at(ptr, strchr(*ptr + 1, end_label), depth);

@@ -11,6 +11,5 @@ void p_define();
 char *expand_line(char *src, int depth);
 // expand_line(src, 0) when it differs from src, else null (nothing copied).
 char *expand_line_changed(char *src);
-// The expansion of the active define at *ptr, with *ptr moved behind it;
-// NULL (and *ptr unchanged) for anything else.
+// The expansion of the active define that the text s starts with, or NULL.
 char *get_define(char *s);

@@ -3,7 +3,6 @@
 
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"
-#include "source/preproc.h"
 #include "source/scanner.h"
 #include "symbol/decl.h"
 #include "symbol/operand.h"
@@ -26,6 +25,7 @@ void init_userattr() {
   for (auto &b : base0) b[0] = b[1] = 0;
 }
 
+// ot: 0 room, 1 noun, 2 creature; bit NULL for a property.
 static void getbase(int ot, int32_t *base, uint8_t *bit) {
   if (bit == nullptr) {
     *base = userattr_base[ot][1]++;

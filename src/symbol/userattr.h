@@ -5,7 +5,6 @@
 void init_userattr();
 // t: AGT_OBJFLAG object flag, AGT_PROP property; mask: 1 room, 2 noun, 4 creature.
 void alloc_userattr(int n, int mask, int t);
-// ot: 0 room, 1 noun, 2 creature; bit NULL for a property.
 void recalc_userattr();
 // A user-attribute line of a ROOM (t 0), NOUN (1) or CREATURE (2) section,
 // stored into the object's slices; false when the line is left to the

@@ -8,7 +8,6 @@
 #include "command/optable.h"
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"
-#include "source/preproc.h"
 #include "source/scanner.h"
 #include "switches/switches.h"
 

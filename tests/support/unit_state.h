@@ -6,7 +6,6 @@
 #include <string>
 
 #include "diag/diag.h"
-#include "source/preproc.h"
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/symtab.h"

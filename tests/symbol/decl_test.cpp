@@ -16,7 +16,6 @@
 #include "gamedata/verbs.h"
 #include "objects/objdefaults.h"
 #include "source/linereader.h"
-#include "source/preproc.h"
 #include "symbol/symtab.h"
 #include "util/memory.h"
 

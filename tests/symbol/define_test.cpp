@@ -16,7 +16,6 @@
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"
 #include "source/linereader.h"
-#include "source/preproc.h"
 #include "symbol/decl.h"
 #include "symbol/replace.h"
 #include "symbol/symtab.h"
