@@ -63,7 +63,7 @@ void enlarge_cmdsize(cmd_rec *cmd, int n) {
 
 // p_cmdspace -> blanks
 static void p_cmdspace() {
-  while (is_blank(*lineptr)) lineptr++;
+  skip_blanks();
 }
 
 static bool noise_word(word w) {
@@ -88,10 +88,13 @@ char *p_nextword() {
       if (enable_fakespace && *lineptr == fake_space)
         *lineptr = ' ';
       else
-        *lineptr = (char)tolower((unsigned char)*lineptr);
-      lineptr++;
+        *lineptr = lower(*lineptr);
+      scan_skip(1);
     }
-    if (*lineptr != 0) *lineptr++ = 0;
+    if (*lineptr != 0) {
+      *lineptr = 0;
+      scan_skip(1);
+    }
     if (*s == 0 || !noise_word(search_dict(s))) return s;
   }
 }
@@ -157,17 +160,17 @@ static int p_multiverb(int vb) {
 static word p_sub_verb() {
   char *start = lineptr;
   char name[40];
-  lineptr += 10;
+  scan_skip(10);
   if (*lineptr == start_label) {
     int16_t n = label_val(&lineptr, AGT_SUB);
     snprintf(name, sizeof name, "subroutine%d", n);
     word w = search_dict(name);
-    if (w < 0) lineptr = start;
+    if (w < 0) scan_to(start);
     return w;
   }
-  if (!isdigit((unsigned char)*lineptr)) internal_error("isdigit(*s)", "COMMAND", __LINE__);
+  if (!is_digit(*lineptr)) internal_error("isdigit(*s)", "COMMAND", __LINE__);
   char *digits = lineptr;
-  while (isdigit((unsigned char)*lineptr)) lineptr++;
+  skip_digits();
   int len = (int)(lineptr - digits);
   // A line may be megabytes long: the name is sized to its digits.
   char *subname = (char *)rmalloc_table((size_t)len + 11);
@@ -184,7 +187,7 @@ static word p_sub_verb() {
 static word p_cmdword(int wordtype, bool report_error) {
   p_cmdspace();
   if (wordtype == 0 && qgf::strncasecmp(lineptr, "subroutine", 10) == 0 &&
-      (isdigit((unsigned char)lineptr[10]) || lineptr[10] == start_label))
+      (is_digit(lineptr[10]) || lineptr[10] == start_label))
     return p_sub_verb();
   char *w = p_nextword();
   if (strcmp(w, "any") == 0) return 0;
@@ -449,7 +452,7 @@ static int16_t p_actor_before_comma(char *comma) {
   *comma = ',';
   // The actor's words end at the comma: one left pushed back is dropped.
   oldword1 = oldword2 = nullptr;
-  lineptr = comma + 1;
+  scan_to(comma + 1);
   if (strchr(lineptr, ',') != nullptr)
     reporterror(PASS_2, E_WARNING, "Extra comma ignored.", nullptr);
   return (int16_t)(a == 0 ? 2 : a);

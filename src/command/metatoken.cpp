@@ -170,12 +170,12 @@ int write_metatoken(int op, int argnum, int optype, int32_t arg1, int32_t arg2,
 static void skip_to_arg() {
   while (*lineptr != 0 && *lineptr != start_label && *lineptr != start_quote &&
          !is_alnum(*lineptr))
-    lineptr++;
+    scan_skip(1);
 }
 
 // p_skipjunk's stops (digitok 1 or 3), without its warning.
 static void pass_junk(int digitok) {
-  for (; *lineptr != 0; lineptr++) {
+  for (; *lineptr != 0; scan_skip(1)) {
     char c = *lineptr;
     if (c == start_label || is_digit(c) || (digitok == 3 && is_alpha(c))) return;
   }
@@ -190,10 +190,10 @@ static void skip_operand_text() {
   if (keymatch("noun") || keymatch("object") || keymatch("name") || keymatch("tos")) return;
   pass_junk(1);
   if (is_digit(*lineptr)) {
-    while (is_digit(*lineptr)) lineptr++;
+    skip_digits();
   } else if (*lineptr == start_label) {
     char *end = strchr(lineptr + 1, end_label);
-    if (end != nullptr) lineptr = end + 1;
+    if (end != nullptr) scan_to(end + 1);
   }
 }
 
@@ -205,9 +205,9 @@ static int32_t read_operand(int dtype, int *m, bool accept_propref) {
   skip_operand_text();
   if (pass != PASS_2) return 0;
   char *end = lineptr;
-  lineptr = start;
+  scan_to(start);
   int32_t v = p_operand(dtype, m, accept_propref);
-  if (lineptr < end && *lineptr == start_label) lineptr = end;
+  if (lineptr < end && *lineptr == start_label) scan_to(end);
   return v;
 }
 
@@ -243,7 +243,7 @@ static int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *li
     // The last reference is the token's own second argument; a reference
     // that reads nothing (a label without its end) ends the chain.
     if ((attr_ref != 0 && !find_propref(true)) || lineptr == mark) {
-      lineptr = mark;
+      scan_to(mark);
       m /= 4;
       break;
     }
@@ -303,7 +303,7 @@ static void skip_unreached() {
     if (is_inline_msg(t, k == 1 ? d->arg1 : d->arg2)) {
       while (*lineptr != 0 && *lineptr != start_label && *lineptr != start_quote &&
              !is_digit(*lineptr))
-        lineptr++;
+        scan_skip(1);
       if (*lineptr == 0 || *lineptr == start_quote) p_gendescr(nullptr, d->opcode);
       return;
     }
@@ -424,7 +424,7 @@ static void p_bodyline(body_rec *b, cmd_rec *cmd) {
       }
       b->ip += 2;
     } else if (*lineptr == '-' || *lineptr == '&') {
-      lineptr++;
+      scan_skip(1);
     }
   }
   if (b->ended) {

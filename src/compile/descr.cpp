@@ -31,7 +31,7 @@ bool p_descline(descr_ptr *dptr, bool no_quote) {
     p_space();
   } else {
     // The "$" or "#" of a replacement code that begins the text stays.
-    while (*lineptr != '$' && *lineptr != '#' && skip_space(lineptr) != lineptr) lineptr++;
+    while (*lineptr != '$' && *lineptr != '#' && skip_space(lineptr) != lineptr) scan_skip(1);
   }
   if (!no_quote && *lineptr != start_quote) return false;
   if (pass == PASS_1) return true;
@@ -177,14 +177,17 @@ void p_answer() {
 
 // p_string -> word  (a user string under LONG_STRING: the rest of the line)
 static char *p_string(int dtype) {
-  while (is_blank(*lineptr)) lineptr++;
+  skip_blanks();
   char *s = lineptr;
   if (dtype == AGT_STR && multiword_ustr) {
-    lineptr += strlen(lineptr);
+    scan_skip(strlen(lineptr));
     return s;
   }
-  while (*lineptr != 0 && !is_blank(*lineptr)) lineptr++;
-  if (*lineptr != 0) *lineptr++ = 0;
+  while (*lineptr != 0 && !is_blank(*lineptr)) scan_skip(1);
+  if (*lineptr != 0) {
+    *lineptr = 0;
+    scan_skip(1);
+  }
   return s;
 }
 

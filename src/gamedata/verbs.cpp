@@ -1,11 +1,11 @@
 /*   "verbs" : built-in verbs, synonym tables and multi-word words   */
 #include "gamedata/verbs.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "gamedata/dict.h"
+#include "util/chars.h"
 #include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"
@@ -189,7 +189,7 @@ static void enter_verbs(int vp, const char *s) {
   auxsyn[vp] = synptr;
   for (; *s; s++) {
     char c = *s;
-    bool space = isspace((unsigned char)c) != 0;
+    bool space = is_blank(c);
     if (space || c == ',' || ends_entry(c)) {
       if (len > 0) {
         buf[len] = 0;

@@ -204,10 +204,10 @@ int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
   if (head_word("default")) {
     *rcobj = typedata[tindex].def;
     setoattr(oflag, oprop, tindex, -1);
-    lineptr += 7;
+    scan_skip(7);
   } else {
     if (head_word("class")) {
-      lineptr += 5;
+      scan_skip(5);
       is_class = true;
     }
     int32_t n = p_declare(otype);
@@ -220,7 +220,7 @@ int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
   p_space();
   if (head_word("like") || head_word("is-a")) {
     *ris_a = *lineptr == 'i' || *lineptr == 'I';
-    lineptr += 4;
+    scan_skip(4);
     int16_t m = p_prop(otype, *ris_a ? "IS-A" : "LIKE");
     if (setref(rdefrec, tindex, m)) {
       setoattr(doflag, doprop, tindex, m);

@@ -65,7 +65,7 @@ static void p_options();
 
 // p_preproc -> #COMMENT | #END_COMMENT | #DEFINE [label] text | #INCLUDE name | #OPTIONS ...
 bool p_preproc() {
-  lineptr++;
+  scan_skip(1);
   if (comment_mode) {
     if (keymatch("end_comment")) comment_mode = 0;
     return true;
@@ -110,7 +110,7 @@ static void p_include() {
 
 // p_delim -> open-character [close-character]  (an #OPTIONS delimiter)
 static void p_delim(int delim) {
-  while (is_blank(*lineptr)) lineptr++;
+  skip_blanks();
   if (!*lineptr) {
     reporterror(PASS_1, E_ERROR, "Invalid delimiter in #OPTIONS.", nullptr);
     return;
@@ -124,7 +124,10 @@ static void p_delim(int delim) {
   }
   if (delim != 1 && delim != 2) return;
   char close = open;
-  if (lineptr[1] && !is_blank(lineptr[1])) close = *++lineptr;
+  if (lineptr[1] && !is_blank(lineptr[1])) {
+    scan_skip(1);
+    close = *lineptr;
+  }
   if (delim == 1)
     end_label = close;
   else
@@ -170,13 +173,13 @@ static int match_option() {
 static void p_options() {
   bool warned = false;
   for (;;) {
-    while (*lineptr && !is_optctl(*lineptr) && !is_alnum(*lineptr)) lineptr++;
+    while (*lineptr && !is_optctl(*lineptr) && !is_alnum(*lineptr)) scan_skip(1);
     if (!*lineptr) return;
     const char *ctl = lineptr;
-    while (is_optctl(*lineptr)) lineptr++;
+    while (is_optctl(*lineptr)) scan_skip(1);
     const char *ctl_end = lineptr;
     if (!is_alnum(*lineptr)) {
-      if (*lineptr) lineptr++;
+      if (*lineptr) scan_skip(1);
       if (!warned) reporterror(PASS_1, E_WARNING, "Expected option.", nullptr);
       warned = true;
       continue;
@@ -206,7 +209,7 @@ static void p_options() {
         word[len] = 0;
         reporterror(PASS_1, E_WARNING, "Invalid option '%s' in #OPTIONS.", word);
         r_free(word);
-        lineptr = end;
+        scan_to(end);
       }
     }
   }

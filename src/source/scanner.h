@@ -1,5 +1,6 @@
 /*   "scanner" : the parse cursor, delimiters, keywords, numbers and labels   */
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -25,6 +26,20 @@ inline char *skip_space(char *s) {
 }
 // Moves the cursor to the next thing skip_space would find.
 void p_space();
+
+// The other moves of the cursor: to p (within the current line), by n
+// characters, or over a run of one class.
+inline void scan_to(char *p) { lineptr = p; }
+inline void scan_skip(ptrdiff_t n) { lineptr += n; }
+inline void skip_blanks() {
+  while (is_blank(*lineptr)) lineptr++;
+}
+inline void skip_digits() {
+  while (is_digit(*lineptr)) lineptr++;
+}
+inline void skip_alnum() {
+  while (is_alnum(*lineptr)) lineptr++;
+}
 
 // Whether the text at the cursor is the word key (any case) and no longer
 // word follows; the cursor then steps over it.

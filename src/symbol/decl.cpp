@@ -328,7 +328,7 @@ symbol_def *p_new_symbol() {
   sym->usecnt = 0;
   *end = save;
   if (!add_symbol(sym)) rejected_sym = sym;
-  lineptr = save != 0 ? end + 1 : end;
+  scan_to(save != 0 ? end + 1 : end);
   return sym;
 }
 
@@ -368,7 +368,7 @@ int32_t p_basic_declare(int dtype) {
   }
   if (is_digit(*lineptr)) {
     int16_t n = make_obj(p_number(), dtype);
-    while (is_alnum(*lineptr)) lineptr++;
+    skip_alnum();
     return n;
   }
   reporterror(PASS_1, E_ERROR, "Expected label or number, found nothing.", nullptr);

@@ -91,7 +91,7 @@ void p_define() {
   if (pass == PASS_1) {
     if (active_pass != 1) clear_active();
     symbol_def *sym = p_new_symbol();
-    if (*lineptr != 0) lineptr++;
+    if (*lineptr != 0) scan_skip(1);
     sym->value.s = rstrdup(lineptr);
     sym->dtype = AGT_DEFINE;
     sym->usecnt = 0;
@@ -107,7 +107,7 @@ void p_define() {
   if (sym == nullptr || sym->dtype != AGT_DEFINE) return;
   mark_active(sym);
   sym->usecnt = 2;  // never reported as unused
-  lineptr = pos;
+  scan_to(pos);
 }
 
 static char *expand_label_at(char **ptr, char *end, int depth);

@@ -21,7 +21,7 @@ static word exit_word() {
   *end = 0;
   word w = add_dict(lineptr);
   *end = save;
-  lineptr = end;
+  scan_to(end);
   return w;
 }
 
@@ -32,7 +32,7 @@ static int16_t message_in_place(const char *sectname) {
   static char no_rest[1] = "";
   descr_ptr d{0, 0};
   p_gendescr(&d, sectname);
-  lineptr = no_rest;
+  scan_to(no_rest);
   return create_message(&d);
 }
 
@@ -47,7 +47,7 @@ int16_t p_exit(const char *field) {
     char *start = lineptr;
     word w = exit_word();
     if (w != 0 && lookup_verb(w, false, false) != 0) return pass == PASS_2 ? (int16_t)-w : 0;
-    lineptr = start;
+    scan_to(start);
     had_word = true;
   }
   p_skipjunk(2, PASS_2);

@@ -177,7 +177,7 @@ int32_t p_label(int dtype) {
 
 bool find_propref(bool accept_propref) {
   if (verflag != v_qgf || !accept_propref) return false;
-  while (is_blank(*lineptr)) lineptr++;
+  skip_blanks();
   return *lineptr == '.';
 }
 
@@ -185,9 +185,9 @@ bool find_propref(bool accept_propref) {
 // reference follows it, else a flag: the rule that labels follow.
 static int attr_type_of_number() {
   char *start = lineptr;
-  while (is_digit(*lineptr)) lineptr++;
+  skip_digits();
   int t = find_propref(true) ? AGT_PROP : AGT_OBJFLAG;
-  lineptr = start;
+  scan_to(start);
   return t;
 }
 

@@ -33,7 +33,7 @@ word p_dict() {
   p_space();
   const char *end = word_end(lineptr);
   word w = dict_word(lineptr, end, enable_fakespace != 0);
-  lineptr += end - lineptr;
+  scan_skip(end - lineptr);
   return w;
 }
 
@@ -53,7 +53,7 @@ word p_dictline() {
   *cut = 0;
   check_internal_space(lineptr);
   word w = add_dict(lineptr);
-  lineptr = cut;
+  scan_to(cut);
   return w;
 }
 
@@ -80,7 +80,7 @@ slist p_syns() {
     p_space();
     char *before = lineptr;
     addsyn(p_dict());
-    if (lineptr == before && *lineptr != 0) lineptr++;  // a blank delimiter
+    if (lineptr == before && *lineptr != 0) scan_skip(1);  // a blank delimiter
   }
   addsyn(-1);
   return start;
@@ -92,7 +92,7 @@ slist p_syns_2(const char *savename, word skipword) {
   if (savename != nullptr) parse_synstr(&savename, skipword);
   const char *rest = lineptr;
   parse_synstr(&rest, skipword);
-  lineptr += rest - lineptr;
+  scan_skip(rest - lineptr);
   addsyn(-1);
   return start;
 }
