@@ -3,11 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// One metacommand token. Argument type codes: below 128 a set of object
-// kinds (1 the number 0, 2 the player, 4 worn, 8 room, 16 noun, 32 creature)
-// optionally with 64 (the argument is a variable meant to hold such a value);
-// 128..146 a single scalar kind, the same numbers as the symbol types, again
-// optionally with 64. 0 means no argument.
+// One metacommand token. Its argument types are the type codes of the
+// symbol table (symbol/symtab.h): a set of object bits or one scalar kind,
+// either optionally with AGT_VAR (a variable meant to hold such a value).
+// 0 means no argument.
 struct opdef {
   const char *opcode;  // name as written in the source, matched without case
   int16_t argnum;      // 0, 1 or 2
