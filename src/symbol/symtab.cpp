@@ -41,6 +41,28 @@ static uint32_t index_size = 0;  // a power of two, or 0
 static uint32_t index_used = 0;
 static size_t longest_name = 0;  // of the names in the index
 
+// The record the last search found or the last add entered, with the hash
+// of its normal form and the label settings of that time. A label is
+// mostly looked up several times in a row (the line's define scan, then the
+// parser), and the index slot and record of a name met a moment ago may no
+// longer be in the cache of a large game. Names in the index are distinct
+// under the settings they were entered with, so a record that matches
+// under the same settings is the one the index would find. Cleared when
+// the index is rebuilt.
+struct symcache_rec {
+  symbol_def *sym;
+  uint64_t hash;
+  rbool whitespace, nocase;
+};
+static symcache_rec last_found = {nullptr, 0, 0, 0};
+
+static void remember(symbol_def *sym, uint64_t h) {
+  last_found.sym = sym;
+  last_found.hash = h;
+  last_found.whitespace = label_whitespace;
+  last_found.nocase = label_case;
+}
+
 static const uint64_t FNV_BASIS = 14695981039346656037ull;
 
 static uint64_t fnv_step(uint64_t h, unsigned char c) {
@@ -100,6 +122,7 @@ static void index_add(symbol_def *sym) {
     for (uint32_t i = 0; i < old_size; i++)
       if (old[i].sym != nullptr) index_put(old[i].sym, old[i].hash);
     r_free(old);
+    last_found.sym = nullptr;
   }
   index_put(sym, name_hash(sym->name));
   index_used++;
@@ -134,6 +157,7 @@ void init_symbol() {
   index_size = index_used = 0;
   decl_count = 0;
   longest_name = 0;
+  last_found.sym = nullptr;
   init_declarations();
 }
 
@@ -185,10 +209,16 @@ static bool normal_longer(const char *s, size_t n) {
 symbol_def *symsearch(const char *name) {
   if (index_size == 0 || normal_longer(name, longest_name)) return nullptr;
   uint64_t h = normal_hash(name);
+  if (last_found.sym != nullptr && last_found.hash == h &&
+      last_found.whitespace == label_whitespace && last_found.nocase == label_case &&
+      labelcmp(last_found.sym->name, name))
+    return last_found.sym;
   for (uint32_t i = (uint32_t)h & (index_size - 1); symindex[i].sym != nullptr;
        i = (i + 1) & (index_size - 1))
-    if (symindex[i].hash == h && labelcmp(symindex[i].sym->name, name))
+    if (symindex[i].hash == h && labelcmp(symindex[i].sym->name, name)) {
+      remember(symindex[i].sym, h);
       return symindex[i].sym;
+    }
   return nullptr;
 }
 
@@ -204,6 +234,7 @@ bool add_symbol(symbol_def *newsym) {
   newsym->next = hashsym[h];
   hashsym[h] = newsym;
   index_add(newsym);
+  remember(newsym, normal_hash(newsym->name));
   return true;
 }
 
