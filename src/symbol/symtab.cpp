@@ -176,6 +176,17 @@ char *labeldup(const char *s) {
 bool labelcmp(const char *sym_name, const char *s) {
   const unsigned char *n = (const unsigned char *)sym_name;
   const unsigned char *start = (const unsigned char *)s;
+  if (!label_whitespace) {
+    const unsigned char *p = start;
+    if (label_case) {
+      for (; *p; p++, n++)
+        if (*n != lower(*p)) return false;
+    } else {
+      for (; *p; p++, n++)
+        if (*n != *p) return false;
+    }
+    return *n == 0;
+  }
   for (const unsigned char *p = start; *p; p++) {
     if (!kept(*p, p == start ? 0 : p[-1], p == start)) continue;
     unsigned char c = label_case ? lower(*p) : *p;
@@ -206,9 +217,36 @@ static bool normal_longer(const char *s, size_t n) {
   return false;
 }
 
+// The hash of the normal form of s when blanks are kept: one walk that
+// also gives up (false) once the name is longer than n.
+static bool plain_hash(const char *s, size_t n, uint64_t *hash) {
+  uint64_t h = FNV_BASIS;
+  const unsigned char *p = (const unsigned char *)s;
+  const unsigned char *stop = p + n;
+  if (label_case) {
+    for (; *p; p++) {
+      if (p == stop) return false;
+      h = fnv_step(h, lower(*p));
+    }
+  } else {
+    for (; *p; p++) {
+      if (p == stop) return false;
+      h = fnv_step(h, *p);
+    }
+  }
+  *hash = mix(h);
+  return true;
+}
+
 symbol_def *symsearch(const char *name) {
-  if (index_size == 0 || normal_longer(name, longest_name)) return nullptr;
-  uint64_t h = normal_hash(name);
+  if (index_size == 0) return nullptr;
+  uint64_t h;
+  if (!label_whitespace) {
+    if (!plain_hash(name, longest_name, &h)) return nullptr;
+  } else {
+    if (normal_longer(name, longest_name)) return nullptr;
+    h = normal_hash(name);
+  }
   if (last_found.sym != nullptr && last_found.hash == h &&
       last_found.whitespace == label_whitespace && last_found.nocase == label_case &&
       labelcmp(last_found.sym->name, name))
