@@ -56,7 +56,7 @@ static bool is_wordchar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-static char lower(char c) {
+static constexpr char lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -127,10 +127,25 @@ void build_keyhash() {
   }
 }
 
+// Every byte in lower case, for keymatch: one load per character.
+struct lower_table_rec {
+  char low[256];
+};
+
+static constexpr lower_table_rec make_lower_table() {
+  lower_table_rec t{};
+  for (int c = 0; c < 256; c++) t.low[c] = lower(static_cast<char>(c));
+  return t;
+}
+
+static constexpr lower_table_rec lower_table = make_lower_table();
+
 bool keymatch(const char *key) {
   size_t len = 0;
   for (; key[len] != 0; len++)
-    if (lower(lineptr[len]) != lower(key[len])) return false;
+    if (lower_table.low[static_cast<unsigned char>(lineptr[len])] !=
+        lower_table.low[static_cast<unsigned char>(key[len])])
+      return false;
   if (is_wordchar(lineptr[len])) return false;
   lineptr += len;
   return true;
