@@ -14,9 +14,22 @@ rbool label_case = 1;
 
 static bool is_white(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
-static unsigned char lower(unsigned char c) {
+static constexpr unsigned char lower(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? (unsigned char)(c - 'A' + 'a') : c;
 }
+
+// lower() of every byte, for the loops of search and comparison.
+struct lower_table_rec {
+  unsigned char low[256];
+};
+
+static constexpr lower_table_rec make_lower_table() {
+  lower_table_rec t{};
+  for (int c = 0; c < 256; c++) t.low[c] = lower((unsigned char)c);
+  return t;
+}
+
+static constexpr lower_table_rec lower_table = make_lower_table();
 
 // The whitespace rule of the normal form: whether the character at s[i]
 // (with prev the one before it, or 0 at the start) is kept.
@@ -91,7 +104,7 @@ static uint64_t normal_hash(const char *s) {
   const unsigned char *start = (const unsigned char *)s;
   if (!label_whitespace) {
     if (label_case)
-      for (const unsigned char *p = start; *p; p++) h = fnv_step(h, lower(*p));
+      for (const unsigned char *p = start; *p; p++) h = fnv_step(h, lower_table.low[*p]);
     else
       for (const unsigned char *p = start; *p; p++) h = fnv_step(h, *p);
     return mix(h);
@@ -180,7 +193,7 @@ bool labelcmp(const char *sym_name, const char *s) {
     const unsigned char *p = start;
     if (label_case) {
       for (; *p; p++, n++)
-        if (*n != lower(*p)) return false;
+        if (*n != lower_table.low[*p]) return false;
     } else {
       for (; *p; p++, n++)
         if (*n != *p) return false;
@@ -226,7 +239,7 @@ static bool plain_hash(const char *s, size_t n, uint64_t *hash) {
   if (label_case) {
     for (; *p; p++) {
       if (p == stop) return false;
-      h = fnv_step(h, lower(*p));
+      h = fnv_step(h, lower_table.low[*p]);
     }
   } else {
     for (; *p; p++) {
