@@ -142,6 +142,8 @@ static int16_t scan_verbs(word w, bool decl) {
     }
   }
   grow_answers(w);
+  // A declaration changes the tables right after; it needs no author scan.
+  if (decl && answers[w].stamp != cache_gen) return builtin_slot(w);
   if (answers[w].stamp != cache_gen && !gen_complete && ++gen_misses > 2) {
     answer_all();
     gen_complete = true;
