@@ -22,6 +22,11 @@ static descr_ptr **const desc_array[12] = {
 
 static bool is_blank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
+// Offsets of the gathered lines in p_descr's block: kept from section to
+// section, grown to the longest one.
+static size_t *line_starts = nullptr;
+static size_t starts_cap = 0;
+
 // <keyword> ... lines ... END_<keyword>
 // Pass 2 gathers the expanded lines one after another, each with its NUL,
 // in one growing block, and hands them over as a list of lines at the end.
@@ -42,17 +47,17 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
       text = (char *)rrealloc_table(text, cap);
     }
     memcpy(text + used, src, len);
+    if (count == starts_cap) {
+      starts_cap = starts_cap == 0 ? 64 : 2 * starts_cap;
+      line_starts = (size_t *)rrealloc_table(line_starts, starts_cap * sizeof(size_t));
+    }
+    line_starts[count++] = used;
     used += len;
-    count++;
     if (expanded != nullptr) r_free(expanded);
   }
   if (pass != 2) return;
   descr_line *lines = (descr_line *)rmalloc_table((count + 1) * sizeof(descr_line));
-  char *p = text;
-  for (size_t i = 0; i < count; i++) {
-    lines[i] = p;
-    p += strlen(p) + 1;
-  }
+  for (size_t i = 0; i < count; i++) lines[i] = text + line_starts[i];
   lines[count] = nullptr;
   if (dptr != nullptr) put_descr(dptr, lines);
   r_free(lines);

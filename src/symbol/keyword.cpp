@@ -56,7 +56,7 @@ static bool is_wordchar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-static char lower(char c) {
+static constexpr char lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -78,11 +78,29 @@ static const int KEYSLOTS = 512;
 static key_type keyslot[KEYSLOTS];
 static uint8_t key_len[NUM_KEYWORDS];
 
+// For each byte: its lower-case form when it is a word character, else 0,
+// which ends a word. One load per character for the keyword hash and match.
+struct fold_table_rec {
+  uint8_t fold[256];
+};
+
+static constexpr fold_table_rec make_fold_table() {
+  fold_table_rec t{};
+  for (int c = 0; c < 256; c++) {
+    if (c >= 'A' && c <= 'Z') t.fold[c] = static_cast<uint8_t>(c - 'A' + 'a');
+    else if ((c >= 'a' && c <= 'z') || c == '_') t.fold[c] = static_cast<uint8_t>(c);
+  }
+  return t;
+}
+
+static constexpr fold_table_rec word_fold = make_fold_table();
+
 // The hash of the word (letters and "_", any case) at s, and its length.
 static uint32_t word_hash(const char *s, size_t *len) {
   uint32_t h = 2166136261u;
   size_t n = 0;
-  for (; is_wordchar(s[n]); n++) h = (h ^ static_cast<unsigned char>(lower(s[n]))) * 16777619u;
+  for (uint8_t c; (c = word_fold.fold[static_cast<unsigned char>(s[n])]) != 0; n++)
+    h = (h ^ c) * 16777619u;
   *len = n;
   h ^= h >> 15;
   h *= 0x2c1b3c6du;
@@ -109,12 +127,36 @@ void build_keyhash() {
   }
 }
 
+// Every byte in lower case, for keymatch: one load per character.
+struct lower_table_rec {
+  char low[256];
+};
+
+static constexpr lower_table_rec make_lower_table() {
+  lower_table_rec t{};
+  for (int c = 0; c < 256; c++) t.low[c] = lower(static_cast<char>(c));
+  return t;
+}
+
+static constexpr lower_table_rec lower_table = make_lower_table();
+
 bool keymatch(const char *key) {
   size_t len = 0;
   for (; key[len] != 0; len++)
-    if (lower(lineptr[len]) != lower(key[len])) return false;
+    if (lower_table.low[static_cast<unsigned char>(lineptr[len])] !=
+        lower_table.low[static_cast<unsigned char>(key[len])])
+      return false;
   if (is_wordchar(lineptr[len])) return false;
   lineptr += len;
+  return true;
+}
+
+// Whether the word of len characters at lineptr is key, a keyword of that
+// length; the keywords in keyslot are lower case.
+static bool word_is(const char *key, size_t len) {
+  for (size_t i = 0; i < len; i++)
+    if (word_fold.fold[static_cast<unsigned char>(lineptr[i])] != static_cast<unsigned char>(key[i]))
+      return false;
   return true;
 }
 
@@ -124,7 +166,9 @@ key_type p_key() {
   size_t len;
   uint32_t h = word_hash(lineptr, &len);
   for (uint32_t i = h & (KEYSLOTS - 1); keyslot[i] != IllKey; i = (i + 1) & (KEYSLOTS - 1))
-    if (key_len[keyslot[i]] == len && keymatch(keyword_list[keyslot[i]]))
+    if (key_len[keyslot[i]] == len && word_is(keyword_list[keyslot[i]], len)) {
+      lineptr += len;
       return keyslot[i];
+    }
   return IllKey;
 }
