@@ -53,6 +53,11 @@ bool p_descline(descr_ptr *dptr, bool no_quote) {
   return true;
 }
 
+// Offsets of the gathered lines in p_descr's block: kept from section to
+// section, grown to the longest one.
+static size_t *line_starts = nullptr;
+static size_t starts_cap = 0;
+
 // <keyword> ... lines ... END_<keyword>
 // Pass 2 gathers the expanded lines one after another, each with its NUL,
 // in one growing block, and hands them over as a list of lines at the end.
@@ -73,17 +78,17 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
       text = (char *)rrealloc_table(text, cap);
     }
     memcpy(text + used, src, len);
+    if (count == starts_cap) {
+      starts_cap = starts_cap == 0 ? 64 : 2 * starts_cap;
+      line_starts = (size_t *)rrealloc_table(line_starts, starts_cap * sizeof(size_t));
+    }
+    line_starts[count++] = used;
     used += len;
-    count++;
     if (expanded != nullptr) r_free(expanded);
   }
   if (pass != PASS_2) return;
   descr_line *lines = (descr_line *)rmalloc_table((count + 1) * sizeof(descr_line));
-  char *p = text;
-  for (size_t i = 0; i < count; i++) {
-    lines[i] = p;
-    p += strlen(p) + 1;
-  }
+  for (size_t i = 0; i < count; i++) lines[i] = text + line_starts[i];
   lines[count] = nullptr;
   if (dptr != nullptr) put_descr(dptr, lines);
   r_free(lines);

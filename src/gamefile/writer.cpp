@@ -168,8 +168,15 @@ void write_descr(descr_ptr *dp, descr_line *txt) {
   dp->start = 0;
   dp->size = 0;
   if (txt == nullptr || gindex == nullptr) return;
+  // Lines that lie one after another, each behind the NUL of the one
+  // before (as a section's lines are gathered), are copied in one piece.
   size_t size = 0;
-  for (descr_line *l = txt; *l != nullptr; l++) size += strlen(*l) + 1;
+  bool packed = true;
+  for (descr_line *l = txt; *l != nullptr; l++) {
+    if (reinterpret_cast<uintptr_t>(*l) != reinterpret_cast<uintptr_t>(txt[0]) + size)
+      packed = false;
+    size += strlen(*l) + 1;
+  }
   if (size > INT32_MAX) size = INT32_MAX;  // still over the block limit
   index_rec *text = &gindex[QB_DESCR];
   dp->start = static_cast<int32_t>(text->numrec);
@@ -179,7 +186,8 @@ void write_descr(descr_ptr *dp, descr_line *txt) {
   if (size > static_cast<size_t>(DESCR_BATCH)) {
     flush_descr();
     char *buff = static_cast<char *>(rmalloc(static_cast<int32_t>(size)));
-    put_lines(buff, txt);
+    if (packed) memcpy(buff, txt[0], size);
+    else put_lines(buff, txt);
     text->numrec += write_recblock(buff, FLD_CHAR, static_cast<int32_t>(size), offset);
     r_free(buff);
     return;
@@ -187,7 +195,8 @@ void write_descr(descr_ptr *dp, descr_line *txt) {
   if (batch_len + static_cast<int32_t>(size) > DESCR_BATCH) flush_descr();
   if (batch == nullptr) batch = static_cast<char *>(rmalloc(DESCR_BATCH));
   if (batch_len == 0) batch_offset = offset;
-  put_lines(batch + batch_len, txt);
+  if (packed) memcpy(batch + batch_len, txt[0], size);
+  else put_lines(batch + batch_len, txt);
   batch_len += static_cast<int32_t>(size);
   text->numrec += static_cast<uint32_t>(size);
 }

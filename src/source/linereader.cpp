@@ -63,7 +63,9 @@ static void tb_append(textbuf_rec &b, const uint8_t *p, size_t n) {
 }
 
 static void tb_blanks(textbuf_rec &b, int n) {
-  while (n-- > 0) tb_put(b, ' ');
+  static const uint8_t blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  for (; n > 8; n -= 8) tb_append(b, blanks, 8);
+  if (n > 0) tb_append(b, blanks, static_cast<size_t>(n));
 }
 
 // The lines are built here, and both live in them until the next line is
@@ -86,7 +88,7 @@ constexpr size_t NO_SLASH = static_cast<size_t>(-1);
 // so far (a line end then continues the line); whitescan is set at the
 // start of the line and at each opening backslash.
 struct logline_rec {
-  textbuf_rec lit, cooked;
+  textbuf_rec &lit, &cooked;  // lit_scratch and cooked_scratch
   textbuf_rec unknown;  // unknown format code names, each NUL-terminated
   size_t last_slash;
   bool slash_white, whitescan;
@@ -287,13 +289,9 @@ static bool take_plain_run(logline_rec &r, bool &ended) {
 static bool read_next_line() {
   release_lines();
   if (fileptr == 0) return false;
-  logline_rec r{};
   tb_reuse(lit_scratch);
   tb_reuse(cooked_scratch);
-  r.lit = lit_scratch;
-  r.cooked = cooked_scratch;
-  r.last_slash = NO_SLASH;
-  r.whitescan = true;
+  logline_rec r{lit_scratch, cooked_scratch, {}, NO_SLASH, false, true, false};
   const bool bold = bold_mode;
   const bool qgf = verflag == v_qgf;
   bool any = false;   // a byte of this logical line was read
@@ -330,8 +328,6 @@ static bool read_next_line() {
   }
   if (c == '\r') killchar('\n');
   if (c == 26) markeof(26);
-  lit_scratch = r.lit;  // the buffers may have grown
-  cooked_scratch = r.cooked;
   if (!any) {
     if (r.unknown.text) r_free(r.unknown.text);
     return false;

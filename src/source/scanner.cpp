@@ -38,7 +38,9 @@ void p_space() { lineptr = skip_space(lineptr); }
 bool keymatch(const char *key) {
   size_t len = 0;
   for (; key[len] != 0; len++)
-    if (lower(lineptr[len]) != lower(key[len])) return false;
+    if (lower_table.low[static_cast<unsigned char>(lineptr[len])] !=
+        lower_table.low[static_cast<unsigned char>(key[len])])
+      return false;
   if (is_wordchar(lineptr[len])) return false;
   lineptr += len;
   return true;

@@ -127,8 +127,9 @@ static char *expand_if_needed(char *src, int depth) {
   while (*pos != 0) {
     char *label = strchr(pos, start_label);
     if (label == nullptr) {
+      if (buf == nullptr) break;  // nothing replaced: the rest stays as it is
       size_t rest = strlen(pos);
-      if (buf != nullptr) memcpy(buf + n, pos, rest);
+      memcpy(buf + n, pos, rest);
       n += rest;
       pos += rest;
       break;

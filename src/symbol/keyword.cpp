@@ -52,7 +52,6 @@ key_type keytable[256];
 }();
 
 // Word characters are ASCII letters and "_"; digits end a keyword.
-
 int32_t keyfunc(const char *s) {
   int32_t h = 0;
   for (; is_wordchar(*s); s++) {
@@ -71,11 +70,27 @@ static const int KEYSLOTS = 512;
 static key_type keyslot[KEYSLOTS];
 static uint8_t key_len[NUM_KEYWORDS];
 
+// For each byte: its lower-case form when it is a word character, else 0,
+// which ends a word. One load per character for the keyword hash and match.
+struct fold_table_rec {
+  uint8_t fold[256];
+};
+
+static constexpr fold_table_rec make_fold_table() {
+  fold_table_rec t{};
+  for (int c = 0; c < 256; c++)
+    if (is_wordchar(c)) t.fold[c] = lower(static_cast<unsigned char>(c));
+  return t;
+}
+
+static constexpr fold_table_rec word_fold = make_fold_table();
+
 // The hash of the word (letters and "_", any case) at s, and its length.
 static uint32_t word_hash(const char *s, size_t *len) {
   uint32_t h = 2166136261u;
   size_t n = 0;
-  for (; is_wordchar(s[n]); n++) h = (h ^ static_cast<unsigned char>(lower(s[n]))) * 16777619u;
+  for (uint8_t c; (c = word_fold.fold[static_cast<unsigned char>(s[n])]) != 0; n++)
+    h = (h ^ c) * 16777619u;
   *len = n;
   h ^= h >> 15;
   h *= 0x2c1b3c6du;
@@ -102,13 +117,24 @@ void build_keyhash() {
   }
 }
 
+// Whether the word of len characters at lineptr is key, a keyword of that
+// length; the keywords in keyslot are lower case.
+static bool word_is(const char *key, size_t len) {
+  for (size_t i = 0; i < len; i++)
+    if (word_fold.fold[static_cast<unsigned char>(lineptr[i])] != static_cast<unsigned char>(key[i]))
+      return false;
+  return true;
+}
+
 // Text not starting with a word character is kEOL, the empty keyword.
 key_type p_key() {
   p_space();
   size_t len;
   uint32_t h = word_hash(lineptr, &len);
   for (uint32_t i = h & (KEYSLOTS - 1); keyslot[i] != IllKey; i = (i + 1) & (KEYSLOTS - 1))
-    if (key_len[keyslot[i]] == len && keymatch(keyword_list[keyslot[i]]))
+    if (key_len[keyslot[i]] == len && word_is(keyword_list[keyslot[i]], len)) {
+      scan_skip(static_cast<ptrdiff_t>(len));
       return keyslot[i];
+    }
   return IllKey;
 }

@@ -10,7 +10,6 @@
 #include "util/memory.h"
 
 symbol_def *hashsym[SYM_BUCKETS];
-
 // The whitespace rule of the normal form: whether the character at s[i]
 // (with prev the one before it, or 0 at the start) is kept.
 static bool kept(unsigned char c, unsigned char prev, bool at_start) {
@@ -33,6 +32,28 @@ static symindex_rec *symindex = nullptr;
 static uint32_t index_size = 0;  // a power of two, or 0
 static uint32_t index_used = 0;
 static size_t longest_name = 0;  // of the names in the index
+
+// The record the last search found or the last add entered, with the hash
+// of its normal form and the label settings of that time. A label is
+// mostly looked up several times in a row (the line's define scan, then the
+// parser), and the index slot and record of a name met a moment ago may no
+// longer be in the cache of a large game. Names in the index are distinct
+// under the settings they were entered with, so a record that matches
+// under the same settings is the one the index would find. Cleared when
+// the index is rebuilt.
+struct symcache_rec {
+  symbol_def *sym;
+  uint64_t hash;
+  rbool whitespace, nocase;
+};
+static symcache_rec last_found = {nullptr, 0, 0, 0};
+
+static void remember(symbol_def *sym, uint64_t h) {
+  last_found.sym = sym;
+  last_found.hash = h;
+  last_found.whitespace = label_whitespace;
+  last_found.nocase = label_case;
+}
 
 static const uint64_t FNV_BASIS = 14695981039346656037ull;
 
@@ -62,7 +83,7 @@ static uint64_t normal_hash(const char *s) {
   const unsigned char *start = (const unsigned char *)s;
   if (!label_whitespace) {
     if (label_case)
-      for (const unsigned char *p = start; *p; p++) h = fnv_step(h, lower(*p));
+      for (const unsigned char *p = start; *p; p++) h = fnv_step(h, lower_table.low[*p]);
     else
       for (const unsigned char *p = start; *p; p++) h = fnv_step(h, *p);
     return mix(h);
@@ -93,6 +114,7 @@ static void index_add(symbol_def *sym) {
     for (uint32_t i = 0; i < old_size; i++)
       if (old[i].sym != nullptr) index_put(old[i].sym, old[i].hash);
     r_free(old);
+    last_found.sym = nullptr;
   }
   index_put(sym, name_hash(sym->name));
   index_used++;
@@ -127,6 +149,7 @@ void init_symbol() {
   index_size = index_used = 0;
   decl_count = 0;
   longest_name = 0;
+  last_found.sym = nullptr;
 }
 
 char *labeldup(const char *s) {
@@ -144,6 +167,17 @@ char *labeldup(const char *s) {
 bool labelcmp(const char *sym_name, const char *s) {
   const unsigned char *n = (const unsigned char *)sym_name;
   const unsigned char *start = (const unsigned char *)s;
+  if (!label_whitespace) {
+    const unsigned char *p = start;
+    if (label_case) {
+      for (; *p; p++, n++)
+        if (*n != lower_table.low[*p]) return false;
+    } else {
+      for (; *p; p++, n++)
+        if (*n != *p) return false;
+    }
+    return *n == 0;
+  }
   for (const unsigned char *p = start; *p; p++) {
     if (!kept(*p, p == start ? 0 : p[-1], p == start)) continue;
     unsigned char c = label_case ? lower(*p) : *p;
@@ -174,13 +208,46 @@ static bool normal_longer(const char *s, size_t n) {
   return false;
 }
 
+// The hash of the normal form of s when blanks are kept: one walk that
+// also gives up (false) once the name is longer than n.
+static bool plain_hash(const char *s, size_t n, uint64_t *hash) {
+  uint64_t h = FNV_BASIS;
+  const unsigned char *p = (const unsigned char *)s;
+  const unsigned char *stop = p + n;
+  if (label_case) {
+    for (; *p; p++) {
+      if (p == stop) return false;
+      h = fnv_step(h, lower_table.low[*p]);
+    }
+  } else {
+    for (; *p; p++) {
+      if (p == stop) return false;
+      h = fnv_step(h, *p);
+    }
+  }
+  *hash = mix(h);
+  return true;
+}
+
 symbol_def *symsearch(const char *name) {
-  if (index_size == 0 || normal_longer(name, longest_name)) return nullptr;
-  uint64_t h = normal_hash(name);
+  if (index_size == 0) return nullptr;
+  uint64_t h;
+  if (!label_whitespace) {
+    if (!plain_hash(name, longest_name, &h)) return nullptr;
+  } else {
+    if (normal_longer(name, longest_name)) return nullptr;
+    h = normal_hash(name);
+  }
+  if (last_found.sym != nullptr && last_found.hash == h &&
+      last_found.whitespace == label_whitespace && last_found.nocase == label_case &&
+      labelcmp(last_found.sym->name, name))
+    return last_found.sym;
   for (uint32_t i = (uint32_t)h & (index_size - 1); symindex[i].sym != nullptr;
        i = (i + 1) & (index_size - 1))
-    if (symindex[i].hash == h && labelcmp(symindex[i].sym->name, name))
+    if (symindex[i].hash == h && labelcmp(symindex[i].sym->name, name)) {
+      remember(symindex[i].sym, h);
       return symindex[i].sym;
+    }
   return nullptr;
 }
 
@@ -196,6 +263,7 @@ bool add_symbol(symbol_def *newsym) {
   newsym->next = hashsym[h];
   hashsym[h] = newsym;
   index_add(newsym);
+  remember(newsym, normal_hash(newsym->name));
   return true;
 }
 

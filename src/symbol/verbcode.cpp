@@ -86,8 +86,38 @@ static int16_t builtin_slot(word w) {
   return 0;
 }
 
+// Misses of the answers since the tables last changed, and whether the
+// answers of every word were made at once.
+static int32_t gen_misses = 0;
+static bool gen_complete = false;
+
+// The answers of every word below CACHED_WORDS in one pass over the lists:
+// ascending slots, so the last author slot and the first built-in slot of
+// a word are kept, as author_slot and builtin_slot find them.
+static void answer_all() {
+  word top = 0;
+  for (int slot = 1; slot <= last_verb(); slot++) {
+    for (int32_t i = synlist[slot]; syntbl[i] != 0; i++)
+      if (syntbl[i] > top && syntbl[i] < CACHED_WORDS) top = syntbl[i];
+    for (int32_t i = auxsyn[slot]; csyntbl[i] != 0; i++)
+      if (csyntbl[i] > top && csyntbl[i] < CACHED_WORDS) top = csyntbl[i];
+  }
+  grow_answers(top);
+  for (int32_t w = 0; w < answers_size; w++) answers[w] = {cache_gen, 0, 0};
+  for (int slot = 1; slot <= last_verb(); slot++) {
+    for (int32_t i = synlist[slot]; syntbl[i] != 0; i++)
+      if (syntbl[i] > 0 && syntbl[i] < CACHED_WORDS) answers[syntbl[i]].author = (int16_t)slot;
+    for (int32_t i = auxsyn[slot]; csyntbl[i] != 0; i++) {
+      word e = csyntbl[i];
+      if (e > 0 && e < CACHED_WORDS && answers[e].builtin == 0) answers[e].builtin = (int16_t)slot;
+    }
+  }
+}
+
 // Author lists win over built-in ones; a declaration only asks whether the
-// word is built in.
+// word is built in. While the tables stay the same, the third miss makes
+// the answers of all words at once: a pass over the lists costs about what
+// two scans for one word do, and command headers ask about many words.
 static int16_t scan_verbs(word w, bool decl) {
   if (w < 0 || w >= CACHED_WORDS) {
     int16_t slot = decl ? 0 : author_slot(w);
@@ -96,12 +126,20 @@ static int16_t scan_verbs(word w, bool decl) {
   verb_tables_rec now = current_tables();
   if (cache_gen == 0 || !(now == cached_tables)) {
     cached_tables = now;
+    gen_misses = 0;
+    gen_complete = false;
     if (++cache_gen == 0) {  // the stamps wrapped: forget them all
       if (answers != nullptr) memset(answers, 0, (size_t)answers_size * sizeof(verb_answer_rec));
       cache_gen = 1;
     }
   }
   grow_answers(w);
+  // A declaration changes the tables right after; it needs no author scan.
+  if (decl && answers[w].stamp != cache_gen) return builtin_slot(w);
+  if (answers[w].stamp != cache_gen && !gen_complete && ++gen_misses > 2) {
+    answer_all();
+    gen_complete = true;
+  }
   verb_answer_rec &a = answers[w];
   if (a.stamp != cache_gen) {
     a.author = author_slot(w);
