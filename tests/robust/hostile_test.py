@@ -75,6 +75,24 @@ class Workdir(unittest.TestCase):
         return subprocess.run([prog(name)] + list(args), cwd=self.dir, capture_output=True,
                               timeout=TIMEOUT, **kw)
 
+    def run_on_full_fs(self, inodes, prepare, qgfc_args):
+        """Runs qgfc QGFC_ARGS with its output directory "full" on a tmpfs of
+        INODES inodes, after the shell command PREPARE; leaves out.txt,
+        rc.txt and ls.txt (the directory listing). Skips where no user
+        namespace can mount one."""
+        if shutil.which("unshare") is None:
+            self.skipTest("no unshare")
+        os.mkdir(self.path("full"))
+        script = ('mount -t tmpfs -o size=1m,nr_inodes=%d none full || exit 77\n'
+                  '%s\n'
+                  '"$0" %s > out.txt\n'
+                  'echo $? > rc.txt\n'
+                  'ls -a full > ls.txt\n') % (inodes, prepare, qgfc_args)
+        r = subprocess.run(["unshare", "-rm", "sh", "-c", script, prog("qgfc")], cwd=self.dir,
+                           capture_output=True, timeout=TIMEOUT)
+        if r.returncode != 0 or not os.path.exists(self.path("rc.txt")):
+            self.skipTest("cannot mount a small file system here: %r" % r.stderr[-200:])
+
 
 # ---------------------------------------------------------------------------
 # Signals and lost output
@@ -212,19 +230,8 @@ class OutputNames(Workdir):
     def test_failed_creation_removes_the_old_game_file(self):
         """No free inode on the output file system: the run fails and the
         old game file of that name goes, as after any failed run."""
-        if shutil.which("unshare") is None:
-            self.skipTest("no unshare")
         self.put("game.agt", SMALL_GAME)
-        os.mkdir(self.path("full"))
-        script = ('mount -t tmpfs -o size=1m,nr_inodes=2 none full || exit 77\n'
-                  'echo old > full/game.qgf\n'
-                  '"$0" -o full/game game > out.txt\n'
-                  'echo $? > rc.txt\n'
-                  'ls -a full > ls.txt\n')
-        r = subprocess.run(["unshare", "-rm", "sh", "-c", script, prog("qgfc")], cwd=self.dir,
-                           capture_output=True, timeout=TIMEOUT)
-        if r.returncode != 0 or not os.path.exists(self.path("rc.txt")):
-            self.skipTest("cannot mount a small file system here: %r" % r.stderr[-200:])
+        self.run_on_full_fs(2, "echo old > full/game.qgf", "-o full/game game")
         self.assertEqual(self.get("rc.txt"), b"1\n")
         self.assertTrue(self.get("out.txt").endswith(
             b"\nFatal error: Cannot open file full/game.qgf: No space left on device.\n"),
@@ -246,18 +253,8 @@ class OutputNames(Workdir):
                 self.assertTrue(self.get(base + ".sym").startswith(b'{\n  "format": '))
                 os.remove(self.path(base + ".qgf"))
                 os.remove(self.path(base + ".sym"))
-        if shutil.which("unshare") is None:
-            self.skipTest("no unshare")
-        os.mkdir(self.path("full"))
-        script = ('mount -t tmpfs -o size=1m,nr_inodes=3 none full || exit 77\n'
-                  'echo old > full/game.qgf; echo old > full/game.sym\n'
-                  '"$0" -q --symbols -o full/game game > out.txt\n'
-                  'echo $? > rc.txt\n'
-                  'ls -a full > ls.txt\n')
-        r = subprocess.run(["unshare", "-rm", "sh", "-c", script, prog("qgfc")], cwd=self.dir,
-                           capture_output=True, timeout=TIMEOUT)
-        if r.returncode != 0 or not os.path.exists(self.path("rc.txt")):
-            self.skipTest("cannot mount a small file system here: %r" % r.stderr[-200:])
+        self.run_on_full_fs(3, "echo old > full/game.qgf; echo old > full/game.sym",
+                            "-q --symbols -o full/game game")
         self.assertEqual(self.get("rc.txt"), b"1\n")
         self.assertEqual(self.get("out.txt"),
                          b"Fatal error: Cannot open file full/game.qgf: No space left on device.\n")
