@@ -129,6 +129,7 @@ bool is_prep(word w) {
   return false;
 }
 
+// p_multiprep -> prep | IN TO | OUT OF
 // "in to" is "into", "out of" is "from".
 static word p_multiprep(word w) {
   if (is_userprep(w)) return w;
@@ -142,6 +143,7 @@ static word p_multiprep(word w) {
   return is_prep(w) ? w : 0;
 }
 
+// p_multiverb -> LIST EXITS | TELL TO | TELL WITH | verb
 // "list exits" is listexit; "tell to" and "tell with" drop their second word.
 static int p_multiverb(int vb) {
   if (vb != VERB_LIST && vb != VERB_TELL) return vb;
@@ -156,7 +158,7 @@ static int p_multiverb(int vb) {
   return vb;
 }
 
-// subroutine[label] or subroutine<digits>
+// p_sub_verb -> subroutine[label] | subroutine<digits>
 static word p_sub_verb() {
   char *start = lineptr;
   char name[40];
@@ -301,6 +303,7 @@ static bool literal_word(word t) {
   return false;
 }
 
+// p_substitution -> $word$
 // $word$ in a RedirectTo header: -word, 0 after an error, -1 pushed back.
 static int p_substitution(char *w, bool redir, bool report_error) {
   if (!redir) {
@@ -332,6 +335,7 @@ static int p_substitution(char *w, bool redir, bool report_error) {
   return r;
 }
 
+// p_obj -> [adjective] noun | [label] | $word$ | ANY | (nothing)
 // Returns an object number, -word for a word taken as written, 0 for none,
 // ANY or an error, -1 for nothing given (nomatch) or a word pushed back.
 static int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
@@ -445,6 +449,7 @@ static void translate_cmd(cmd_rec *cmd) {
   }
 }
 
+// p_actor_before_comma -> object ,
 // The actor named before the comma: 1 for none, 2 for ANYBODY or unknown.
 static int16_t p_actor_before_comma(char *comma) {
   *comma = 0;
@@ -458,7 +463,7 @@ static int16_t p_actor_before_comma(char *comma) {
   return (int16_t)(a == 0 ? 2 : a);
 }
 
-// [actor,] verb [[adj] noun] [prep] [[adj] object]
+// p_cmdhead -> [actor,] verb [[adj] noun] [prep] [[adj] object]
 int p_cmdhead(bool is_redir) {
   if (nextcmd >= last_cmd) {
     reporterror(PASS_2, E_FATAL, "INTERNAL ERROR: More commands in pass 2 than in pass 1.",

@@ -226,6 +226,7 @@ static bool is_inline_msg(int op, int dtype) {
          !is_digit(*lineptr);
 }
 
+// p_normarg -> operand {.[prop]}  (an argument and its property chain)
 // The pass-2 reader behind p_arg. attr_ref: 2 the last reference may be an
 // object flag and belongs to the token, 1 the last property belongs to the
 // token, 0 every reference is pushed.
@@ -259,6 +260,7 @@ static int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *li
   return pass == PASS_2 ? v : 0;
 }
 
+// p_arg -> "text" | lines ... END_<opname> | operand {.[prop]}  (one token argument)
 int32_t p_arg(int op, int argnum, int dtype, int *optype, const char *opname,
               cmd_rec *cmd, int *rip, int *lip) {
   skip_to_arg();
@@ -339,6 +341,7 @@ static bool is_range_token(int t) {
          t == OP_RandomMessage || t == OP_GetNumberInput;
 }
 
+// p_token -> token-name arguments
 // One token t of a body line; true when another token is read from the same
 // line (after NOT and OR).
 static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
@@ -410,7 +413,7 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
   return *lineptr != 0 && t == OP_OR;
 }
 
-// One body line: [sequence id] [NOT] [OR] token arguments
+// p_bodyline -> [sequence id] [NOT] [OR] token arguments
 static void p_bodyline(body_rec *b, cmd_rec *cmd) {
   if (verflag == v_qgf) {
     p_space();

@@ -24,6 +24,7 @@ static descr_ptr **const desc_array[12] = {
     &room_ptr, &help_ptr, &special_ptr, &noun_ptr, &push_ptr, &play_ptr,
     &pull_ptr, &turn_ptr, &text_ptr, &creat_ptr, &talk_ptr, &ask_ptr};
 
+// p_descline -> "text" | text  (one description line; no_quote: the rest of the line)
 // The closing quote is the last end_quote of the text, so an empty quoted
 // text "" is a valid empty line.
 bool p_descline(descr_ptr *dptr, bool no_quote) {
@@ -58,7 +59,7 @@ bool p_descline(descr_ptr *dptr, bool no_quote) {
 static size_t *line_starts = nullptr;
 static size_t starts_cap = 0;
 
-// <keyword> ... lines ... END_<keyword>
+// p_descr -> lines ... END_<keyword>
 // Pass 2 gathers the expanded lines one after another, each with its NUL,
 // in one growing block, and hands them over as a list of lines at the end.
 void p_descr(descr_ptr *dptr, const char *keyword) {
@@ -126,7 +127,7 @@ static descr_ptr *descindex(descr_ptr *dptr, int32_t index) {
   return entry;
 }
 
-// "quoted text" on this line, or a <keyword> section.
+// p_gendescr -> "text" | lines ... END_<keyword>
 void p_gendescr(descr_ptr *dptr, const char *keyword) {
   if (p_descline(dptr, false)) return;
   if (keyword[0] < 'A' || keyword[0] > 'Z') {
@@ -140,7 +141,7 @@ void p_gendescr(descr_ptr *dptr, const char *keyword) {
   r_free(lower);
 }
 
-// ROOM_DESCR [object] ... END_ROOM_DESCR, and the other eleven kinds.
+// p_objdesc -> ROOM_DESCR [object] / lines / END_ROOM_DESCR  (and the other eleven kinds)
 void p_objdesc(int desctype) {
   int otype = 8;
   int16_t first = first_room;
@@ -156,25 +157,25 @@ void p_objdesc(int desctype) {
   p_descr(descindex(*desc_array[desctype], index), desc_name[desctype]);
 }
 
-// MESSAGE n ... END_MESSAGE
+// p_message -> MESSAGE n / lines / END_MESSAGE
 void p_message() {
   int32_t n = p_declare(AGT_MSG);
   p_descr(descindex(msg_ptr, n - 1), "message");
 }
 
-// STANDARD n ... END_STANDARD
+// p_errmsg -> STANDARD n / lines / END_STANDARD
 void p_errmsg() {
   int32_t n = p_declare(AGT_ERR);
   p_descr(descindex(err_ptr, n - 1), "standard");
 }
 
-// QUESTION n text
+// p_question -> QUESTION n text
 void p_question() {
   int32_t n = p_declare(AGT_QUEST);
   p_descline(descindex(quest_ptr, n - 1), true);
 }
 
-// ANSWER n text
+// p_answer -> ANSWER n text
 void p_answer() {
   int32_t n = pass == PASS_2 ? p_prop(AGT_QUEST, "Answer") : -1;
   p_descline(descindex(ans_ptr, n - 1), true);
@@ -212,7 +213,7 @@ static void store_name(char **list, int32_t count, int32_t val, char *s) {
   if (list != nullptr && val >= 1 && val <= count) list[val - 1] = s;
 }
 
-// STRINGS / [label] text / END_STRINGS, and the four file-name lists.
+// p_stringlist -> STRINGS / [label] text / END_STRINGS  (and the four file-name lists)
 void p_stringlist(int dtype) {
   const char *name;
   switch (dtype) {

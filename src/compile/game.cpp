@@ -91,7 +91,7 @@ void version_defaults() {
   }
 }
 
-// VERSION <dialect>
+// p_version -> VERSION word
 static void p_version() {
   static const struct {
     const char *name;
@@ -109,13 +109,14 @@ static void p_version() {
   reporterror(PASS_1, E_WARNING, "Invalid VERSION %s; ignoring.", lineptr);
 }
 
-// CONFIG / option lines / END_CONFIG
+// p_config -> CONFIG / option lines / END_CONFIG
 static void p_config() {
   while (nextline(0, "config"))
     if (!parse_config_line(lineptr, true))
       reporterror(PASS_1, E_WARNING, "Too many words on configurtion line.", nullptr);
 }
 
+// p_directive -> keyword rest-of-line | section
 // One top-level line whose keyword has been read; false for lines that
 // leave just_started alone.
 static bool p_directive(key_type key) {

@@ -19,7 +19,8 @@
 #include "symbol/words.h"
 #include "util/memory.h"
 
-// VERB lines: verb word, then its synonyms. Pass 1 only.
+// p_verb -> VERB / verb synonym ... / END_VERB
+// Each line: a verb word, then its synonyms. Pass 1 only.
 void p_verb() {
   if (verflag == v_qgf) enable_fakespace = 1;
   while (nextline(0, "verb")) {
@@ -40,6 +41,7 @@ void p_verb() {
   enable_fakespace = 0;
 }
 
+// p_sublist -> SUBROUTINES / [label] | number / END_SUBROUTINES
 // One subroutine label or number per line.
 void p_sublist() {
   while (nextline(0, "subroutine")) {
@@ -50,12 +52,14 @@ void p_sublist() {
   }
 }
 
+// p_vocab -> VOCABULARY / verb-menu lines / END_VOCABULARY
 // Verb menu lines; pass 2 only.
 void p_vocab() {
   while (nextline(0, "vocabulary"))
     if (pass == PASS_2) add_verbrec(lineptr, false);
 }
 
+// p_globalnoun -> GLOBAL_NOUNS / noun / END_GLOBAL_NOUNS
 // One global noun per line, the whole line as one word. Pass 1 only.
 void p_globalnoun() {
   while (nextline(0, "global_nouns")) {
@@ -65,6 +69,7 @@ void p_globalnoun() {
   }
 }
 
+// p_flagnoun -> FLAG_NOUNS / [roomflag] noun / END_FLAG_NOUNS
 // A room flag and the noun that stands for it. Pass 1 only.
 void p_flagnoun() {
   while (nextline(0, "flag_nouns")) {
@@ -80,7 +85,8 @@ void p_flagnoun() {
   }
 }
 
-// PREPOSITION word...: every word of the head line. Pass 1 only.
+// p_preplist -> PREPOSITION word ...
+// Every word of the head line. Pass 1 only.
 void p_preplist() {
   if (pass != PASS_1) return;
   while (*lineptr != 0) {
@@ -116,7 +122,8 @@ static int p_objtype() {
   }
 }
 
-// OBJFLAG / PROP kinds...: one label or number per line.
+// p_userattr -> OBJFLAG | PROP kind ... / [label] | number / END_OBJFLAG | END_PROP
+// One label or number per line.
 void p_userattr(int t) {
   if (min_ver < 1) min_ver = 1;
   int mask = 0;

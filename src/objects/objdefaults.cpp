@@ -184,7 +184,7 @@ static bool head_word(const char *word) {
   return qgf::strncasecmp(lineptr, word, (int)strlen(word)) == 0;
 }
 
-// head -> DEFAULT | [CLASS] object [LIKE object | IS-A object | CLEAR]
+// p_objdeclare -> DEFAULT | [CLASS] object [LIKE object | IS-A object | CLEAR]
 int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
                      int32_t **oprop, uint8_t **doflag, int32_t **doprop,
                      bool *ris_a) {

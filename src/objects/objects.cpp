@@ -236,7 +236,7 @@ static void room_line(room_rec *rec, const attr_slices &a) {
   }
 }
 
-// ROOM head / name line / attribute lines / END_ROOM
+// p_room -> ROOM head / name / attributes / END_ROOM
 void p_room() {
   obj_head h = read_head(AGT_ROOM);
   room_rec *rec = static_cast<room_rec *>(h.rec);
@@ -392,7 +392,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
   }
 }
 
-// NOUN head / name / adjective / short description / attributes / END_NOUN
+// p_noun -> NOUN head / name / adjective / short description / attributes / END_NOUN
 void p_noun() {
   obj_head h = read_head(AGT_NOUN);
   noun_rec *rec = static_cast<noun_rec *>(h.rec);
@@ -473,8 +473,8 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
   }
 }
 
-// CREATURE head / name / adjective / short description / attributes /
-// END_CREATURE
+// p_creat -> CREATURE head / name / adjective / short description / attributes /
+//           END_CREATURE
 void p_creat() {
   obj_head h = read_head(AGT_CREAT);
   creat_rec *rec = static_cast<creat_rec *>(h.rec);

@@ -89,8 +89,8 @@ bool p_preproc() {
   }
 }
 
-// #INCLUDE name: the name runs to the next blank, relative to the game's
-// directory.
+// p_include -> #INCLUDE name
+// The name runs to the next blank, relative to the game's directory.
 static void p_include() {
   p_space();
   char *end = lineptr;
@@ -169,7 +169,8 @@ static int match_option() {
   return 0;
 }
 
-// #OPTIONS [control characters]word ...; control characters are / = - + :
+// p_options -> #OPTIONS [control characters]word ...
+// The control characters are / = - + :
 static void p_options() {
   bool warned = false;
   for (;;) {

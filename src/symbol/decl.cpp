@@ -384,8 +384,8 @@ int32_t p_declare(int dtype) {
 // p_dyndeclare -> [label] | number  (a label may be declared in pass 2 too)
 int32_t p_dyndeclare(int dtype) { return p_lookup_label(dtype, true); }
 
-// VARIABLE, FLAG, COUNTER: a number can only come first; later items are
-// labels.
+// p_declare_seq -> [label] | number, [label] ...  (VARIABLE, FLAG, COUNTER)
+// A number can only come first; later items are labels.
 void p_declare_seq(int dtype) {
   while (*lineptr != 0) {
     char *before = lineptr;
@@ -408,7 +408,8 @@ static const declare_type_rec declare_types[] = {
     {"song", AGT_SONG},      {"roomflag", AGT_ROOMFLAG},  {"time", AGT_TIME},     {"stdmsg", AGT_ERR},
     {"exit", AGT_EXIT}};
 
-// LABEL [name] type number: names a number without declaring anything.
+// p_declaration -> LABEL [name] type number
+// Names a number without declaring anything.
 void p_declaration() {
   if (pass != PASS_1) return;
   p_skipjunk(0, PASS_1);

@@ -81,7 +81,8 @@ static void mark_active(symbol_def *sym) {
 /* ---------------------------------------------------------------------- */
 /* #DEFINE and expansion                                                  */
 
-// #DEFINE [label] text: exactly one separating character after the label.
+// p_define -> #DEFINE [label] text
+// Exactly one separating character after the label.
 void p_define() {
   p_skipjunk(0, PASS_1);
   if (*lineptr == 0) {

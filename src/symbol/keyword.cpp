@@ -126,6 +126,7 @@ static bool word_is(const char *key, size_t len) {
   return true;
 }
 
+// p_key -> keyword
 // Text not starting with a word character is kEOL, the empty keyword.
 key_type p_key() {
   p_space();

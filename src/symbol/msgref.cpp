@@ -36,6 +36,7 @@ static int16_t message_in_place(const char *sectname) {
   return create_message(&d);
 }
 
+// p_exit -> [label] | number | "text" | verb | (end of line) lines ... END_<field>
 // Whether lines follow as message text must not depend on which verbs are
 // known, since pass 1 knows only those declared above: so after a word
 // that is not a verb the exit never takes the next lines as its text.

@@ -92,7 +92,7 @@ void recalc_userattr() {
   }
 }
 
-// attr -> [flag] | NOT [flag] | [prop] value
+// p_objattr -> [flag] | NOT [flag] | [prop] value
 bool p_objattr(int t, uint8_t *oflag, int32_t *oprop, bool notflag) {
   p_space();
   if (*lineptr != start_label) {
