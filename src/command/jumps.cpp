@@ -10,7 +10,10 @@
 
 static backpatch_elt *gate_stack, *gate_nextlist;
 static int32_t stack_cap, next_cap;  // allocated entries of the two lists
-int32_t gate_sp, gate_nextcnt, gate_nextjunk;
+// State of the command being compiled.
+static int32_t gate_sp;        // open gates
+static int32_t gate_nextcnt;   // entries of the pending "next" list
+static int32_t gate_nextjunk;  // resolved entries still in that list
 
 constexpr int MAX_SEQ_ID = 9999;
 constexpr int NEXTJUNK_LIMIT = 25;  // resolved entries tolerated in the list

@@ -14,11 +14,6 @@ struct backpatch_elt {
 constexpr int16_t JUMP_START = 0;
 constexpr int16_t JUMP_PAST_END = 32000;
 
-// State of the command being compiled.
-extern int32_t gate_sp;       // open gates
-extern int32_t gate_nextcnt;  // entries of the pending "next" list
-extern int32_t gate_nextjunk; // resolved entries still in that list
-
 // Empties both lists; called at the start of every command.
 void gate_reset();
 // A gate line with this id: its OnFailGoto is instr[ip], its target cell

@@ -17,7 +17,8 @@
 #include "symbol/operand.h"
 #include "util/memory.h"
 
-const int16_t convert_183_status[5] = {64, 0, 4, 3, 1};
+// 1.83 STATUS_LINE value -> statusmode; 64 marks a value without meaning.
+static const int16_t convert_183_status[5] = {64, 0, 4, 3, 1};
 
 // Set at the start of a pass, cleared by the first counted directive.
 static bool just_started;

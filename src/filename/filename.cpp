@@ -16,7 +16,7 @@ const char *const extname[] = {
     ".voc", ".cfg", ".agt", ".dat", ".msg", ".cmd", ".std", "agt.std", ".sym"};
 
 // This host writes directories with "/" only.
-const char *path_sep = "/";
+static const char *path_sep = "/";
 
 bool absolute_path(const char *path) { return path[0] == '/'; }
 

@@ -21,8 +21,6 @@ struct file_context_rec {
 };
 typedef file_context_rec *fc_type;
 
-extern const char *path_sep;
-
 fc_type init_file_context(const char *name, filetype ft);
 fc_type convert_file_context(fc_type fc, filetype ft, const char *name);
 void release_file_context(fc_type *pfc);

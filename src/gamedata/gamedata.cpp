@@ -93,7 +93,9 @@ uint8_t PURE_ROOMTITLE = 2, PURE_TIME = 2, PURE_ANSWER = 2, PURE_ADJ = 2,
         PURE_ALL = 2, PURE_DISAMBIG = 2, PURE_GETHOSTILE = 2,
         PURE_GRAMMAR = 2;
 uint8_t PURE_OBJ_DESC = 1, PURE_SIZE = 1, PURE_SYSMSG = 1, PURE_AFTER = 1,
-        PURE_ERROR = 0, TWO_CYCLE = 0, FORCE_VERSION = 0;
+        PURE_ERROR = 0, TWO_CYCLE = 0;
+// A switch of the set that the game file does not store; nothing reads it.
+[[maybe_unused]] static uint8_t FORCE_VERSION = 0;
 uint8_t verboseflag = 2, irun_mode = 0;
 
 // Process switches.

@@ -102,7 +102,7 @@ slist *synlist = nullptr;
 int16_t *auxsyn = nullptr;
 int16_t *preplist = nullptr;
 uint8_t *verbflag = nullptr;
-words *verblist = nullptr;
+static words *verblist = nullptr;
 word *sub_name = nullptr;
 uint32_t verb_table_edits = 0;
 

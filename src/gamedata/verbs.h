@@ -24,7 +24,6 @@ extern slist *synlist;      // game's synonyms of the verb, into syntbl
 extern int16_t *auxsyn;     // built-in synonym list, into csyntbl
 extern int16_t *preplist;   // built-in preposition list, into csyntbl
 extern uint8_t *verbflag;   // 1 ";" entry, 2 "!" entry, 4 takes an object
-extern words *verblist;
 extern word *sub_name;      // sub_name[n-1]: the word "subroutine<n>"
 // Counts the changes made to synlist and auxsyn entries in place; the
 // verb lookup keeps its answers only while it and the table sizes stay.

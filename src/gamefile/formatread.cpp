@@ -222,7 +222,9 @@ const record_desc_rec rd_verbentry = {fi_verbentry, fd_verbentry, COUNT(fd_verbe
 const record_desc_rec rd_flagrec = {fi_flagrec, fd_flagrec, COUNT(fd_flagrec)};
 const record_desc_rec rd_proprec = {fi_proprec, fd_proprec, COUNT(fd_proprec)};
 
-const int16_t qgf_block_type[QGF_NUM_BLOCKS] = {
+// Element type of a value block (one FLD_* code), or FLD_END for the blocks
+// of records (0 to 9, 27, 32, 33), which use the record tables.
+static const int16_t qgf_block_type[QGF_NUM_BLOCKS] = {
     FLD_END,     FLD_END,     FLD_END,     FLD_END,     FLD_END,
     FLD_END,     FLD_END,     FLD_END,     FLD_END,     FLD_END,
     FLD_TEXTLINE, FLD_CHAR,   FLD_INT16,   FLD_CHAR,    FLD_INT16,
@@ -231,7 +233,8 @@ const int16_t qgf_block_type[QGF_NUM_BLOCKS] = {
     FLD_STRREF,  FLD_STRREF,  FLD_END,     FLD_SLIST,   FLD_SLIST,
     FLD_BYTE,    FLD_INT32,   FLD_END,     FLD_END};
 
-const int8_t qgf_file_order[QGF_NUM_BLOCKS] = {
+// The blocks in file order.
+static const int8_t qgf_file_order[QGF_NUM_BLOCKS] = {
     0,  11, 12, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 13, 14, 15, 16,
     17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
 

@@ -58,14 +58,8 @@ bool field_stored(const field_pos_rec *f, int32_t recsize);
 int32_t field_int(const uint8_t *rec, int32_t recsize, const field_pos_rec *f,
                   int k);
 
-// Element type of a value block (one FLD_* code), or FLD_END for the blocks
-// of records (0 to 9, 27, 32, 33), which use the record tables above.
-extern const int16_t qgf_block_type[QGF_NUM_BLOCKS];
 // The record table of a record block, or null.
 const record_desc_rec *qgf_block_records(int block);
-
-// The blocks in file order.
-extern const int8_t qgf_file_order[QGF_NUM_BLOCKS];
 
 // A game file held whole in memory, with what the verifier decoded from its
 // header, index and game information.

@@ -16,7 +16,14 @@ room_rec default_room;
 noun_rec default_noun;
 creat_rec default_creat;
 
-objtypeinfo typedata[3] = {
+// Per kind (0 room, 1 noun, 2 creature).
+struct objtypeinfo {
+  void *def;       // the author's DEFAULT record
+  void *def0;      // the dialect default record
+  int16_t *first;  // first object number of the kind
+  int32_t size;    // record size
+};
+static objtypeinfo typedata[3] = {
     {&default_room, &default0_room, &first_room, sizeof(room_rec)},
     {&default_noun, &default0_noun, &first_noun, sizeof(noun_rec)},
     {&default_creat, &default0_creat, &first_creat, sizeof(creat_rec)},

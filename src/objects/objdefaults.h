@@ -9,15 +9,6 @@ extern room_rec default_room;
 extern noun_rec default_noun;
 extern creat_rec default_creat;
 
-// Per kind (0 room, 1 noun, 2 creature).
-struct objtypeinfo {
-  void *def;       // the author's DEFAULT record
-  void *def0;      // the dialect default record
-  int16_t *first;  // first object number of the kind
-  int32_t size;    // record size
-};
-extern objtypeinfo typedata[3];
-
 // One flag pair: keyyes stores 1, keyno 0 in the byte field at offset.
 struct attr_map {
   key_type keyyes;

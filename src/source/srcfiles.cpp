@@ -29,7 +29,8 @@ struct filerec {
 static filerec filestack[MAX_SRCFILES];
 int16_t fileptr = 0;
 fc_type game_fc = nullptr;
-int16_t whichfile = 0;
+// 0 .agt or bare name, 1 .dat, 2 .cmd, 3 .msg, 4 standard messages
+static int16_t whichfile = 0;
 
 static genfile currfile = nullptr;
 static uint8_t *filebuff = nullptr;

@@ -9,8 +9,6 @@ constexpr int MAX_SRCFILES = 6;
 
 extern int16_t fileptr;    // open source files; entry fileptr-1 is read
 extern fc_type game_fc;    // main source: base of includes and later parts
-extern int16_t whichfile;  // 0 .agt or bare name, 1 .dat, 2 .cmd, 3 .msg,
-                           // 4 standard messages
 
 bool pushfile(fc_type fc, filetype ext);
 bool popfile();

@@ -18,9 +18,10 @@ static const int NUM_EXITS = 13;
 const int16_t ft_leng[FLD_COUNT] = {0, 2, 2, 4, 4, 1, 2, 0, 8,
                                     4, 2, 26, 4, 4, 81, 1, 1};
 
-const int16_t qgf_version[17] = {0,    0,    1800,  2000,  3200,  3500,
-                                 8200, 8300, 5000,  5050,  5070,  10000,
-                                 10050, 15000, 15500, 16000, 20000};
+// The stored version code per aver.
+static const int16_t qgf_version[17] = {0,    0,    1800,  2000,  3200,  3500,
+                                        8200, 8300, 5000,  5050,  5070,  10000,
+                                        10050, 15000, 15500, 16000, 20000};
 
 uint8_t scramble_byte(uint8_t c) { return c ^ SCRAMBLE_MASK; }
 

@@ -40,7 +40,6 @@ struct file_info {
 };
 
 extern const int16_t ft_leng[FLD_COUNT];    // bytes in the file per code
-extern const int16_t qgf_version[17];       // stored code per aver
 
 // Game text is stored with every byte XOR-ed with one mask, so the same
 // call scrambles and unscrambles.
