@@ -1,7 +1,6 @@
 /*   "arith" : assignment statements compiled into variable and stack tokens   */
 #include "command/arith.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

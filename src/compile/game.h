@@ -1,6 +1,5 @@
 /*   "game" : top-level game parser, one-line directives and dialects   */
 #pragma once
-#include <cstdint>
 
 // Reads the whole source of one pass; returns 0.
 int p_game();

@@ -1,6 +1,5 @@
 /*   "passes" : set-up before, between and after the two passes   */
 #pragma once
-#include <cstdint>
 #include "filename/filename.h"
 
 void init();

@@ -2,7 +2,6 @@
 #include "compile/vocab.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "auxfiles/auxfiles.h"
 #include "diag/diag.h"

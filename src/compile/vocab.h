@@ -1,6 +1,5 @@
 /*   "vocab" : verb, vocabulary, noun-list and user-attribute sections   */
 #pragma once
-#include <cstdint>
 
 void p_verb();
 void p_sublist();

@@ -1,7 +1,6 @@
 /*   "filename" : file types, extensions and file contexts   */
 #include "filename/filename.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 

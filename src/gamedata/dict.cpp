@@ -1,8 +1,6 @@
 /*   "dict" : the word dictionary and its hash table   */
 #include "gamedata/dict.h"
 
-#include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

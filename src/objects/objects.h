@@ -1,6 +1,5 @@
 /*   "objects" : ROOM, NOUN and CREATURE sections   */
 #pragma once
-#include <cstdint>
 
 // Called with lineptr behind the section keyword; return at the section end.
 void p_room();

@@ -1,6 +1,5 @@
 /*   "define" : #DEFINE and the expansion of defines in the source text   */
 #pragma once
-#include <cstdint>
 
 // #DEFINE [label] text, with lineptr behind the directive word.
 void p_define();

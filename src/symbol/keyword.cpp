@@ -1,8 +1,6 @@
 /*   "keyword" : reserved words of the source language and their hash   */
 #include "symbol/keyword.h"
 
-#include <cstring>
-
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "util/memory.h"

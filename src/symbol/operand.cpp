@@ -2,7 +2,6 @@
 #include "symbol/operand.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"

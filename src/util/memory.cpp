@@ -2,7 +2,6 @@
 #include "util/memory.h"
 
 #include <cassert>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
