@@ -6,6 +6,7 @@
 
 #include "diag/diag.h"
 #include "gamedata/verbs.h"
+#include "util/hash.h"
 #include "util/memory.h"
 #include "util/report.h"
 
@@ -36,8 +37,8 @@ int hashfunc(const char *s) {
 }
 
 // The lookup index: every word of hash again, in a table at least twice
-// the number of its words, keyed by a well-mixed 32-bit hash whose low bits
-// pick the slot and whose high 16 bits are stored with the word, so that a
+// the number of its words, keyed by mixed_hash, whose low bits pick the
+// slot and whose high 16 bits are stored with the word, so that a
 // search costs a probe or two and compares texts only on equal tags. The
 // words it holds are exactly those entered into hash since init_hash.
 struct dictindex_rec {
@@ -48,23 +49,11 @@ static dictindex_rec *dindex = nullptr;
 static uint32_t dindex_size = 0;  // a power of two, or 0
 static uint32_t dindex_count = 0;
 
-static uint32_t mixed_hash(const char *s) {
-  uint32_t h = 2166136261u;
-  for (const unsigned char *p = (const unsigned char *)s; *p; p++)
-    h = (h ^ *p) * 16777619u;
-  h ^= h >> 16;
-  h *= 0x85ebca6bu;
-  h ^= h >> 13;
-  h *= 0xc2b2ae35u;
-  h ^= h >> 16;
-  return h;
-}
-
 static void index_put(word w) {
-  uint32_t h = mixed_hash(dict[w]);
-  uint32_t i = h & (dindex_size - 1);
+  uint64_t h = mixed_hash(dict[w]);
+  uint32_t i = (uint32_t)h & (dindex_size - 1);
   while (dindex[i].w != -1) i = (i + 1) & (dindex_size - 1);
-  dindex[i].tag = (uint16_t)(h >> 16);
+  dindex[i].tag = (uint16_t)(h >> 48);
   dindex[i].w = (int16_t)w;
 }
 
@@ -93,9 +82,9 @@ void init_hash() {
 // unique, so it is the one word with this text.
 word search0_dict(const char *s) {
   if (dindex_size == 0) return -1;
-  uint32_t h = mixed_hash(s);
-  uint16_t tag = (uint16_t)(h >> 16);
-  for (uint32_t i = h & (dindex_size - 1); dindex[i].w != -1;
+  uint64_t h = mixed_hash(s);
+  uint16_t tag = (uint16_t)(h >> 48);
+  for (uint32_t i = (uint32_t)h & (dindex_size - 1); dindex[i].w != -1;
        i = (i + 1) & (dindex_size - 1))
     if (dindex[i].tag == tag && strcmp(s, dict[dindex[i].w]) == 0)
       return dindex[i].w;

@@ -3,6 +3,7 @@
 
 #include "source/scanner.h"
 #include "switches/switches.h"
+#include "util/hash.h"
 #include "util/memory.h"
 
 // Indexed by key_type. IllKey's text is never entered, so never matched.
@@ -85,15 +86,12 @@ static constexpr fold_table_rec word_fold = make_fold_table();
 
 // The hash of the word (letters and "_", any case) at s, and its length.
 static uint32_t word_hash(const char *s, size_t *len) {
-  uint32_t h = 2166136261u;
+  uint64_t h = FNV_BASIS;
   size_t n = 0;
   for (uint8_t c; (c = word_fold.fold[static_cast<unsigned char>(s[n])]) != 0; n++)
-    h = (h ^ c) * 16777619u;
+    h = fnv_step(h, c);
   *len = n;
-  h ^= h >> 15;
-  h *= 0x2c1b3c6du;
-  h ^= h >> 12;
-  return h;
+  return static_cast<uint32_t>(hash_mix(h));
 }
 
 // Linear probing; 191 words in 256 slots, so every probe ends.

@@ -7,6 +7,7 @@
 #include "gamedata/gamedata.h"
 #include "switches/switches.h"
 #include "util/chars.h"
+#include "util/hash.h"
 #include "util/memory.h"
 
 symbol_def *hashsym[SYM_BUCKETS];
@@ -55,28 +56,6 @@ static void remember(symbol_def *sym, uint64_t h) {
   last_found.nocase = label_case;
 }
 
-static const uint64_t FNV_BASIS = 14695981039346656037ull;
-
-static uint64_t fnv_step(uint64_t h, unsigned char c) {
-  return (h ^ c) * 1099511628211ull;
-}
-
-static uint64_t mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdull;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ull;
-  h ^= h >> 33;
-  return h;
-}
-
-static uint64_t name_hash(const char *name) {
-  uint64_t h = FNV_BASIS;
-  for (const unsigned char *p = (const unsigned char *)name; *p; p++)
-    h = fnv_step(h, *p);
-  return mix(h);
-}
-
 // The hash of the normal form of s, without building it.
 static uint64_t normal_hash(const char *s) {
   uint64_t h = FNV_BASIS;
@@ -86,13 +65,13 @@ static uint64_t normal_hash(const char *s) {
       for (const unsigned char *p = start; *p; p++) h = fnv_step(h, lower_table.low[*p]);
     else
       for (const unsigned char *p = start; *p; p++) h = fnv_step(h, *p);
-    return mix(h);
+    return hash_mix(h);
   }
   for (const unsigned char *p = start; *p; p++) {
     if (!kept(*p, p == start ? 0 : p[-1], p == start)) continue;
     h = fnv_step(h, label_case ? lower(*p) : *p);
   }
-  return mix(h);
+  return hash_mix(h);
 }
 
 static void index_put(symbol_def *sym, uint64_t h) {
@@ -116,7 +95,7 @@ static void index_add(symbol_def *sym) {
     r_free(old);
     last_found.sym = nullptr;
   }
-  index_put(sym, name_hash(sym->name));
+  index_put(sym, mixed_hash(sym->name));
   index_used++;
   size_t len = strlen(sym->name);
   if (len > longest_name) longest_name = len;
@@ -225,7 +204,7 @@ static bool plain_hash(const char *s, size_t n, uint64_t *hash) {
       h = fnv_step(h, *p);
     }
   }
-  *hash = mix(h);
+  *hash = hash_mix(h);
   return true;
 }
 
