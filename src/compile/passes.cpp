@@ -180,7 +180,6 @@ static void print_range(const char *kind, int16_t first, int16_t last) {
 
 void gameinit() {
   if (implicit_two_cycle) TWO_CYCLE = 1;
-  exitmsg_base = 1000;
 
   if (first_room != 0 && first_noun != 0 && first_creat != 0)
     numbered_layout();

@@ -267,7 +267,6 @@ void init_gamedata() {
   verflag = v_default;
 
   game_sig = 0;
-  vm_size = 0;
   static_str = nullptr;
   strptr = ss_size = 0;
   sub_name = nullptr;

@@ -240,9 +240,6 @@ void reinit_dict() {
   verbflag = (uint8_t *)rmalloc_table((size_t)ncodes);
   memset(auxsyn, 0, (size_t)ncodes * sizeof(int16_t));
   memset(preplist, 0, (size_t)ncodes * sizeof(int16_t));
-  r_free(auxcomb);
-  auxcomb = nullptr;
-  num_auxcomb = 0;
   init0_dict();
   memset(verbflag, 0, (size_t)ncodes);
 
@@ -268,6 +265,4 @@ void reinit_dict() {
   }
   no_syn = 0;
   verb_table_edits++;
-  r_free(verblist);
-  verblist = nullptr;
 }

@@ -35,6 +35,8 @@ extern int32_t num_comb;
 extern slist *auxcomb;
 extern int32_t num_auxcomb;
 
+// init_dict frees and clears the vocabulary tables; reinit_dict, called
+// right after it, builds the built-in vocabulary into them.
 void init_dict();
 void reinit_dict();
 void addsyn(word w);  // 0 ignored, -1 ends the list
