@@ -143,7 +143,7 @@ static word p_multiprep(word w) {
   return is_prep(w) ? w : 0;
 }
 
-// p_multiverb -> LIST EXITS | TELL TO | TELL WITH | verb
+// p_multiverb -> LIST EXIT[S] | TELL TO | TELL WITH | verb
 // "list exits" is listexit; "tell to" and "tell with" drop their second word.
 static int p_multiverb(int vb) {
   if (vb != VERB_LIST && vb != VERB_TELL) return vb;
