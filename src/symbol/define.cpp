@@ -94,6 +94,7 @@ void p_define() {
     if (*lineptr != 0) scan_skip(1);
     sym->value.s = rstrdup(lineptr);
     sym->dtype = AGT_DEFINE;
+    note_define_name(sym->name);
     sym->usecnt = 0;
     return;
   }
@@ -184,6 +185,8 @@ static char *expand_label_at(char **ptr, char *end, int depth) {
     return nullptr;
   }
   if (**ptr != start_label) return nullptr;
+  // The lookup counts a use only in pass 2.
+  if (pass != PASS_2 && !may_name_define(*ptr + 1)) return nullptr;
   char *save = *ptr;
   symbol_def *sym = scan_label_at(ptr, end, false);
   if (sym != nullptr && sym->dtype == AGT_DEFINE && is_active(sym)) {
