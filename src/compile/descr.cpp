@@ -57,9 +57,11 @@ bool p_descline(descr_ptr *dptr, bool no_quote) {
 // section, grown to the longest one.
 static size_t *line_starts = nullptr;
 static size_t starts_cap = 0;
-// The block itself, kept the same way.
+// The block itself, kept the same way while it is small: a large one is
+// given back, so that one long section does not hold memory to the end.
 static char *descr_text = nullptr;
 static size_t descr_cap = 0;
+static const size_t KEPT_TEXT = 16384;
 
 // <keyword> ... lines ... END_<keyword>
 // Pass 2 gathers the expanded lines one after another, each with its NUL,
@@ -97,6 +99,11 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
   lines[count] = nullptr;
   if (dptr != nullptr) put_descr(dptr, lines);
   r_free(lines);
+  if (descr_cap > KEPT_TEXT) {
+    r_free(descr_text);
+    descr_text = nullptr;
+    descr_cap = 0;
+  }
 }
 
 // Entries of each description table; 0 for a table that does not exist.
