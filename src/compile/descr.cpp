@@ -58,13 +58,18 @@ bool p_descline(descr_ptr *dptr, bool no_quote) {
 // section, grown to the longest one.
 static size_t *line_starts = nullptr;
 static size_t starts_cap = 0;
+// The block itself, kept the same way while it is small: a large one is
+// given back, so that one long section does not hold memory to the end.
+static char *descr_text = nullptr;
+static size_t descr_cap = 0;
+static const size_t KEPT_TEXT = 16384;
 
 // p_descr -> lines ... END_<keyword>
 // Pass 2 gathers the expanded lines one after another, each with its NUL,
 // in one growing block, and hands them over as a list of lines at the end.
 void p_descr(descr_ptr *dptr, const char *keyword) {
-  char *text = nullptr;
-  size_t used = 0, cap = 0, count = 0;
+  char *text = descr_text;
+  size_t used = 0, cap = descr_cap, count = 0;
   set_section_class(1);
   while (nextline(1, keyword)) {
     if (pass != PASS_2) continue;
@@ -77,6 +82,8 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
       cap = cap == 0 ? 256 : cap;
       while (used + len > cap) cap *= 2;
       text = (char *)rrealloc_table(text, cap);
+      descr_text = text;
+      descr_cap = cap;
     }
     memcpy(text + used, src, len);
     if (count == starts_cap) {
@@ -93,7 +100,11 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
   lines[count] = nullptr;
   if (dptr != nullptr) put_descr(dptr, lines);
   r_free(lines);
-  if (text != nullptr) r_free(text);
+  if (descr_cap > KEPT_TEXT) {
+    r_free(descr_text);
+    descr_text = nullptr;
+    descr_cap = 0;
+  }
 }
 
 // Entries of each description table; 0 for a table that does not exist.

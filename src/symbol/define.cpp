@@ -95,6 +95,7 @@ void p_define() {
     if (*lineptr != 0) scan_skip(1);
     sym->value.s = rstrdup(lineptr);
     sym->dtype = AGT_DEFINE;
+    note_define_name(sym->name);
     sym->usecnt = 0;
     return;
   }
@@ -111,7 +112,7 @@ void p_define() {
   scan_to(pos);
 }
 
-static char *expand_label_at(char **ptr, char *end, int depth);
+static char *expand_label_at(char **ptr, char *end, int depth, bool *owned);
 
 // The expansion of src, or null while nothing in it is replaced: the copy
 // is made at the first define that the text names.
@@ -119,6 +120,7 @@ static char *expand_if_needed(char *src, int depth) {
   if (depth == 0) replacements = 0;
   char *buf = nullptr;
   size_t cap = 0, n = 0;
+  size_t room = 0;  // bytes allocated for buf: cap or more
   char *pos = src;
   // The end of the label at pos is the first end_label behind it; it is
   // searched again only once pos has passed it, so a run of label starts
@@ -138,7 +140,8 @@ static char *expand_if_needed(char *src, int depth) {
     if (buf != nullptr) memcpy(buf + n, pos, (size_t)(label - pos));
     n += (size_t)(label - pos);
     pos = label;
-    char *text = expand_label_at(&pos, ends.behind(pos), depth + 1);
+    bool owned = false;
+    char *text = expand_label_at(&pos, ends.behind(pos), depth + 1, &owned);
     if (text == nullptr) {
       if (buf != nullptr) buf[n] = *pos;
       n++;
@@ -146,7 +149,7 @@ static char *expand_if_needed(char *src, int depth) {
       continue;
     }
     if (buf == nullptr) {
-      cap = n + strlen(label) + 1;
+      cap = room = n + strlen(label) + 1;
       buf = (char *)rmalloc_table(cap);
       memcpy(buf, src, n);
     }
@@ -155,11 +158,17 @@ static char *expand_if_needed(char *src, int depth) {
       cap += tlen - llen;
       if (cap > MAX_EXPANSION)
         reporterror(PASS_1, E_FATAL, "#DEFINE expansion too long.", nullptr);
-      buf = (char *)rrealloc_table(buf, cap);
+      // Grown by at least half, so that a line of many uses is not copied
+      // once per use; never beyond the longest expansion allowed.
+      if (cap > room) {
+        room = room + room / 2 > cap ? room + room / 2 : cap;
+        if (room > MAX_EXPANSION) room = MAX_EXPANSION;
+        buf = (char *)rrealloc_table(buf, room);
+      }
     }
     memcpy(buf + n, text, tlen);
     n += tlen;
-    r_free(text);
+    if (owned) r_free(text);
   }
   if (buf != nullptr) buf[n] = 0;
   return buf;
@@ -175,16 +184,22 @@ char *expand_line_changed(char *src) { return expand_if_needed(src, 0); }
 // The expansion of the active define at *ptr, with *ptr moved behind it;
 // NULL (and *ptr unchanged) for anything else.
 static char *expand_label(char **ptr, int depth) {
-  if (**ptr != start_label) return expand_label_at(ptr, nullptr, depth);
-  return expand_label_at(ptr, strchr(*ptr + 1, end_label), depth);
+  bool owned = false;
+  char *end = **ptr == start_label ? strchr(*ptr + 1, end_label) : nullptr;
+  char *text = expand_label_at(ptr, end, depth, &owned);
+  return text != nullptr && !owned ? rstrdup(text) : text;
 }
 
-static char *expand_label_at(char **ptr, char *end, int depth) {
+// As expand_label, with the end of the label given; the result is the
+// define's own text (owned false) when nothing in it is replaced.
+static char *expand_label_at(char **ptr, char *end, int depth, bool *owned) {
   if (depth > MAX_DEPTH) {
     reporterror(PASS_1, E_FATAL, "#DEFINE expansion depth exceeded.", nullptr);
     return nullptr;
   }
   if (**ptr != start_label) return nullptr;
+  // The lookup counts a use only in pass 2.
+  if (pass != PASS_2 && !may_name_define(*ptr + 1)) return nullptr;
   char *save = *ptr;
   symbol_def *sym = scan_label_at(ptr, end, false);
   if (sym != nullptr && sym->dtype == AGT_DEFINE && is_active(sym)) {
@@ -195,7 +210,9 @@ static char *expand_label_at(char **ptr, char *end, int depth) {
       reporterror(PASS_1, E_FATAL, "#DEFINE expansion of one line exceeds %s replacements.",
                   limit);
     }
-    return expand_line(sym->value.s, depth);
+    char *text = expand_if_needed(sym->value.s, depth);
+    *owned = text != nullptr;
+    return text != nullptr ? text : sym->value.s;
   }
   *ptr = save;
   return nullptr;

@@ -1,7 +1,6 @@
 /*   "replace" : replacement codes and the static string area   */
 #include "symbol/replace.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "diag/diag.h"
@@ -66,6 +65,19 @@ static bool code_value(const symbol_def *sym, int32_t *v) {
   return false;
 }
 
+// The decimal digits of v (0 <= v < 32767) at out, without a NUL; their
+// count.
+static size_t put_decimal(char *out, int32_t v) {
+  char digits[5];
+  size_t k = 0;
+  do {
+    digits[k++] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (size_t i = 0; i < k; i++) out[i] = digits[k - 1 - i];
+  return k;
+}
+
 char *expand_descr(char *s) {
   size_t len = 0, labels = 0;
   for (const char *p = s; *p != 0; p++, len++)
@@ -87,7 +99,7 @@ char *expand_descr(char *s) {
       if (sym != nullptr) {
         if (*after != *code) mismatch_error(*code);
         else if (validate_replacecode(code, sym) && code_value(sym, &v)) {
-          n += (size_t)snprintf(buf + n, cap - n, "%d", (int)v);
+          n += put_decimal(buf + n, v);
           pos = after;
           continue;
         }

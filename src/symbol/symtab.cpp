@@ -230,6 +230,31 @@ symbol_def *symsearch(const char *name) {
   return nullptr;
 }
 
+// The characters that can open the name of a define, under any label
+// settings: the first character of its normal form and every byte that
+// folds to it. Marks are only added (a stale one costs a lookup, no more),
+// so a label that a define could match is never passed over.
+static bool define_start[256];
+static bool define_unnamed;  // a define with an empty name: any label may match
+
+void note_define_name(const char *name) {
+  unsigned char first = (unsigned char)name[0];
+  if (first == 0) {
+    define_unnamed = true;
+    return;
+  }
+  for (int c = 0; c < 256; c++)
+    if (c == first || lower_table.low[c] == first) define_start[c] = true;
+}
+
+bool may_name_define(const char *s) {
+  if (define_unnamed) return true;
+  const unsigned char *p = (const unsigned char *)s;
+  if (label_whitespace)
+    while (is_blank(*p)) p++;
+  return define_start[*p];
+}
+
 bool add_symbol(symbol_def *newsym) {
   if (symsearch(newsym->name) != nullptr) {
     reporterror(PASS_1, E_ERROR, "Label [%s] defined twice.", newsym->name);
@@ -243,6 +268,7 @@ bool add_symbol(symbol_def *newsym) {
   hashsym[h] = newsym;
   index_add(newsym);
   remember(newsym, normal_hash(newsym->name));
+  if (newsym->dtype == AGT_DEFINE) note_define_name(newsym->name);
   return true;
 }
 

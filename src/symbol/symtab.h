@@ -52,6 +52,11 @@ symbol_def *symsearch(const char *name);
 // Enters newsym; false when the label is already declared (then the caller
 // still owns newsym).
 bool add_symbol(symbol_def *newsym);
+// A define record's dtype may be set after add_symbol: its name is noted
+// then. may_name_define(s) is false only when the label text s (behind its
+// start) can match no define's name.
+void note_define_name(const char *name);
+bool may_name_define(const char *s);
 void update_symtable();
 void dump_symbol();
 void verify_label_use();

@@ -166,6 +166,30 @@ TEST_F(DefineText, DefineIsActiveFromItsLineInEachPass) {
   EXPECT_EQ(expand(line0, "[greet]", &out), "[greet]");
 }
 
+// Before pass 2 the scan asks only about labels that could name a define:
+// one written in another case, behind blanks that the whitespace rule
+// drops, or a define without a name, must still be found.
+TEST_F(DefineText, DefinesFoundUnderEveryLabelSetting) {
+  pass = 1;
+  label_whitespace = 1;
+  add_define("Hero", "Sir");
+  set_line(" [Knight] Dame");
+  p_define();
+  std::string out;
+  const struct {
+    const char *text, *want;
+  } cases[] = {
+      {"[HERO] and [hero]", "Sir and Sir"},
+      {"[  hEro] [ knight ]", "Sir [ knight ]"},
+      {"[knight] [KNIGHT] [ Knight]", "Dame Dame Dame"},
+      {"[heroes] [her] []", "[heroes] [her] []"},
+  };
+  for (auto &c : cases) EXPECT_EQ(expand(line0, c.text, &out), c.want) << c.text;
+  add_define("", "none");
+  EXPECT_EQ(expand(line0, "[] [ ] [hero]", &out), "none none Sir");
+  EXPECT_EQ(out, "");
+}
+
 // Runs of label starts: each start's label runs to the first end behind it,
 // so "[[d]" holds the label "[d" and then "d". Names may hold a start too.
 TEST_F(DefineText, RunsOfLabelStarts) {
