@@ -36,15 +36,16 @@ static int32_t line_no = 0;
 static int16_t line_pass = 0;
 static int32_t line_printed = 0, line_left_out = 0;
 
-// Prints text, cut after TEXT_CAP characters with a mark saying so.
-static void put_cut(FILE *out, const char *text) {
+// Room for a cut text: TEXT_CAP characters and the mark.
+typedef char cut_buf[TEXT_CAP + 64];
+
+// text, or its first TEXT_CAP characters with a mark saying so, in buf.
+static const char *cut_text(const char *text, cut_buf buf) {
   size_t n = strlen(text);
-  if (n <= TEXT_CAP) {
-    fputs(text, out);
-    return;
-  }
-  fwrite(text, 1, TEXT_CAP, out);
-  fprintf(out, " [cut: %zu more characters]", n - TEXT_CAP);
+  if (n <= TEXT_CAP) return text;
+  memcpy(buf, text, TEXT_CAP);
+  snprintf(buf + TEXT_CAP, sizeof(cut_buf) - TEXT_CAP, " [cut: %zu more characters]", n - TEXT_CAP);
+  return buf;
 }
 
 static FILE *diag_stream() {
@@ -117,18 +118,12 @@ void reporterror(int epass, int elev, const char *fmt, const char *s) {
     if (elev == E_FATAL) flush_left_out();
     put_head(out, elev, file, lineno);
     // An argument is part of the line at most: cut it like the line.
-    char cut[TEXT_CAP + 64];
-    if (s != nullptr && strlen(s) > TEXT_CAP) {
-      memcpy(cut, s, TEXT_CAP);
-      snprintf(cut + TEXT_CAP, sizeof cut - TEXT_CAP, " [cut: %zu more characters]",
-               strlen(s) - TEXT_CAP);
-      s = cut;
-    }
-    fprintf(out, fmt, s);
+    cut_buf cut;
+    fprintf(out, fmt, s != nullptr ? cut_text(s, cut) : s);
     fputc('\n', out);
     if (litline != nullptr) {
       fputs(gnu_form ? "    " : " >> ", out);
-      put_cut(out, litline);
+      fputs(cut_text(litline, cut), out);
       fputc('\n', out);
     }
   }

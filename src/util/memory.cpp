@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/chars.h"
 #include "util/host.h"
 #include "util/report.h"
 
@@ -120,15 +121,12 @@ char *concdup(const char *s1, const char *s2) {
 }
 
 namespace qgf {
-// The compiler runs in the C locale, where tolower maps only A..Z.
-static int ascii_lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
 int strncasecmp(const char *s1, const char *s2, int n) {
   int i = 0;
   int c1 = 0, c2 = 0;
   for (; i < n; i++) {
-    c1 = ascii_lower(static_cast<unsigned char>(s1[i]));
-    c2 = ascii_lower(static_cast<unsigned char>(s2[i]));
+    c1 = lower(static_cast<unsigned char>(s1[i]));
+    c2 = lower(static_cast<unsigned char>(s2[i]));
     if (c1 != c2 || s1[i] == '\0') break;
   }
   if (i == n || c1 == c2) return 0;
