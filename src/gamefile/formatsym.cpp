@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "symbol/symtab.h"
+#include "util/hash.h"
 
 const char *const symfile_format = "qgfc symbols";
 
@@ -43,6 +44,6 @@ int sym_kind_code(const char *name) {
 }
 
 uint64_t qgf_digest(uint64_t h, const uint8_t *data, size_t len) {
-  for (size_t i = 0; i < len; i++) h = (h ^ data[i]) * 1099511628211ull;
+  for (size_t i = 0; i < len; i++) h = fnv_step(h, data[i]);
   return h;
 }

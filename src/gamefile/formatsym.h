@@ -17,7 +17,6 @@ int sym_kind_code(const char *name);
 
 // The digest that ties a symbol file to the very bytes of its game file
 // (the game's signature is a 16-bit sum that other games share): FNV-1a
-// over the file, 64 bits. Start with QGF_DIGEST_BASIS and feed the bytes in
-// order, in as many pieces as convenient.
-constexpr uint64_t QGF_DIGEST_BASIS = 14695981039346656037ull;
+// over the file, 64 bits, unmixed. Start with FNV_BASIS (util/hash.h) and
+// feed the bytes in order, in as many pieces as convenient.
 uint64_t qgf_digest(uint64_t h, const uint8_t *data, size_t len);

@@ -12,6 +12,7 @@
 #include "gamedata/gamedata.h"
 #include "gamefile/formatsym.h"
 #include "symbol/symtab.h"
+#include "util/hash.h"
 #include "util/memory.h"
 #include "util/report.h"
 
@@ -83,7 +84,7 @@ static bool game_digest(fc_type fc, int64_t *size, uint64_t *digest) {
   r_free(name);
   if (g == nullptr) return false;
   static uint8_t buf[65536];
-  uint64_t h = QGF_DIGEST_BASIS;
+  uint64_t h = FNV_BASIS;
   int64_t total = 0;
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, g)) > 0) {

@@ -12,6 +12,7 @@
 
 #include "gamefile/formatsym.h"
 #include "symbol/symtab.h"
+#include "util/hash.h"
 #include "util/memory.h"
 
 // One label: the class of numbers it names (1 objects, 64 variables, else
@@ -386,7 +387,7 @@ bool sym_load(const char *name, bool named, const qgf_image_rec *img) {
   r_free(sf.format);
   char digest[17];
   snprintf(digest, sizeof digest, "%016llx",
-           (unsigned long long)qgf_digest(QGF_DIGEST_BASIS, img->data, (size_t)img->size));
+           (unsigned long long)qgf_digest(FNV_BASIS, img->data, (size_t)img->size));
   // The compiler always writes the digest; a file written by hand may
   // leave it out and is then matched by signature and ranges alone.
   bool same_file = sf.game_digest == nullptr ||
