@@ -206,7 +206,7 @@ static void object_show(int32_t v, char *buf, size_t size) {
   } else {
     snprintf(buf, size, "%d", v);
   }
-  add_label(buf, size, 1, v);
+  add_label(buf, size, AGT_ANY_OBJECT, v);
 }
 
 // A description: its place in the text block and its lines.
@@ -279,8 +279,8 @@ static void exit_show(int32_t e, char *buf, size_t size) {
 // The label of an exit's target: a room or a message; none for a verb.
 static const char *exit_label(int32_t e) {
   if (e <= 0) return nullptr;
-  if (e >= gimg->exitmsg_base) return sym_label(131, e - gimg->exitmsg_base);
-  return sym_label(1, e);
+  if (e >= gimg->exitmsg_base) return sym_label(AGT_MSG, e - gimg->exitmsg_base);
+  return sym_label(AGT_ANY_OBJECT, e);
 }
 
 // Number of the dummy verb a canonical verb word names ("dummy_verbN"), or 0.
@@ -321,7 +321,7 @@ static void actor_show(int32_t actor, char *buf, size_t size) {
       snprintf(who, sizeof who, "not a creature");
   }
   snprintf(buf, size, "%d (%s%s)", actor, actor < 0 ? "REDIRECT, " : "", who);
-  if (a > 2) add_label(buf, size, 1, a);
+  if (a > 2) add_label(buf, size, AGT_ANY_OBJECT, a);
 }
 
 // The type of the number in a plain field of an object record that names
@@ -447,9 +447,9 @@ static void record_symbols(node_rec *parent, int block, int32_t i) {
       else
         nd_free(exits);
     } else if (block == QB_CMDHEAD && strcmp(d->name, "actor") == 0) {
-      if (v < -2 || v > 2) label_member(syms, d->name, 1, v < 0 ? -v : v);
+      if (v < -2 || v > 2) label_member(syms, d->name, AGT_ANY_OBJECT, v < 0 ? -v : v);
     } else if (d->kind == FK_OBJECT || (block == QB_ROOM && strcmp(d->name, "light") == 0)) {
-      if (d->kind == FK_OBJECT || v > 1) label_member(syms, d->name, 1, v);
+      if (d->kind == FK_OBJECT || v > 1) label_member(syms, d->name, AGT_ANY_OBJECT, v);
     } else if (p->ftype != FLD_DESCR && p->ftype != FLD_SLIST && p->ftype != FLD_STRREF) {
       int type = object_field_type(block, d->name);
       if (type != 0) label_member(syms, d->name, type, v);
@@ -547,11 +547,11 @@ static void dump_objects(node_rec *root, int kind) {
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", gimg->first[kind] + i);
     nd_str(o, "label", name, static_cast<int32_t>(strlen(name)));
-    label_member(o, "symbol", 1, gimg->first[kind] + i);
+    label_member(o, "symbol", AGT_ANY_OBJECT, gimg->first[kind] + i);
     char head[300];
     snprintf(head, sizeof head, "%s %d%s%s", items[kind], gimg->first[kind] + i,
              name[0] ? ": " : "", name);
-    add_label(head, sizeof head, 1, gimg->first[kind] + i);
+    add_label(head, sizeof head, AGT_ANY_OBJECT, gimg->first[kind] + i);
     nd_textf(o, "%s", head);
     record_fields(nd_object(o, "fields"), block, i);
   }

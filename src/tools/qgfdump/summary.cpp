@@ -60,7 +60,7 @@ static node_rec *object_list(node_rec *parent, const char *key, const char *head
     dump_object_show(items[i], show, sizeof show);
     node_rec *o = nd_object(l, nullptr);
     nd_int(o, "number", items[i]);
-    const char *lab = sym_label(1, items[i]);
+    const char *lab = sym_label(AGT_ANY_OBJECT, items[i]);
     if (lab != nullptr) nd_str(o, "symbol", lab, static_cast<int32_t>(strlen(lab)));
     nd_textf(o, "%s", show);
   }
