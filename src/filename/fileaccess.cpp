@@ -81,13 +81,15 @@ genfile findread_named(fc_type fc, filetype ft, char **opened) {
 
 genfile findread(fc_type fc, filetype ft) { return findread_named(fc, ft, nullptr); }
 
-// "Cannot open file <name>: <reason>." as a new block.
-static char *open_error(const char *name, int err) {
-  const char *reason = err == NOT_REGULAR ? "Not a regular file" : strerror(err);
-  size_t size = strlen(name) + strlen(reason) + 22;
+char *file_error(const char *action, const char *name, const char *reason) {
+  size_t size = strlen(action) + strlen(name) + strlen(reason) + 17;
   char *msg = static_cast<char *>(rmalloc_table(size));
-  snprintf(msg, size, "Cannot open file %s: %s.", name, reason);
+  snprintf(msg, size, "Cannot %s file %s: %s.", action, name, reason);
   return msg;
+}
+
+static char *open_error(const char *name, int err) {
+  return file_error("open", name, err == NOT_REGULAR ? "Not a regular file" : strerror(err));
 }
 
 genfile readopen(fc_type fc, filetype ft, char **errstr) {
@@ -270,10 +272,7 @@ void writeclose(genfile f, file_id_type fileid) {
   pending_output[0] = '\0';
   if (err != 0) {
     unlink(tmp);
-    const char *reason = strerror(err);
-    size_t size = strlen(fileid) + strlen(reason) + 23;
-    char *msg = static_cast<char *>(rmalloc_table(size));
-    snprintf(msg, size, "Cannot write file %s: %s.", fileid, reason);
+    char *msg = file_error("write", fileid, strerror(err));
     r_free(fileid);
     fatal(msg);
   }

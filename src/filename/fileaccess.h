@@ -20,6 +20,8 @@ int read_names(fc_type fc, filetype ft, char *names[2]);
 // findread that also gives the name that opened (a new block) in *opened.
 genfile findread_named(fc_type fc, filetype ft, char **opened);
 genfile readopen(fc_type fc, filetype ft, char **errstr);
+// "Cannot <action> file <name>: <reason>." as a new block.
+char *file_error(const char *action, const char *name, const char *reason);
 // Output files are complete or absent under their own name: writeopen
 // creates a temporary file beside it, writeclose moves it into place (and
 // ends the run when that fails), binremove removes it.

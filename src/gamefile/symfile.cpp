@@ -137,10 +137,7 @@ void symfile_write(fc_type fc) {
   uint64_t digest;
   if (!game_digest(fc, &size, &digest)) {
     char *name = assemble_filename(fc->path, fc->shortname, extname[fQGF]);
-    const char *reason = strerror(errno != 0 ? errno : EIO);
-    size_t len = strlen(name) + strlen(reason) + 22;
-    char *msg = (char *)rmalloc_table(len);
-    snprintf(msg, len, "Cannot read file %s: %s.", name, reason);
+    char *msg = file_error("read", name, strerror(errno != 0 ? errno : EIO));
     r_free(name);
     fatal(msg);
   }
@@ -151,11 +148,7 @@ void symfile_write(fc_type fc) {
   }
   write_contents(f, fc, size, digest);
   if (ferror(f) != 0) {
-    int e = errno != 0 ? errno : EIO;
-    const char *reason = strerror(e);
-    size_t size = strlen(id) + strlen(reason) + 23;
-    char *msg = (char *)rmalloc_table(size);
-    snprintf(msg, size, "Cannot write file %s: %s.", id, reason);
+    char *msg = file_error("write", id, strerror(errno != 0 ? errno : EIO));
     binremove(f, id);
     fatal(msg);
   }

@@ -139,11 +139,7 @@ uint8_t *bw_getbuff(int32_t index) {
 // the file).
 static void write_out(const void *buff, int32_t recsize, int32_t recnum) {
   if (binwrite(bfile, buff, recsize, recnum, false)) return;
-  const char *reason = strerror(errno);
-  size_t size = strlen(bw_fileid) + strlen(reason) + 23;
-  char *msg = static_cast<char *>(rmalloc_table(size));
-  snprintf(msg, size, "Cannot write file %s: %s.", bw_fileid, reason);
-  fatal(msg);
+  fatal(file_error("write", bw_fileid, strerror(errno)));
 }
 
 void bw_flush() {
