@@ -71,13 +71,23 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
   char *text = descr_text;
   size_t used = 0, cap = descr_cap, count = 0;
   set_section_class(1);
-  while (nextline(1, keyword)) {
-    if (pass != PASS_2) continue;
-    char *expanded = line_may_hold_label() && strchr(line, start_label) != nullptr
-                         ? expand_descr(line)
-                         : nullptr;
-    const char *src = expanded != nullptr ? expanded : line;
-    size_t len = strlen(src) + 1;
+  for (;;) {
+    const char *src;
+    char *expanded = nullptr;
+    size_t len;
+    int32_t plain_len;
+    // Most lines are plain text: taken straight from the source block.
+    if (take_plain_descline(&src, &plain_len)) {
+      if (pass != PASS_2) continue;
+      len = static_cast<size_t>(plain_len) + 1;
+    } else {
+      if (!nextline(1, keyword)) break;
+      if (pass != PASS_2) continue;
+      if (line_may_hold_label() && strchr(line, start_label) != nullptr)
+        expanded = expand_descr(line);
+      src = expanded != nullptr ? expanded : line;
+      len = strlen(src) + 1;
+    }
     if (used + len > cap) {
       cap = cap == 0 ? 256 : cap;
       while (used + len > cap) cap *= 2;

@@ -252,6 +252,17 @@ bool binwrite(genfile f, const void *buff, int32_t recsize, int32_t recnum,
   return true;
 }
 
+// Starts the disk writes of what is written so far without waiting for
+// them, so that the fsync of writeclose has less left to wait for.
+void start_writeback(genfile f) {
+  assert(f != nullptr);
+#ifdef SYNC_FILE_RANGE_WRITE
+  sync_file_range(fileno(f), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)f;
+#endif
+}
+
 void readclose(genfile f) {
   assert(f != nullptr);
   if (fclose(f) != 0) fatal(strerror(errno));

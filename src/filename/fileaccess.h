@@ -38,6 +38,8 @@ bool binread(genfile f, void *buff, int32_t recsize, int32_t recnum,
              char **errstr);
 bool binwrite(genfile f, const void *buff, int32_t recsize, int32_t recnum,
               bool ferr);
+// Asks the system to begin writing f's data to disk now (where it can).
+void start_writeback(genfile f);
 void readclose(genfile f);
 void writeclose(genfile f, file_id_type fileid);
 void binremove(genfile f, file_id_type fileid);

@@ -259,11 +259,85 @@ static int32_t plain_run(const uint8_t *p, int32_t avail, uint8_t label, bool &s
   return n;
 }
 
+// The length of the line at p when the block holds all of it, up to a line
+// feed, in bytes that need no rule: plain ones, tabs (counted in tabs) and
+// label starts (seen set); -1 for any other line.
+static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_t &tabs,
+                          bool &seen) {
+  int32_t n = 0;
+#ifdef __SSE2__
+  const __m128i ctl = _mm_set1_epi8(0x1F), bs = _mm_set1_epi8('\\'),
+                ff = _mm_set1_epi8(static_cast<char>(0xFF)),
+                lab = _mm_set1_epi8(static_cast<char>(label));
+  for (; n + 16 <= avail; n += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n));
+    __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, ctl), x), _mm_cmpeq_epi8(x, lab)),
+        _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, ff)));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;
+         mask &= mask - 1) {
+      int32_t at = n + static_cast<int32_t>(__builtin_ctz(mask));
+      uint8_t c = p[at];
+      if (c == '\n') return at;
+      if (c == label) seen = true;
+      else if (c == '\t') tabs++;
+      else return -1;
+    }
+  }
+#endif
+  for (; n < avail; n++) {
+    uint8_t c = p[n];
+    if (c == '\n') return n;
+    if (c == label) seen = true;
+    else if (c == '\t') tabs++;
+    else if (c < 0x20 || c == '\\' || c == 0xFF) return -1;
+  }
+  return -1;
+}
+
+// The common line, one that plain_line accepts without tabs, read without
+// the byte rules: litline is the line in the block itself (its line feed,
+// consumed, becomes the terminator) and line one copy of it.
+// A scan that take_plain_descline made of a line it left to nextline, so
+// that read_plain_line does not repeat it; nothing reads in between.
+struct prescan_rec {
+  const uint8_t *at;
+  int32_t n, tabs;
+  bool seen;
+};
+static prescan_rec prescan = {nullptr, 0, 0, false};
+
+static bool read_plain_line() {
+  uint8_t *p = nullptr;
+  int32_t avail = buffered_bytes(&p);
+  int32_t tabs = 0, n;
+  bool seen = false;
+  if (avail > 0 && prescan.at == p) {
+    n = prescan.n;
+    tabs = prescan.tabs;
+    seen = prescan.seen;
+  } else {
+    n = plain_line(p, avail, static_cast<uint8_t>(start_label), tabs, seen);
+  }
+  prescan.at = nullptr;
+  if (n < 0 || tabs != 0) return false;
+  p[n] = 0;
+  litline = litbuf = reinterpret_cast<char *>(p);
+  tb_reuse(cooked_scratch);
+  tb_append(cooked_scratch, p, static_cast<size_t>(n) + 1);
+  line = cooked_scratch.text;
+  scanned_label = start_label;
+  scanned_label_seen = seen;
+  lineno++;
+  skip_bytes(n + 1);
+  return true;
+}
+
 // Takes the plain bytes at the read position of the current block, as
 // put_byte would one by one, and the line feed after them when it ends the
 // line (ended); returns whether it took any byte.
 static bool take_plain_run(logline_rec &r, bool &ended) {
-  const uint8_t *p;
+  uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
   int32_t n = plain_run(p, avail, static_cast<uint8_t>(start_label), r.label_run);
   if (n > 0) {
@@ -289,6 +363,7 @@ static bool take_plain_run(logline_rec &r, bool &ended) {
 static bool read_next_line() {
   release_lines();
   if (fileptr == 0) return false;
+  if (read_plain_line()) return true;
   tb_reuse(lit_scratch);
   tb_reuse(cooked_scratch);
   logline_rec r{lit_scratch, cooked_scratch, {}, NO_SLASH, false, true, false};
@@ -347,6 +422,59 @@ static bool read_next_line() {
   }
   if (r.last_slash != NO_SLASH)
     reporterror(PASS_1, E_WARNING, "Unmatched '\\'.", nullptr);
+  return true;
+}
+
+// Whether the text at p (n bytes before a line feed) begins with "end_" in
+// any case: the only lines that section_end can take.
+static bool may_end_section(const uint8_t *p, int32_t n) {
+  return n >= 4 && (p[0] | 0x20) == 'e' && (p[1] | 0x20) == 'n' && (p[2] | 0x20) == 'd' &&
+         p[3] == '_';
+}
+
+bool take_plain_descline(const char **text, int32_t *len) {
+  if (fileptr == 0 || comment_mode) return false;
+  uint8_t *p = nullptr;
+  int32_t avail = buffered_bytes(&p);
+  int32_t tabs = 0;
+  bool label = false;
+  int32_t n = plain_line(p, avail, static_cast<uint8_t>(start_label), tabs, label);
+  if (n < 0 || label) {
+    prescan = {avail > 0 ? p : nullptr, n, tabs, label};
+    return false;
+  }
+  int32_t i = 0;
+  while (i < n && is_blank(p[i])) i++;
+  if (i < n && (p[i] == static_cast<uint8_t>(start_keyword) || may_end_section(p + i, n - i))) {
+    prescan = {p, n, tabs, label};
+    return false;
+  }
+  release_lines();
+  if (tabs == 0) {
+    // The line feed is consumed here and never read again: it becomes the
+    // terminator, so that the line is shown in place like any other.
+    p[n] = 0;
+    line = reinterpret_cast<char *>(p);
+    *len = n;
+  } else {
+    // A tab stands for five blanks in both texts, which are then the same.
+    tb_reuse(lit_scratch);
+    for (int32_t k = 0; k < n; k++) {
+      int32_t run = k;
+      while (k < n && p[k] != '\t') k++;
+      tb_append(lit_scratch, p + run, static_cast<size_t>(k - run));
+      if (k < n) tb_blanks(lit_scratch, 5);
+    }
+    lit_scratch.text[lit_scratch.len] = 0;
+    line = lit_scratch.text;
+    *len = static_cast<int32_t>(lit_scratch.len);
+  }
+  litline = litbuf = line;
+  scanned_label = start_label;
+  scanned_label_seen = false;
+  lineno++;
+  skip_bytes(n + 1);
+  *text = line;
   return true;
 }
 

@@ -14,6 +14,14 @@ extern int16_t section_code;  // 1 while a description-class section is read
 // False only when line surely holds no start_label (so no label to look up).
 bool line_may_hold_label();
 bool nextline(int raw, const char *sectname);
+// A description line that nextline(1, ...) would return as its source
+// bytes (each tab five blanks): a whole line in the current block, ended by
+// a line feed, of plain bytes and tabs (no backslash, CR, NUL, 0xFF or
+// Ctrl-Z) without a label start, whose first non-blank is neither the
+// keyword start nor "end_" in any case (a possible end line), outside
+// #COMMENT. Such a line is taken (it becomes line and litline) and its text
+// and length given; any other leaves the reader as it was, for nextline.
+bool take_plain_descline(const char **text, int32_t *len);
 void release_lines();
 
 void set_section_class(int n);

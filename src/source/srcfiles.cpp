@@ -113,7 +113,7 @@ int nextchar() {
   return filebuff[bp];
 }
 
-int32_t buffered_bytes(const uint8_t **p) {
+int32_t buffered_bytes(uint8_t **p) {
   if (bp < -1 || bp + 1 >= buffend) return 0;
   *p = filebuff + bp + 1;
   return buffend - bp - 1;

@@ -15,7 +15,7 @@ bool popfile();
 int nextchar();
 // The bytes of the current block that nextchar has not returned yet (none
 // at a block's end or after end of file); skip_bytes(n) consumes n of them.
-int32_t buffered_bytes(const uint8_t **p);
+int32_t buffered_bytes(uint8_t **p);
 void skip_bytes(int32_t n);
 void killchar(int c);
 void markeof(int c);

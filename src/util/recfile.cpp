@@ -137,9 +137,19 @@ uint8_t *bw_getbuff(int32_t index) {
 
 // A failed write ends the run naming the game file (the fatal path removes
 // the file).
+// Every WRITEBACK_STEP bytes the disk writes begin, so that they overlap the
+// rest of the compilation instead of all waiting for the final fsync.
+static const int64_t WRITEBACK_STEP = 1 << 21;
+static int64_t unsynced = 0;
+
 static void write_out(const void *buff, int32_t recsize, int32_t recnum) {
-  if (binwrite(bfile, buff, recsize, recnum, false)) return;
-  fatal(file_error("write", bw_fileid, strerror(errno)));
+  if (!binwrite(bfile, buff, recsize, recnum, false))
+    fatal(file_error("write", bw_fileid, strerror(errno)));
+  unsynced += static_cast<int64_t>(recsize) * recnum;
+  if (unsynced >= WRITEBACK_STEP) {
+    start_writeback(bfile);
+    unsynced = 0;
+  }
 }
 
 void bw_flush() {

@@ -385,3 +385,59 @@ TEST_F(LineReader, DescriptionLines) {
   EXPECT_TRUE(p_descline(&d, false));
   EXPECT_EQ(d.start, 7);
 }
+
+// p_descr takes plain description lines without nextline; what it gets must
+// be what nextline(1, ...) gives (text, shown text, line number and the
+// diagnostics), wherever the lines fall around a block read.
+TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
+  const std::string body =
+      "A plain line.\n\tTab led\tand inside\n   End of the story\nendless\n"
+      "[x] and a label\nformat \\n\\ code\nctl \x0b byte\n\n    \nlast plain\r\n"
+      "  END_MESSAGE\nafter\n";
+  auto read_descr = [](bool fast) {
+    std::vector<got_line> got;
+    for (;;) {
+      const char *text;
+      int32_t len;
+      if (fast && take_plain_descline(&text, &len)) {
+        EXPECT_EQ(strlen(text), static_cast<size_t>(len));
+        EXPECT_EQ(text, line);
+      } else if (!nextline(1, "message")) {
+        break;
+      }
+      got.push_back({line, litline ? litline : "", "", static_cast<long>(lineno)});
+    }
+    return got;
+  };
+  for (size_t at = 16384 - 40; at <= 16384 + 2; at++) {
+    std::string src = "#DEFINE [x] yes\n";
+    while (src.size() + 81 < at) src += std::string(79, 'f') + "\n";
+    src += std::string(at - src.size() - 1, 'g') + "\n" + body;
+    std::vector<got_line> want, got;
+    std::string want_out, got_out;
+    for (bool fast : {false, true}) {
+      init_symbol();
+      init_declarations();
+      write("game.agt", src);
+      testing::internal::CaptureStdout();
+      open();
+      while (nextline(0, nullptr) && strncmp(line, "ggg", 3) != 0) {
+      }
+      std::vector<got_line> lines = read_descr(fast);
+      strings rest = texts(read_lines(0));
+      (fast ? got : want) = lines;
+      (fast ? got_out : want_out) = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(rest, strings{"after"}) << at;
+    }
+    ASSERT_EQ(got.size(), want.size()) << at;
+    ASSERT_EQ(want.size(), 10u);
+    for (size_t i = 0; i < want.size(); i++) {
+      EXPECT_EQ(got[i].line, want[i].line) << at << " line " << i;
+      EXPECT_EQ(got[i].lit, want[i].lit) << at << " line " << i;
+      EXPECT_EQ(got[i].lineno, want[i].lineno) << at << " line " << i;
+    }
+    EXPECT_EQ(want[1].line, "     Tab led     and inside");
+    EXPECT_EQ(want[4].line, "yes and a label");
+    EXPECT_EQ(got_out, want_out) << at;
+  }
+}
