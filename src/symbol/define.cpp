@@ -149,8 +149,10 @@ static char *expand_if_needed(char *src, int depth) {
       continue;
     }
     if (buf == nullptr) {
-      cap = room = n + strlen(label) + 1;
-      buf = (char *)rmalloc_table(cap);
+      cap = n + strlen(label) + 1;
+      // Room for a few longer replacements before the first growth.
+      room = cap + 64 < MAX_EXPANSION ? cap + 64 : cap;
+      buf = (char *)rmalloc_table(room);
       memcpy(buf, src, n);
     }
     size_t tlen = strlen(text), llen = (size_t)(pos - label);
