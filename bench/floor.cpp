@@ -4,7 +4,9 @@
 // writes go in 128 KiB blocks, as cat does, and touch no byte; the game
 // file's bytes come from memory. Then the written file is made durable the
 // way the compiler makes its game file durable (fsync, rename), timed
-// apart, and removed.
+// apart. The file is left in place, so that the next run replaces it as a
+// compile replaces the game file of the one before (dropping the replaced
+// file's cached pages is part of that rename).
 //
 //   floor OUTSIZE OUTPATH FILE...
 // prints: seconds for reading and writing, seconds for fsync and rename,
@@ -68,7 +70,6 @@ int main(int argc, char **argv) {
     return 1;
   }
   double t2 = now();
-  unlink(out.c_str());
   printf("%.6f %.6f %llu\n", t1 - t0, t2 - t1, bytes);
   return 0;
 }

@@ -173,6 +173,9 @@ def main():
             floors.append(flr)
             syncs.append(sync)
             peak = max(peak, rss)
+        floor_out = os.path.join(d, "floor.qgf")
+        if os.path.exists(floor_out):
+            os.unlink(floor_out)
         if not ok:
             failed = True
             print("%-11s %6.2f  compile failed" % (size, src_bytes / 1e6))
