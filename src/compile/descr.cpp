@@ -13,6 +13,7 @@
 #include "symbol/operand.h"
 #include "symbol/replace.h"
 #include "symbol/words.h"
+#include "util/chars.h"
 #include "util/memory.h"
 #include "util/report.h"
 
@@ -151,15 +152,14 @@ static descr_ptr *descindex(descr_ptr *dptr, int32_t index) {
 // p_gendescr -> "text" | lines ... END_<keyword>
 void p_gendescr(descr_ptr *dptr, const char *keyword) {
   if (p_descline(dptr, false)) return;
-  if (keyword[0] < 'A' || keyword[0] > 'Z') {
+  if (lower(keyword[0]) == keyword[0]) {  // not upper case: used as it is
     p_descr(dptr, keyword);
     return;
   }
-  char *lower = rstrdup(keyword);
-  for (char *p = lower; *p != 0; p++)
-    if (*p >= 'A' && *p <= 'Z') *p = (char)(*p - 'A' + 'a');
-  p_descr(dptr, lower);
-  r_free(lower);
+  char *folded = rstrdup(keyword);
+  for (char *p = folded; *p != 0; p++) *p = lower(*p);
+  p_descr(dptr, folded);
+  r_free(folded);
 }
 
 // p_objdesc -> ROOM_DESCR [object] / lines / END_ROOM_DESCR  (and the other eleven kinds)

@@ -11,6 +11,7 @@
 #include "source/scanner.h"
 #include "source/srcfiles.h"
 #include "symbol/define.h"
+#include "util/chars.h"
 #include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"
@@ -556,15 +557,11 @@ static void strip_comments() {
   *dst = 0;
 }
 
-static char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // qgf::strncasecmp(a, b, n) == 0, inline: the names of end lines are
 // compared on every line that begins with "e".
 static bool same_nocase(const char *a, const char *b, size_t n) {
   for (size_t i = 0; i < n; i++) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    if (lower(a[i]) != lower(b[i])) return false;
     if (a[i] == 0) return true;
   }
   return true;
