@@ -260,13 +260,36 @@ static int32_t plain_run(const uint8_t *p, int32_t avail, uint8_t label, bool &s
   return n;
 }
 
+// One byte of a line as plain_line sees it: false when it ends the scan,
+// with end set to the line end or to -1 for a byte that needs a rule. A
+// label start counts only as a plain byte: one that needs a rule itself
+// (an #OPTIONS choice of backslash, say) leaves the line to the full reader.
+static inline bool plain_line_byte(uint8_t c, int32_t at, uint8_t label, int32_t &tabs,
+                                   bool &seen, int32_t &end) {
+  if (c == '\n') {
+    end = at;
+    return false;
+  }
+  if (c == '\t') {
+    tabs++;
+  } else if (!is_plain(c)) {
+    end = -1;
+    return false;
+  } else if (c == label) {
+    seen = true;
+  }
+  return true;
+}
+
 // The length of the line at p when the block holds all of it, up to a line
 // feed, in bytes that need no rule: plain ones, tabs (counted in tabs) and
-// label starts (seen set); -1 for any other line.
+// label starts among them (seen set); -1 for any other line.
 static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_t &tabs,
                           bool &seen) {
-  int32_t n = 0;
+  int32_t n = 0, end = -1;
 #ifdef __SSE2__
+  // Sixteen bytes at a time; the candidates (bytes below 0x20, backslash,
+  // 0xFF, label) are looked at one by one, the others need nothing.
   const __m128i ctl = _mm_set1_epi8(0x1F), bs = _mm_set1_epi8('\\'),
                 ff = _mm_set1_epi8(static_cast<char>(0xFF)),
                 lab = _mm_set1_epi8(static_cast<char>(label));
@@ -278,27 +301,15 @@ static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_
     for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;
          mask &= mask - 1) {
       int32_t at = n + static_cast<int32_t>(__builtin_ctz(mask));
-      uint8_t c = p[at];
-      if (c == '\n') return at;
-      if (c == label) seen = true;
-      else if (c == '\t') tabs++;
-      else return -1;
+      if (!plain_line_byte(p[at], at, label, tabs, seen, end)) return end;
     }
   }
 #endif
-  for (; n < avail; n++) {
-    uint8_t c = p[n];
-    if (c == '\n') return n;
-    if (c == label) seen = true;
-    else if (c == '\t') tabs++;
-    else if (c < 0x20 || c == '\\' || c == 0xFF) return -1;
-  }
+  for (; n < avail; n++)
+    if (!plain_line_byte(p[n], n, label, tabs, seen, end)) return end;
   return -1;
 }
 
-// The common line, one that plain_line accepts without tabs, read without
-// the byte rules: litline is the line in the block itself (its line feed,
-// consumed, becomes the terminator) and line one copy of it.
 // A scan that take_plain_descline made of a line it left to nextline, so
 // that read_plain_line does not repeat it; nothing reads in between.
 struct prescan_rec {
@@ -308,6 +319,9 @@ struct prescan_rec {
 };
 static prescan_rec prescan = {nullptr, 0, 0, false};
 
+// The common line, one that plain_line accepts without tabs, read without
+// the byte rules: litline is the line in the block itself (its line feed,
+// consumed, becomes the terminator) and line one copy of it.
 static bool read_plain_line() {
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);

@@ -441,3 +441,16 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
     EXPECT_EQ(got_out, want_out) << at;
   }
 }
+
+// A label start that is itself a byte with a rule (a backslash chosen by
+// #OPTIONS) keeps its rule: the line is not taken as plain text.
+TEST_F(LineReader, LabelStartWithARuleKeepsTheRule) {
+  verflag = v_qgf;
+  std::string out;
+  EXPECT_EQ(cooked("#OPTIONS labels \\]\n\"a \\bold\\ b\"\n", 1, &out),
+            strings{"\"a \r\x02 b\""});
+  EXPECT_EQ(out, "Warning in game.agt line 1: Unmatched '\\'.\n >> #OPTIONS labels \\]\n");
+  verflag = v_default;
+  bold_mode = 1;
+  EXPECT_EQ(cooked("#OPTIONS labels \\]\nx\\y\n", 0), strings{"x\xffy"});
+}
