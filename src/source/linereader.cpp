@@ -264,9 +264,12 @@ static int32_t plain_run(const uint8_t *p, int32_t avail, uint8_t label, bool &s
 // with end set to the line end or to -1 for a byte that needs a rule. A
 // label start counts only as a plain byte: one that needs a rule itself
 // (an #OPTIONS choice of backslash, say) leaves the line to the full reader.
-static inline bool plain_line_byte(uint8_t c, int32_t at, uint8_t label, int32_t &tabs,
-                                   bool &seen, int32_t &end) {
-  if (c == '\n') {
+static inline bool plain_line_byte(const uint8_t *p, int32_t at, int32_t avail, uint8_t label,
+                                   int32_t &tabs, bool &seen, int32_t &end) {
+  uint8_t c = p[at];
+  // A CR ends the line too, with the LF after it; where the block ends
+  // behind it, whether an LF follows is not known here.
+  if (c == '\n' || (c == '\r' && at + 1 < avail)) {
     end = at;
     return false;
   }
@@ -281,9 +284,9 @@ static inline bool plain_line_byte(uint8_t c, int32_t at, uint8_t label, int32_t
   return true;
 }
 
-// The length of the line at p when the block holds all of it, up to a line
-// feed, in bytes that need no rule: plain ones, tabs (counted in tabs) and
-// label starts among them (seen set); -1 for any other line.
+// The length of the line at p when the block holds all of it, up to its
+// line end, in bytes that need no rule: plain ones, tabs (counted in tabs)
+// and label starts among them (seen set); -1 for any other line.
 static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_t &tabs,
                           bool &seen) {
   int32_t n = 0, end = -1;
@@ -301,13 +304,19 @@ static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_
     for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;
          mask &= mask - 1) {
       int32_t at = n + static_cast<int32_t>(__builtin_ctz(mask));
-      if (!plain_line_byte(p[at], at, label, tabs, seen, end)) return end;
+      if (!plain_line_byte(p, at, avail, label, tabs, seen, end)) return end;
     }
   }
 #endif
   for (; n < avail; n++)
-    if (!plain_line_byte(p[n], n, label, tabs, seen, end)) return end;
+    if (!plain_line_byte(p, n, avail, label, tabs, seen, end)) return end;
   return -1;
+}
+
+// The bytes of the line end at p[n] of a line that plain_line measured: LF,
+// CR or CR LF.
+static int32_t line_end_length(const uint8_t *p, int32_t n) {
+  return p[n] == '\r' && p[n + 1] == '\n' ? 2 : 1;
 }
 
 // A scan that take_plain_descline made of a line it left to nextline, so
@@ -320,7 +329,7 @@ struct prescan_rec {
 static prescan_rec prescan = {nullptr, 0, 0, false};
 
 // The common line, one that plain_line accepts without tabs, read without
-// the byte rules: litline is the line in the block itself (its line feed,
+// the byte rules: litline is the line in the block itself (its line end,
 // consumed, becomes the terminator) and line one copy of it.
 static bool read_plain_line() {
   uint8_t *p = nullptr;
@@ -336,6 +345,7 @@ static bool read_plain_line() {
   }
   prescan.at = nullptr;
   if (n < 0 || tabs != 0) return false;
+  int32_t end_length = line_end_length(p, n);
   p[n] = 0;
   litline = litbuf = reinterpret_cast<char *>(p);
   tb_reuse(cooked_scratch);
@@ -344,7 +354,7 @@ static bool read_plain_line() {
   scanned_label = start_label;
   scanned_label_seen = seen;
   lineno++;
-  skip_bytes(n + 1);
+  skip_bytes(n + end_length);
   return true;
 }
 
@@ -465,8 +475,9 @@ bool take_plain_descline(const char **text, int32_t *len) {
     return false;
   }
   release_lines();
+  int32_t end_length = line_end_length(p, n);
   if (tabs == 0) {
-    // The line feed is consumed here and never read again: it becomes the
+    // The line end is consumed here and never read again: it becomes the
     // terminator, so that the line is shown in place like any other.
     p[n] = 0;
     line = reinterpret_cast<char *>(p);
@@ -488,7 +499,7 @@ bool take_plain_descline(const char **text, int32_t *len) {
   scanned_label = start_label;
   scanned_label_seen = false;
   lineno++;
-  skip_bytes(n + 1);
+  skip_bytes(n + end_length);
   *text = line;
   return true;
 }

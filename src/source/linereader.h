@@ -16,7 +16,7 @@ bool line_may_hold_label();
 bool nextline(int raw, const char *sectname);
 // A description line that nextline(1, ...) would return as its source
 // bytes (each tab five blanks): a whole line in the current block, ended by
-// a line feed, of plain bytes and tabs (no backslash, CR, NUL, 0xFF or
+// LF, CR LF or CR, of plain bytes and tabs (no backslash, NUL, 0xFF or
 // Ctrl-Z) without a label start, whose first non-blank is neither the
 // keyword start nor "end_" in any case (a possible end line), outside
 // #COMMENT. Such a line is taken (it becomes line and litline) and its text

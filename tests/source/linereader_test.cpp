@@ -392,7 +392,8 @@ TEST_F(LineReader, DescriptionLines) {
 TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
   const std::string body =
       "A plain line.\n\tTab led\tand inside\n   End of the story\nendless\n"
-      "[x] and a label\nformat \\n\\ code\nctl \x0b byte\n\n    \nlast plain\r\n"
+      "[x] and a label\nformat \\n\\ code\nctl \x0b byte\n\n    \ncr lf\r\nlone cr\r"
+      "last plain\n"
       "  END_MESSAGE\nafter\n";
   auto read_descr = [](bool fast) {
     std::vector<got_line> got;
@@ -409,9 +410,10 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
     }
     return got;
   };
-  for (size_t at = 16384 - 40; at <= 16384 + 2; at++) {
+  for (size_t at = 16384 - 170; at <= 16384 + 2; at++) {
     std::string src = "#DEFINE [x] yes\n";
-    while (src.size() + 81 < at) src += std::string(79, 'f') + "\n";
+    // At least five "g" mark the last line before the body.
+    while (src.size() + 85 < at) src += std::string(79, 'f') + "\n";
     src += std::string(at - src.size() - 1, 'g') + "\n" + body;
     std::vector<got_line> want, got;
     std::string want_out, got_out;
@@ -430,7 +432,7 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
       EXPECT_EQ(rest, strings{"after"}) << at;
     }
     ASSERT_EQ(got.size(), want.size()) << at;
-    ASSERT_EQ(want.size(), 10u);
+    ASSERT_EQ(want.size(), 12u);
     for (size_t i = 0; i < want.size(); i++) {
       EXPECT_EQ(got[i].line, want[i].line) << at << " line " << i;
       EXPECT_EQ(got[i].lit, want[i].lit) << at << " line " << i;
