@@ -6,6 +6,7 @@
 
 #include "diag/diag.h"
 #include "gamedata/verbs.h"
+#include "util/chars.h"
 #include "util/hash.h"
 #include "util/memory.h"
 #include "util/report.h"
@@ -98,8 +99,7 @@ word search_dict(const char *s) {
   char buf[128];
   uint64_t h = FNV_BASIS;
   for (size_t i = 0; i < sizeof buf; i++) {
-    unsigned char c = (unsigned char)s[i];
-    if (c >= 'A' && c <= 'Z') c = (unsigned char)(c - 'A' + 'a');
+    unsigned char c = lower_table.low[(unsigned char)s[i]];
     buf[i] = (char)c;
     if (c == 0) return find_word(buf, hash_mix(h));
     h = fnv_step(h, c);
@@ -181,31 +181,35 @@ word add0_dict(const char *s) {
   return new_word(s, (int32_t)strlen(s));
 }
 
-// One pass over at most 48 characters lowers them and hashes them; the
-// hash kept is the one after the last non-blank, so trailing blanks drop
-// out of both text and hash.
-word add_dict(const char *s) {
+static bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// One pass over at most 48 characters lowers and hashes them; trailing
+// blanks, which are rare, are cut afterwards and the hash taken again.
+word add_dict_n(const char *s, int32_t n) {
   char buf[MAXWORDLEN + 1];
+  const char *stop = s + (n < MAXWORDLEN ? n : MAXWORDLEN);
   const char *p = s;
-  while (p < s + MAXWORDLEN && (*p == ' ' || *p == '\t')) p++;
-  uint64_t h = FNV_BASIS, kept = FNV_BASIS;
-  int len = 0, n = 0;
-  for (; p < s + MAXWORDLEN && *p != 0; p++) {
-    unsigned char c = (unsigned char)*p;
-    if (c >= 'A' && c <= 'Z') c = (unsigned char)(c - 'A' + 'a');
-    buf[n++] = (char)c;
+  while (p < stop && blank(*p)) p++;
+  uint64_t h = FNV_BASIS;
+  int len = 0;
+  for (; p < stop && *p != 0; p++) {
+    unsigned char c = lower_table.low[(unsigned char)*p];
+    buf[len++] = (char)c;
     h = fnv_step(h, c);
-    if (c != ' ' && c != '\t') {
-      len = n;
-      kept = h;
-    }
   }
   if (len == 0) return 0;
+  if (blank(buf[len - 1])) {
+    while (blank(buf[len - 1])) len--;  // buf[0] is not blank
+    h = FNV_BASIS;
+    for (int i = 0; i < len; i++) h = fnv_step(h, (unsigned char)buf[i]);
+  }
   buf[len] = 0;
   if (len == 4 && memcmp(buf, "none", 4) == 0) return 0;
-  word w = find_word(buf, hash_mix(kept));
+  word w = find_word(buf, hash_mix(h));
   return w != -1 ? w : new_word(buf, len);
 }
+
+word add_dict(const char *s) { return add_dict_n(s, MAXWORDLEN); }
 
 void init0_dict() {
   init_hash();

@@ -95,6 +95,9 @@ TEST_F(DictTest, ReaddingKeepsNumberAndSpace) {
   add_dict("key");
   int32_t n = dp, used = dictstrptr;
   EXPECT_EQ(add_dict(" LAMP"), lamp);
+  EXPECT_EQ(add_dict("Lamp \t "), lamp);  // cut blanks do not count
+  EXPECT_EQ(add_dict_n("lampshade", 4), lamp);
+  EXPECT_EQ(add_dict_n(" none of it", 5), 0);
   EXPECT_EQ(add0_dict("lamp"), lamp);
   EXPECT_EQ(dp, n);
   EXPECT_EQ(dictstrptr, used);
