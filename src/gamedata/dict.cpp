@@ -6,6 +6,7 @@
 
 #include "diag/diag.h"
 #include "gamedata/verbs.h"
+#include "util/chars.h"
 #include "util/hash.h"
 #include "util/memory.h"
 #include "util/report.h"
@@ -78,11 +79,10 @@ void init_hash() {
   dindex_count = 0;
 }
 
-// The word that a probe of hash from hashfunc(s) would meet: words are
-// unique, so it is the one word with this text.
-word search0_dict(const char *s) {
+// The word with text s whose mixed_hash is h, or -1: words are unique, so
+// it is the word a probe of hash from hashfunc(s) would meet.
+static word find_word(const char *s, uint64_t h) {
   if (dindex_size == 0) return -1;
-  uint64_t h = mixed_hash(s);
   uint16_t tag = (uint16_t)(h >> 48);
   for (uint32_t i = (uint32_t)h & (dindex_size - 1); dindex[i].w != -1;
        i = (i + 1) & (dindex_size - 1))
@@ -91,16 +91,24 @@ word search0_dict(const char *s) {
   return -1;
 }
 
+word search0_dict(const char *s) { return find_word(s, mixed_hash(s)); }
+
+// Lowers and hashes in one pass; a text too long for buf is lowered into
+// a copy of its own.
 word search_dict(const char *s) {
   char buf[128];
-  size_t n = strlen(s);
-  char *t = n < sizeof buf ? buf : rstrdup(s);
-  for (size_t i = 0; i <= n; i++) {
-    unsigned char c = (unsigned char)s[i];
-    t[i] = (char)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  uint64_t h = FNV_BASIS;
+  for (size_t i = 0; i < sizeof buf; i++) {
+    unsigned char c = lower_table.low[(unsigned char)s[i]];
+    buf[i] = (char)c;
+    if (c == 0) return find_word(buf, hash_mix(h));
+    h = fnv_step(h, c);
   }
+  char *t = rstrdup(s);
+  for (char *p = t; *p != 0; p++)
+    if (*p >= 'A' && *p <= 'Z') *p = (char)(*p - 'A' + 'a');
   word w = search0_dict(t);
-  if (t != buf) r_free(t);
+  r_free(t);
   return w;
 }
 
@@ -108,10 +116,28 @@ static void check_wordlimit(int32_t nwords) {
   if (nwords > MAXWORDS) fatal("Hash table overflow");
 }
 
+// The first empty slot of hash from i on. A full table probes far, so
+// four slots are tested at once: a lane of all ones turns into a zero lane
+// of the complement, which the borrow test below finds.
+static int free_slot(int i) {
+  const uint64_t ones = 0x0001000100010001ull, highs = 0x8000800080008000ull;
+  for (;;) {
+    if ((i & 3) == 0) {
+      uint64_t x;
+      memcpy(&x, &hash[i], sizeof x);
+      x = ~x;
+      if (((x - ones) & ~x & highs) == 0) {
+        i = (i + 4) & (HASHSIZE - 1);
+        continue;
+      }
+    }
+    if (hash[i] == -1) return i;
+    i = (i + 1) & (HASHSIZE - 1);
+  }
+}
+
 static void enter_hash(word w) {
-  int i = hashfunc(dict[w]);
-  while (hash[i] != -1) i = (i + 1) & (HASHSIZE - 1);
-  hash[i] = w;
+  hash[free_slot(hashfunc(dict[w]))] = w;
   index_enter(w);
 }
 
@@ -137,11 +163,9 @@ static void grow_dict(int32_t n) {
   dict_block = dict;
 }
 
-word add0_dict(const char *s) {
-  word w = search0_dict(s);
-  if (w != -1) return w;
+// Stores s, of len bytes, as a new word.
+static word new_word(const char *s, int32_t len) {
   check_wordlimit(dp + 1);
-  int32_t len = (int32_t)strlen(s);
   grow_dict(dp + 1);
   grow_dictstr(dictstrptr + len + 1);
   memcpy(dictstr + dictstrptr, s, (size_t)len + 1);
@@ -151,23 +175,41 @@ word add0_dict(const char *s) {
   return (word)dp++;
 }
 
-word add_dict(const char *s) {
-  char buf[MAXWORDLEN + 1];
-  int n = 0;
-  while (n < MAXWORDLEN && s[n] != 0) n++;
-  const char *p = s;
-  while (p < s + n && (*p == ' ' || *p == '\t')) p++;
-  if (p == s + n) return 0;
-  int len = (int)(s + n - p);
-  for (int i = 0; i < len; i++) {
-    unsigned char c = (unsigned char)p[i];
-    buf[i] = (char)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  while (len > 0 && (buf[len - 1] == ' ' || buf[len - 1] == '\t')) len--;
-  buf[len] = 0;
-  if (strcmp(buf, "none") == 0) return 0;
-  return add0_dict(buf);
+word add0_dict(const char *s) {
+  word w = search0_dict(s);
+  if (w != -1) return w;
+  return new_word(s, (int32_t)strlen(s));
 }
+
+static bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// One pass over at most 48 characters lowers and hashes them; trailing
+// blanks, which are rare, are cut afterwards and the hash taken again.
+word add_dict_n(const char *s, int32_t n) {
+  char buf[MAXWORDLEN + 1];
+  const char *stop = s + (n < MAXWORDLEN ? n : MAXWORDLEN);
+  const char *p = s;
+  while (p < stop && blank(*p)) p++;
+  uint64_t h = FNV_BASIS;
+  int len = 0;
+  for (; p < stop && *p != 0; p++) {
+    unsigned char c = lower_table.low[(unsigned char)*p];
+    buf[len++] = (char)c;
+    h = fnv_step(h, c);
+  }
+  if (len == 0) return 0;
+  if (blank(buf[len - 1])) {
+    while (blank(buf[len - 1])) len--;  // buf[0] is not blank
+    h = FNV_BASIS;
+    for (int i = 0; i < len; i++) h = fnv_step(h, (unsigned char)buf[i]);
+  }
+  buf[len] = 0;
+  if (len == 4 && memcmp(buf, "none", 4) == 0) return 0;
+  word w = find_word(buf, hash_mix(h));
+  return w != -1 ? w : new_word(buf, len);
+}
+
+word add_dict(const char *s) { return add_dict_n(s, MAXWORDLEN); }
 
 void init0_dict() {
   init_hash();

@@ -21,6 +21,7 @@ word search0_dict(const char *s);  // exact match, or -1
 word search_dict(const char *s);   // case-insensitive, or -1
 word add0_dict(const char *s);     // stores s as given
 word add_dict(const char *s);      // trims, lowers, caps at 48; "" and "none" give 0
+word add_dict_n(const char *s, int32_t n);  // add_dict of the first n bytes of s
 void init0_dict();
 void rebuild_hash();
 const char *gdict(int w);  // -1 gives "___"

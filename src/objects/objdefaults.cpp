@@ -84,7 +84,38 @@ static void set_attr(void *obj, uint16_t offset, uint8_t val) {
   static_cast<uint8_t *>(obj)[offset] = val;
 }
 
+// Per map, the first row naming each keyword (0: none, else row + 1;
+// negative for its keyno), made on the map's first use, so that a line
+// of an object section finds its flag with one look-up, not a scan.
+struct attr_lookup {
+  const attr_map *map;
+  int16_t row[IllKey + 1];
+};
+static attr_lookup lookups[3];
+
+static const attr_lookup *lookup_of(const attr_map *attrlist) {
+  for (attr_lookup &l : lookups) {
+    if (l.map == attrlist) return &l;
+    if (l.map != nullptr) continue;
+    l.map = attrlist;
+    for (int16_t r = 0; attrlist[r].keyyes != IllKey; r++) {
+      int16_t &yes = l.row[attrlist[r].keyyes], &no = l.row[attrlist[r].keyno];
+      if (yes == 0) yes = static_cast<int16_t>(r + 1);
+      if (no == 0) no = static_cast<int16_t>(-(r + 1));
+    }
+    return &l;
+  }
+  return nullptr;
+}
+
 bool scan_attr(key_type keyword, const attr_map *attrlist, void *obj) {
+  const attr_lookup *l = lookup_of(attrlist);
+  if (l != nullptr && keyword >= 0 && keyword <= IllKey) {
+    int r = l->row[keyword];
+    if (r == 0) return false;
+    set_attr(obj, attrlist[r > 0 ? r - 1 : -r - 1].offset, r > 0 ? 1 : 0);
+    return true;
+  }
   for (const attr_map *a = attrlist; a->keyyes != IllKey; a++) {
     if (a->keyyes == keyword) {
       set_attr(obj, a->offset, 1);
@@ -187,7 +218,9 @@ static void setoattr(uint8_t **oflag, int32_t **oprop, int tindex, int32_t curr)
 /* Head lines                                                             */
 
 // A head word is recognised by its first letters alone, in any case.
+// Head words are lower case, so a first letter that differs settles it.
 static bool head_word(const char *word) {
+  if (lower(lineptr[0]) != word[0]) return false;
   return qgf::strncasecmp(lineptr, word, (int)strlen(word)) == 0;
 }
 

@@ -13,8 +13,10 @@
 /* Dictionary words and synonym lists                                     */
 
 // The dictionary word of the text start..end; add_dict looks at no more
-// than 48 characters, so no more are copied.
+// than 48 characters, so no more are copied. Without fake spaces to turn
+// into blanks the text needs no copy at all.
 static word dict_word(const char *start, const char *end, bool fakespace) {
+  if (!fakespace) return add_dict_n(start, static_cast<int32_t>(end - start));
   char buf[49];
   size_t n = 0;
   for (const char *p = start; p < end && n < sizeof buf - 1; p++)

@@ -1,11 +1,13 @@
 /*   "fields" : field-by-field record encoding of the game file   */
 #include "util/fields.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "util/host.h"
+#include "util/memory.h"
 #include "util/recfile.h"
 #include "util/report.h"
 
@@ -74,12 +76,11 @@ static uint16_t version_code() {
   return static_cast<uint16_t>(code);
 }
 
-// Encodes one non-boolean field at q.
-static void encode_field(const file_info *f, uint8_t *q) {
-  const void *p = f->ptr;
-  switch (f->ftype) {
+// Encodes one non-boolean value of type ftype, held at p, at q.
+static inline void encode_value(int ftype, int dtype, const void *p, uint8_t *q) {
+  switch (ftype) {
     case FLD_INT16:
-      if (f->dtype == DT_WIDE)
+      if (dtype == DT_WIDE)
         put16(q, static_cast<uint32_t>(*static_cast<const int32_t *>(p)));
       else
         put16(q, static_cast<uint16_t>(*static_cast<const int16_t *>(p)));
@@ -139,35 +140,112 @@ void write_filerec(const file_info *fields, uint8_t *dest) {
       }
       continue;
     }
-    encode_field(f, q);
+    encode_value(f->ftype, f->dtype, f->ptr, q);
     q += ft_leng[f->ftype];
   }
 }
 
-static bool array_placed(const file_info *f) {
-  return f->dtype == DT_DESCR_ARRAY || f->dtype == DT_LONG_ARRAY;
+// Record arrays go to the file in chunks of at most CHUNK_BYTES, each
+// encoded in one buffer and written with one call.
+static const int32_t CHUNK_BYTES = 16384;
+
+// One field of a record array, resolved once for the whole array: where
+// its value lies in the current record and how far on the next one is,
+// and where it goes in the stored record (for a boolean, byte and bit).
+struct field_plan {
+  const uint8_t *src;
+  int32_t step;
+  int32_t at;
+  int16_t ftype;
+  int16_t dtype;
+  uint8_t mask;
+};
+
+// Fills plan from fields with the layout write_filerec produces; returns
+// the number of entries.
+static int32_t make_plan(const file_info *fields, const uint8_t *base,
+                         int32_t eltsize, field_plan *plan) {
+  int32_t n = 0;
+  int32_t at = 0;
+  uint8_t mask = 1;
+  for (const file_info *f = fields; f->ftype != FLD_END; f++, n++) {
+    if (!known_type(f->ftype)) fatal("Unreconized field type");
+    field_plan *e = &plan[n];
+    e->ftype = f->ftype;
+    e->dtype = f->dtype;
+    if (f->dtype == DT_DESCR_ARRAY || f->dtype == DT_LONG_ARRAY) {
+      e->src = static_cast<const uint8_t *>(f->ptr);
+      e->step = f->dtype == DT_DESCR_ARRAY ? 8 : 4;
+    } else {
+      e->src = base + f->offset;
+      e->step = eltsize;
+    }
+    if (mask != 1 && f->ftype != FLD_BOOL) {
+      at++;
+      mask = 1;
+    }
+    e->at = at;
+    e->mask = mask;
+    if (f->ftype != FLD_BOOL) {
+      at += ft_leng[f->ftype];
+    } else if (mask == 128) {
+      at++;
+      mask = 1;
+    } else {
+      mask <<= 1;
+    }
+  }
+  return n;
 }
 
+// Encodes numrec records at dest, which holds zeros, and moves the plan on
+// to the record after them.
+static void encode_records(field_plan *plan, int32_t nplan, int32_t rsize,
+                           int32_t numrec, uint8_t *dest) {
+  field_plan *end = plan + nplan;
+  for (int32_t r = 0; r < numrec; r++, dest += rsize) {
+    for (field_plan *e = plan; e < end; e++) {
+      if (e->ftype == FLD_BOOL) {
+        if (*e->src != 0) dest[e->at] |= e->mask;
+      } else {
+        encode_value(e->ftype, e->dtype, e->src, dest + e->at);
+      }
+      e->src += e->step;
+    }
+  }
+}
+
+static size_t count_fields(const file_info *fields) {
+  size_t n = 0;
+  while (fields[n].ftype != FLD_END) n++;
+  return n;
+}
+
+// Without a base the records are written as zeros.
 int32_t write_recarray(void *base, int32_t eltsize, int32_t numelts,
                        file_info *fields, int32_t file_offset) {
   if (numelts == 0) return 0;
   int32_t rsize = compute_recsize(fields);
-  bw_setblock(file_offset, numelts, rsize);
-  uint8_t *rec = static_cast<uint8_t *>(base);
-  if (base != nullptr)
-    for (file_info *f = fields; f->ftype != FLD_END; f++)
-      if (!array_placed(f)) f->ptr = rec + f->offset;
-  for (int32_t i = 0; i < numelts; i++) {
-    uint8_t *slot = bw_getbuff(i);
-    if (base == nullptr) continue;
-    write_filerec(fields, slot);
-    for (file_info *f = fields; f->ftype != FLD_END; f++) {
-      int32_t step = f->dtype == DT_DESCR_ARRAY ? 8
-                     : f->dtype == DT_LONG_ARRAY ? 4
-                                                 : eltsize;
-      f->ptr = static_cast<uint8_t *>(f->ptr) + step;
-    }
+  assert(rsize > 0);
+  field_plan *plan = nullptr;
+  int32_t nplan = 0;
+  if (base != nullptr) {
+    plan = static_cast<field_plan *>(
+        rmalloc_table((count_fields(fields) + 1) * sizeof(field_plan)));
+    nplan = make_plan(fields, static_cast<const uint8_t *>(base), eltsize, plan);
   }
+  int32_t per_chunk = rsize < CHUNK_BYTES ? CHUNK_BYTES / rsize : 1;
+  if (per_chunk > numelts) per_chunk = numelts;
+  uint8_t *chunk = static_cast<uint8_t *>(
+      rmalloc_table(static_cast<size_t>(per_chunk) * static_cast<size_t>(rsize)));
+  for (int32_t i = 0; i < numelts; i += per_chunk) {
+    int32_t n = numelts - i < per_chunk ? numelts - i : per_chunk;
+    memset(chunk, 0, static_cast<size_t>(n) * static_cast<size_t>(rsize));
+    if (plan != nullptr) encode_records(plan, nplan, rsize, n, chunk);
+    bw_blockwrite(chunk, n * rsize, file_offset + i * rsize);
+  }
+  r_free(chunk);
+  r_free(plan);
   return numelts * rsize;
 }
 
@@ -191,6 +269,47 @@ static int32_t element_size(int ftype) {
   return 0;
 }
 
+// Encodes n values of a plain array of ftype at q, one loop per type.
+static void encode_values(int ftype, const uint8_t *src, int32_t n, uint8_t *q) {
+  switch (ftype) {
+    case FLD_INT16:
+    case FLD_SLIST: {
+      const int16_t *v = reinterpret_cast<const int16_t *>(src);
+      for (int32_t i = 0; i < n; i++) put16(q + 2 * i, static_cast<uint16_t>(v[i]));
+      break;
+    }
+    case FLD_INT32: {
+      const uint32_t *v = reinterpret_cast<const uint32_t *>(src);
+      for (int32_t i = 0; i < n; i++) put32(q + 4 * i, v[i]);
+      break;
+    }
+    case FLD_STRREF:
+    case FLD_DICTREF: {
+      const char *block = ftype == FLD_STRREF ? static_str : dictstr;
+      char *const *v = reinterpret_cast<char *const *>(src);
+      for (int32_t i = 0; i < n; i++) put32(q + 4 * i, text_offset(v[i], block));
+      break;
+    }
+  }
+}
+
+// Writes numrec values of a plain array of ftype (held eltsize apart) in
+// chunks, without the field table write_recarray walks for every record.
+static void write_values(const uint8_t *base, int ftype, int32_t eltsize,
+                         int32_t numrec, int32_t file_offset) {
+  int32_t width = ft_leng[ftype];
+  int32_t per_chunk = CHUNK_BYTES / width;
+  if (per_chunk > numrec) per_chunk = numrec;
+  uint8_t *chunk = static_cast<uint8_t *>(
+      rmalloc_table(static_cast<size_t>(per_chunk) * static_cast<size_t>(width)));
+  for (int32_t i = 0; i < numrec; i += per_chunk) {
+    int32_t n = numrec - i < per_chunk ? numrec - i : per_chunk;
+    encode_values(ftype, base + static_cast<size_t>(i) * static_cast<size_t>(eltsize), n, chunk);
+    bw_blockwrite(chunk, n * width, file_offset + i * width);
+  }
+  r_free(chunk);
+}
+
 int32_t write_recblock(void *base, int ftype, int32_t numrec,
                        int32_t file_offset) {
   if (numrec == 0) return 0;
@@ -201,6 +320,10 @@ int32_t write_recblock(void *base, int ftype, int32_t numrec,
   }
   int32_t eltsize = ftype == FLD_BYTE || ftype == FLD_CHAR ? 1 : element_size(ftype);
   if (eltsize == 0) fatal("Invalid argument to write_recblock.");
+  if (base != nullptr) {
+    write_values(static_cast<const uint8_t *>(base), ftype, eltsize, numrec, file_offset);
+    return numrec * ft_leng[ftype];
+  }
   file_info one[2] = {{static_cast<int16_t>(ftype), DT_PLAIN, nullptr, 0},
                       {FLD_END, DT_PLAIN, nullptr, 0}};
   return write_recarray(base, eltsize, numrec, one, file_offset);

@@ -95,6 +95,9 @@ TEST_F(DictTest, ReaddingKeepsNumberAndSpace) {
   add_dict("key");
   int32_t n = dp, used = dictstrptr;
   EXPECT_EQ(add_dict(" LAMP"), lamp);
+  EXPECT_EQ(add_dict("Lamp \t "), lamp);  // cut blanks do not count
+  EXPECT_EQ(add_dict_n("lampshade", 4), lamp);
+  EXPECT_EQ(add_dict_n(" none of it", 5), 0);
   EXPECT_EQ(add0_dict("lamp"), lamp);
   EXPECT_EQ(dp, n);
   EXPECT_EQ(dictstrptr, used);
@@ -110,6 +113,23 @@ TEST_F(DictTest, CollidingWordsProbeToNextSlot) {
   EXPECT_EQ(hash[h + 1], b);
   EXPECT_EQ(search0_dict("af"), a);
   EXPECT_EQ(search0_dict("ba"), b);
+}
+
+// A long run of taken slots, across the end of the table: the word takes
+// the first free slot after the run, wherever it lies.
+TEST_F(DictTest, ProbeRunsOverTheEndOfTheTable) {
+  std::string name;
+  for (int n = 0; n < 26 * 26 * 26 * 26 * 26 && name.empty(); n++) {
+    std::string t;
+    for (int k = n; t.size() < 5; k /= 26) t += static_cast<char>('a' + k % 26);
+    if (hashfunc(t.c_str()) == 8190) name = t;
+  }
+  ASSERT_FALSE(name.empty());
+  for (int i : {8190, 8191, 0, 1, 2, 3, 4, 5, 6, 8, 9}) hash[i] = 0;
+  word w = add0_dict(name.c_str());
+  EXPECT_EQ(hash[7], w);
+  EXPECT_EQ(hash[10], -1);
+  EXPECT_EQ(search0_dict(name.c_str()), w);
 }
 
 TEST_F(DictTest, TextBlockGrowsIn1024ByteSteps) {

@@ -245,6 +245,45 @@ TEST_F(BlockWriter, RecordArraysAndValueBlocks) {
   EXPECT_EQ(contents(name), want);
 }
 
+// An array of more records than one write takes, with booleans across a
+// byte boundary and a value from a separate array: every record is stored
+// as write_filerec encodes it, in order.
+TEST_F(BlockWriter, LongRecordArrayMatchesRecordByRecordEncoding) {
+  struct flag_rec {
+    uint8_t flag[9];
+    int16_t num;
+  };
+  const int32_t count = 3000;  // 24000 bytes: more than one write
+  std::vector<flag_rec> recs(count);
+  std::vector<int32_t> longs(count);
+  for (int32_t i = 0; i < count; i++) {
+    for (int b = 0; b < 9; b++) recs[i].flag[b] = static_cast<uint8_t>((i >> b) & 1);
+    recs[i].num = static_cast<int16_t>(i * 7 - 5000);
+    longs[i] = i * 100003;
+  }
+  std::vector<file_info> t;
+  for (int b = 0; b < 9; b++)
+    t.push_back({FLD_BOOL, DT_PLAIN, nullptr, static_cast<uint16_t>(offsetof(flag_rec, flag) + b)});
+  t.push_back({FLD_INT16, DT_PLAIN, nullptr, offsetof(flag_rec, num)});
+  t.push_back({FLD_INT32, DT_LONG_ARRAY, longs.data(), 0});
+  t.push_back({FLD_END, DT_PLAIN, nullptr, 0});
+  const int32_t rsize = compute_recsize(t.data());
+  ASSERT_EQ(rsize, 8);
+  std::string want(3, 'x');
+  for (int32_t i = 0; i < count; i++) {
+    std::vector<file_info> one = t;
+    for (size_t k = 0; k + 2 < one.size(); k++) one[k].ptr = reinterpret_cast<uint8_t *>(&recs[i]) + one[k].offset;
+    one[10].ptr = &longs[i];
+    uint8_t rec[8];
+    write_filerec(one.data(), rec);
+    want.append(reinterpret_cast<char *>(rec), sizeof rec);
+  }
+  bw_blockwrite("xxx", 3, 0);
+  EXPECT_EQ(write_recarray(recs.data(), sizeof(flag_rec), count, t.data(), 3), count * rsize);
+  bw_close();
+  EXPECT_EQ(contents(name), want);
+}
+
 TEST_F(BlockWriter, TextReferenceArraysStoreOffsets) {
   char *saved_static = static_str;
   char block[] = "\0one\0two";
