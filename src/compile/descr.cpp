@@ -55,22 +55,21 @@ bool p_descline(descr_ptr *dptr, bool no_quote) {
   return true;
 }
 
-// Offsets of the gathered lines in p_descr's block: kept from section to
-// section, grown to the longest one.
-static size_t *line_starts = nullptr;
-static size_t starts_cap = 0;
-// The block itself, kept the same way while it is small: a large one is
-// given back, so that one long section does not hold memory to the end.
+static void put_descr_block(descr_ptr *dptr, const char *text, size_t size);
+
+// The block that p_descr gathers a section's lines in, kept from section to
+// section while it is small: a large one is given back, so that one long
+// section does not hold memory to the end.
 static char *descr_text = nullptr;
 static size_t descr_cap = 0;
 static const size_t KEPT_TEXT = 16384;
 
 // p_descr -> lines ... END_<keyword>
 // Pass 2 gathers the expanded lines one after another, each with its NUL,
-// in one growing block, and hands them over as a list of lines at the end.
+// in one growing block, and hands the block over at the end.
 void p_descr(descr_ptr *dptr, const char *keyword) {
   char *text = descr_text;
-  size_t used = 0, cap = descr_cap, count = 0;
+  size_t used = 0, cap = descr_cap;
   set_section_class(1);
   for (;;) {
     const char *src;
@@ -97,20 +96,11 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
       descr_cap = cap;
     }
     memcpy(text + used, src, len);
-    if (count == starts_cap) {
-      starts_cap = starts_cap == 0 ? 64 : 2 * starts_cap;
-      line_starts = (size_t *)rrealloc_table(line_starts, starts_cap * sizeof(size_t));
-    }
-    line_starts[count++] = used;
     used += len;
     if (expanded != nullptr) r_free(expanded);
   }
   if (pass != PASS_2) return;
-  descr_line *lines = (descr_line *)rmalloc_table((count + 1) * sizeof(descr_line));
-  for (size_t i = 0; i < count; i++) lines[i] = text + line_starts[i];
-  lines[count] = nullptr;
-  if (dptr != nullptr) put_descr(dptr, lines);
-  r_free(lines);
+  if (dptr != nullptr) put_descr_block(dptr, text, used);
   if (descr_cap > KEPT_TEXT) {
     r_free(descr_text);
     descr_text = nullptr;
@@ -269,6 +259,16 @@ void p_stringlist(int dtype) {
         break;
     }
   }
+}
+
+// put_descr of lines gathered one after another in size bytes at text.
+static void put_descr_block(descr_ptr *dptr, const char *text, size_t size) {
+  if (!run_failed()) {
+    write_descr_block(dptr, text, size);
+    return;
+  }
+  dptr->start = 0;
+  dptr->size = 1;
 }
 
 void put_descr(descr_ptr *dptr, descr_line *txt) {

@@ -162,6 +162,33 @@ static void put_lines(char *q, descr_line *txt) {
   }
 }
 
+// Appends size bytes of description text to the description block: those
+// at packed, or (packed null) the lines of txt one after another.
+static void append_descr(descr_ptr *dp, const char *packed, descr_line *txt, size_t size) {
+  if (size > INT32_MAX) size = INT32_MAX;  // still over the block limit
+  index_rec *text = &gindex[QB_DESCR];
+  dp->start = static_cast<int32_t>(text->numrec);
+  dp->size = static_cast<int32_t>(size);
+  if (size == 0) return;
+  int32_t offset = text->file_offset + static_cast<int32_t>(text->numrec);
+  if (size > static_cast<size_t>(DESCR_BATCH)) {
+    flush_descr();
+    char *buff = static_cast<char *>(rmalloc(static_cast<int32_t>(size)));
+    if (packed) memcpy(buff, packed, size);
+    else put_lines(buff, txt);
+    text->numrec += write_recblock(buff, FLD_CHAR, static_cast<int32_t>(size), offset);
+    r_free(buff);
+    return;
+  }
+  if (batch_len + static_cast<int32_t>(size) > DESCR_BATCH) flush_descr();
+  if (batch == nullptr) batch = static_cast<char *>(rmalloc(DESCR_BATCH));
+  if (batch_len == 0) batch_offset = offset;
+  if (packed) memcpy(batch + batch_len, packed, size);
+  else put_lines(batch + batch_len, txt);
+  batch_len += static_cast<int32_t>(size);
+  text->numrec += static_cast<uint32_t>(size);
+}
+
 // One description is one single block, so a text of more than 65535 bytes
 // ends the run with the allocator's over-size message.
 void write_descr(descr_ptr *dp, descr_line *txt) {
@@ -177,28 +204,14 @@ void write_descr(descr_ptr *dp, descr_line *txt) {
       packed = false;
     size += strlen(*l) + 1;
   }
-  if (size > INT32_MAX) size = INT32_MAX;  // still over the block limit
-  index_rec *text = &gindex[QB_DESCR];
-  dp->start = static_cast<int32_t>(text->numrec);
-  dp->size = static_cast<int32_t>(size);
-  if (size == 0) return;
-  int32_t offset = text->file_offset + static_cast<int32_t>(text->numrec);
-  if (size > static_cast<size_t>(DESCR_BATCH)) {
-    flush_descr();
-    char *buff = static_cast<char *>(rmalloc(static_cast<int32_t>(size)));
-    if (packed) memcpy(buff, txt[0], size);
-    else put_lines(buff, txt);
-    text->numrec += write_recblock(buff, FLD_CHAR, static_cast<int32_t>(size), offset);
-    r_free(buff);
-    return;
-  }
-  if (batch_len + static_cast<int32_t>(size) > DESCR_BATCH) flush_descr();
-  if (batch == nullptr) batch = static_cast<char *>(rmalloc(DESCR_BATCH));
-  if (batch_len == 0) batch_offset = offset;
-  if (packed) memcpy(batch + batch_len, txt[0], size);
-  else put_lines(batch + batch_len, txt);
-  batch_len += static_cast<int32_t>(size);
-  text->numrec += static_cast<uint32_t>(size);
+  append_descr(dp, packed ? txt[0] : nullptr, txt, size);
+}
+
+void write_descr_block(descr_ptr *dp, const char *text, size_t size) {
+  dp->start = 0;
+  dp->size = 0;
+  if (gindex == nullptr) return;
+  append_descr(dp, text, nullptr, size);
 }
 
 // The token streams of consecutive commands go out together, in runs of

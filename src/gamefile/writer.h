@@ -1,5 +1,7 @@
 /*   "writer" : the game file writer   */
 #pragma once
+#include <cstddef>
+
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
 
@@ -10,6 +12,9 @@ void qgf_create(fc_type fc);
 // Appends one description (a null-terminated line list, or null) to the
 // description block and records its place in *dp.
 void write_descr(descr_ptr *dp, descr_line *txt);
+// The same for the size bytes at text: lines one after another, each ended
+// by its NUL.
+void write_descr_block(descr_ptr *dp, const char *text, size_t size);
 void qgf_write();
 void qgf_wclose();
 // Closes and removes the game file; harmless when none is open.
