@@ -79,9 +79,9 @@ static size_t put_decimal(char *out, int32_t v) {
 }
 
 char *expand_descr(char *s) {
-  size_t len = 0, labels = 0;
-  for (const char *p = s; *p != 0; p++, len++)
-    if (*p == start_label) labels++;
+  size_t len = strlen(s), labels = 0;
+  for (const char *p = strchr(s, start_label); p != nullptr; p = strchr(p + 1, start_label))
+    labels++;
   if (labels == 0) return rstrdup(s);
   // A label takes at least two characters ("[]") and becomes at most five
   // digits: three more bytes per label are enough.
@@ -91,7 +91,15 @@ char *expand_descr(char *s) {
   const char *code = nullptr;  // the last "$" or "#"
   char *pos = s;
   label_end_rec ends;
+  // Only a code's lead ("$", "#") and a label start need a look; the bytes
+  // between them are copied as they are.
+  const char stops[] = {'$', '#', start_label, 0};
   while (*pos != 0) {
+    size_t run = strcspn(pos, stops);
+    memcpy(buf + n, pos, run);
+    n += run;
+    pos += run;
+    if (*pos == 0) break;
     if (*pos == start_label && code != nullptr && match_replacecode(code)) {
       char *after = pos;
       symbol_def *sym = scan_label_at(&after, ends.behind(pos), true);
