@@ -627,8 +627,9 @@ bool nextline(int raw, const char *sectname) {
     if (raw != 1 && *start != start_label && is_comment_char(*start)) continue;
     if (sectname && section_end(start, sectname)) return false;
     // Without a define the expansion would be an exact copy.
-    if (line_may_hold_label() && strchr(line, start_label) != nullptr) {
-      char *expanded = expand_line_changed(line);
+    char *first_label = line_may_hold_label() ? strchr(line, start_label) : nullptr;
+    if (first_label != nullptr) {
+      char *expanded = expand_line_changed(line, first_label);
       if (expanded != nullptr) {
         if (line_owned) r_free(line);
         line = expanded;

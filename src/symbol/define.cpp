@@ -116,7 +116,8 @@ static char *expand_label_at(char **ptr, char *end, int depth, bool *owned);
 
 // The expansion of src, or null while nothing in it is replaced: the copy
 // is made at the first define that the text names.
-static char *expand_if_needed(char *src, int depth) {
+// first is the first label start in src when the caller knows it, else null.
+static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
   if (depth == 0) replacements = 0;
   char *buf = nullptr;
   size_t cap = 0, n = 0;
@@ -128,7 +129,8 @@ static char *expand_if_needed(char *src, int depth) {
   label_end_rec ends;
   // Once buf exists, cap covers what is written plus the rest of src.
   while (*pos != 0) {
-    char *label = strchr(pos, start_label);
+    char *label = first != nullptr ? first : strchr(pos, start_label);
+    first = nullptr;
     if (label == nullptr) {
       if (buf == nullptr) break;  // nothing replaced: the rest stays as it is
       size_t rest = strlen(pos);
@@ -181,7 +183,9 @@ char *expand_line(char *src, int depth) {
   return buf != nullptr ? buf : rstrdup(src);
 }
 
-char *expand_line_changed(char *src) { return expand_if_needed(src, 0); }
+char *expand_line_changed(char *src, char *first_label) {
+  return expand_if_needed(src, 0, first_label);
+}
 
 // The expansion of the active define at *ptr, with *ptr moved behind it;
 // NULL (and *ptr unchanged) for anything else.
