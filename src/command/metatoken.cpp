@@ -1,6 +1,7 @@
 /*   "metatoken" : token hash and the compiler of command bodies   */
 #include "command/metatoken.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "command/arith.h"
@@ -25,6 +26,14 @@ constexpr int16_t OPHASH_EMPTY = 3000;
 static int16_t ophash[OPHASH_SIZE];
 static int coll_count;
 
+// Beside each filled slot: the token's name in lower case and its length.
+// Token names are words (letters and "_"), so the name at lineptr matches
+// a token exactly when the whole word there has its length and letters; a
+// probe compares the lengths before any text.
+constexpr int OPNAME_MAX = 31;
+static char ophash_name[OPHASH_SIZE][OPNAME_MAX + 1];
+static uint8_t ophash_len[OPHASH_SIZE];
+
 int ophashfunc(const char *s) {
   int h = 0;
   for (; is_alpha(*s) || *s == '_'; s++) {
@@ -38,6 +47,13 @@ static void add_to_ophash(const char *s, int op) {
   int h = ophashfunc(s);
   for (; ophash[h] != OPHASH_EMPTY; h = (h + 1) & (OPHASH_SIZE - 1)) coll_count++;
   ophash[h] = (int16_t)op;
+  size_t len = strlen(s);
+  assert(len <= OPNAME_MAX);
+  for (size_t i = 0; i < len; i++) {
+    assert(is_wordchar(s[i]));
+    ophash_name[h][i] = lower(s[i]);
+  }
+  ophash_len[h] = (uint8_t)len;
 }
 
 // Per-compilation record of the OncePerTurn decisions; see once_per_turn.
@@ -66,9 +82,22 @@ void build_ophash() {
 
 // The token named at lineptr (lineptr moves past it), or -1; no checks.
 static int lookup_token() {
-  for (int h = ophashfunc(lineptr); ophash[h] != OPHASH_EMPTY;
-       h = (h + 1) & (OPHASH_SIZE - 1))
-    if (keymatch(qgfc_get_opdef(ophash[h])->opcode)) return ophash[h];
+  // ophashfunc and the length of the word, in one walk.
+  int h = 0;
+  size_t len = 0;
+  for (unsigned char c; (c = word_fold.fold[(unsigned char)lineptr[len]]) != 0; len++) {
+    h = 2 * h + (c - 95);
+    h = (h ^ (h >> 10)) & (OPHASH_SIZE - 1);
+  }
+  for (; ophash[h] != OPHASH_EMPTY; h = (h + 1) & (OPHASH_SIZE - 1)) {
+    if (ophash_len[h] != len) continue;
+    size_t i = 0;
+    while (i < len && word_fold.fold[(unsigned char)lineptr[i]] == (unsigned char)ophash_name[h][i]) i++;
+    if (i == len) {
+      scan_skip((ptrdiff_t)len);
+      return ophash[h];
+    }
+  }
   return -1;
 }
 

@@ -35,7 +35,7 @@ const char *skip_space(const char *s) {
 // p_space -> blanks and other non-word characters
 void p_space() { lineptr = skip_space(lineptr); }
 
-bool keymatch(const char *key) {
+bool keymatch_whole(const char *key) {
   size_t len = 0;
   for (; key[len] != 0; len++)
     if (lower_table.low[static_cast<unsigned char>(lineptr[len])] !=

@@ -43,7 +43,15 @@ inline void skip_alnum() {
 
 // Whether the text at the cursor is the word key (any case) and no longer
 // word follows; the cursor then steps over it.
-bool keymatch(const char *key);
+bool keymatch_whole(const char *key);
+// Most tries fail on the first letter: that test is made inline, and the
+// rest of the word only when it passes.
+inline bool keymatch(const char *key) {
+  if (key[0] != 0 && lower_table.low[static_cast<unsigned char>(lineptr[0])] !=
+                         lower_table.low[static_cast<unsigned char>(key[0])])
+    return false;
+  return keymatch_whole(key);
+}
 
 // The decimal digits at the cursor (none: 0), saturated at INT32_MAX.
 int32_t p_number();

@@ -69,21 +69,6 @@ static const int KEYSLOTS = 512;
 static key_type keyslot[KEYSLOTS];
 static uint8_t key_len[NUM_KEYWORDS];
 
-// For each byte: its lower-case form when it is a word character, else 0,
-// which ends a word. One load per character for the keyword hash and match.
-struct fold_table_rec {
-  uint8_t fold[256];
-};
-
-static constexpr fold_table_rec make_fold_table() {
-  fold_table_rec t{};
-  for (int c = 0; c < 256; c++)
-    if (is_wordchar(c)) t.fold[c] = lower(static_cast<unsigned char>(c));
-  return t;
-}
-
-static constexpr fold_table_rec word_fold = make_fold_table();
-
 // The hash of the word (letters and "_", any case) at s, and its length.
 static uint32_t word_hash(const char *s, size_t *len) {
   uint64_t h = FNV_BASIS;
