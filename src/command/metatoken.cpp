@@ -26,13 +26,18 @@ constexpr int16_t OPHASH_EMPTY = 3000;
 static int16_t ophash[OPHASH_SIZE];
 static int coll_count;
 
-// Beside each filled slot: the token's name in lower case and its length.
-// Token names are words (letters and "_"), so the name at lineptr matches
-// a token exactly when the whole word there has its length and letters; a
-// probe compares the lengths before any text.
-constexpr int OPNAME_MAX = 31;
-static char ophash_name[OPHASH_SIZE][OPNAME_MAX + 1];
-static uint8_t ophash_len[OPHASH_SIZE];
+// A second table over the token names for lookup_token, keyed by
+// word_key_hash of the whole word (ophash stays the table that -k
+// reports on). Token names are words (letters and "_"), so the name at
+// lineptr is a token exactly when the whole word there is that token's
+// name; the names are distinct, so that is the token a probe of ophash
+// would find. 512 slots for 317 names.
+constexpr int OPSLOTS = 512;
+struct opslot_rec {
+  word_key_rec key;
+  int16_t op;  // OPHASH_EMPTY: a free slot
+};
+static opslot_rec opslot[OPSLOTS];
 
 int ophashfunc(const char *s) {
   int h = 0;
@@ -47,13 +52,12 @@ static void add_to_ophash(const char *s, int op) {
   int h = ophashfunc(s);
   for (; ophash[h] != OPHASH_EMPTY; h = (h + 1) & (OPHASH_SIZE - 1)) coll_count++;
   ophash[h] = (int16_t)op;
-  size_t len = strlen(s);
-  assert(len <= OPNAME_MAX);
-  for (size_t i = 0; i < len; i++) {
-    assert(is_wordchar(s[i]));
-    ophash_name[h][i] = lower(s[i]);
-  }
-  ophash_len[h] = (uint8_t)len;
+  word_key_rec key;
+  [[maybe_unused]] size_t len = word_key(s, &key);
+  assert(len <= WORD_KEY_MAX && len == strlen(s));
+  uint32_t i = word_key_hash(key) & (OPSLOTS - 1);
+  while (opslot[i].op != OPHASH_EMPTY) i = (i + 1) & (OPSLOTS - 1);
+  opslot[i] = {key, (int16_t)op};
 }
 
 // Per-compilation record of the OncePerTurn decisions; see once_per_turn.
@@ -65,6 +69,7 @@ void build_ophash() {
   nextcmd = 0;
   coll_count = 0;
   for (int16_t &slot : ophash) slot = OPHASH_EMPTY;
+  for (opslot_rec &slot : opslot) slot.op = OPHASH_EMPTY;
   for (int i = 0; i <= LAST_COND; i++) add_to_ophash(cond_def[i].opcode, i);
   for (int i = START_ACT; i <= LAST_ACT; i++)
     add_to_ophash(act_def[i - START_ACT].opcode, i);
@@ -82,22 +87,15 @@ void build_ophash() {
 
 // The token named at lineptr (lineptr moves past it), or -1; no checks.
 static int lookup_token() {
-  // ophashfunc and the length of the word, in one walk.
-  int h = 0;
-  size_t len = 0;
-  for (unsigned char c; (c = word_fold.fold[(unsigned char)lineptr[len]]) != 0; len++) {
-    h = 2 * h + (c - 95);
-    h = (h ^ (h >> 10)) & (OPHASH_SIZE - 1);
-  }
-  for (; ophash[h] != OPHASH_EMPTY; h = (h + 1) & (OPHASH_SIZE - 1)) {
-    if (ophash_len[h] != len) continue;
-    size_t i = 0;
-    while (i < len && word_fold.fold[(unsigned char)lineptr[i]] == (unsigned char)ophash_name[h][i]) i++;
-    if (i == len) {
+  word_key_rec key;
+  size_t len = word_key(lineptr, &key);
+  if (len > WORD_KEY_MAX) return -1;  // longer than any token name
+  for (uint32_t i = word_key_hash(key) & (OPSLOTS - 1); opslot[i].op != OPHASH_EMPTY;
+       i = (i + 1) & (OPSLOTS - 1))
+    if (opslot[i].key == key) {
       scan_skip((ptrdiff_t)len);
-      return ophash[h];
+      return opslot[i].op;
     }
-  }
   return -1;
 }
 

@@ -53,6 +53,38 @@ inline bool keymatch(const char *key) {
   return keymatch_whole(key);
 }
 
+// A word of up to WORD_KEY_MAX characters in lower case, zero-padded:
+// two words are equal exactly when their keys are, so a table of reserved
+// words compares three integers instead of the text.
+constexpr size_t WORD_KEY_MAX = 24;
+static_assert(WORD_KEY_MAX == 3 * 8);
+struct word_key_rec {
+  uint64_t w[WORD_KEY_MAX / 8];
+  bool operator==(const word_key_rec &o) const {
+    return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2];
+  }
+};
+
+// The key of the word (letters and "_", any case) at s and the word's
+// length; a longer word gives WORD_KEY_MAX + 1 and no key.
+inline size_t word_key(const char *s, word_key_rec *key) {
+  key->w[0] = key->w[1] = key->w[2] = 0;
+  unsigned char *b = reinterpret_cast<unsigned char *>(key->w);
+  size_t n = 0;
+  for (unsigned char c; (c = word_fold.fold[static_cast<unsigned char>(s[n])]) != 0; n++) {
+    if (n == WORD_KEY_MAX) return WORD_KEY_MAX + 1;
+    b[n] = c;
+  }
+  return n;
+}
+
+// A slot hash of a key, for the tables of reserved words.
+inline uint32_t word_key_hash(const word_key_rec &key) {
+  uint64_t h = key.w[0] * 0x9e3779b97f4a7c15ull ^ key.w[1] * 0xc2b2ae3d27d4eb4full ^
+               key.w[2] * 0x165667b19e3779f9ull;
+  return static_cast<uint32_t>((h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ull >> 32);
+}
+
 // The decimal digits at the cursor (none: 0), saturated at INT32_MAX.
 int32_t p_number();
 // Steps over text that is no argument up to a label start, a digit
