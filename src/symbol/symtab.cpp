@@ -131,10 +131,51 @@ void init_symbol() {
   last_found.sym = nullptr;
 }
 
+// The records new_symbol_rec makes live to the end of the run, but for a
+// rejected one, which is released before the next is made: they are cut
+// from blocks, newest first, and the latest cut can be taken back. A game
+// declares thousands of labels; this saves a malloc for each.
+struct symblock_rec {
+  symblock_rec *prev;
+  size_t used, size;  // bytes behind the header
+};
+static const size_t SYMBLOCK_BYTES = 32768;
+static symblock_rec *symblocks = nullptr;
+
+static char *block_data(symblock_rec *b) { return (char *)(b + 1); }
+
+static size_t cut_size(size_t n) { return (n + 7) & ~(size_t)7; }
+
+static void *cut_record(size_t n) {
+  n = cut_size(n);
+  symblock_rec *b = symblocks;
+  if (b == nullptr || b->size - b->used < n) {
+    size_t size = n > SYMBLOCK_BYTES ? n : SYMBLOCK_BYTES;
+    b = (symblock_rec *)rmalloc_table(sizeof(symblock_rec) + size);
+    *b = {symblocks, 0, size};
+    symblocks = b;
+  }
+  void *p = block_data(b) + b->used;
+  b->used += n;
+  return p;
+}
+
+// Takes back a record cut by cut_record; false for any other block.
+static bool uncut_record(symbol_def *sym) {
+  char *p = (char *)sym;
+  for (symblock_rec *b = symblocks; b != nullptr; b = b->prev)
+    if (p >= block_data(b) && p < block_data(b) + b->size) {
+      size_t n = cut_size(sizeof(symbol_def) + strlen(sym->name) + 1);
+      if (p + n == block_data(b) + b->used) b->used -= n;
+      return true;
+    }
+  return false;
+}
+
 symbol_def *new_symbol_rec(const char *s, size_t len) {
   // The same size limit as a name of its own.
   if (len + 1 > 65535) rmalloc((int32_t)len + 1);
-  symbol_def *sym = (symbol_def *)rmalloc_table(sizeof(symbol_def) + len + 1);
+  symbol_def *sym = (symbol_def *)cut_record(sizeof(symbol_def) + len + 1);
   char *d = (char *)(sym + 1);
   sym->name = d;
   for (size_t i = 0; i < len; i++) {
@@ -143,6 +184,10 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
     *d++ = (char)(label_case ? lower(c) : c);
   }
   *d = 0;
+  // Blanks left out of the name give their room back, so that a record's
+  // size follows from its name (uncut_record).
+  symblocks->used -= cut_size(sizeof(symbol_def) + len + 1) -
+                     cut_size(sizeof(symbol_def) + (size_t)(d - sym->name) + 1);
   sym->next = nullptr;
   sym->value.n = 0;
   sym->dtype = 0;
@@ -155,7 +200,8 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
 
 void release_symbol(symbol_def *sym) {
   if (sym->dtype == AGT_DEFINE) r_free(sym->value.s);
-  if (sym->name != (char *)(sym + 1)) r_free(sym->name);
+  if (uncut_record(sym)) return;
+  r_free(sym->name);
   r_free(sym);
 }
 
