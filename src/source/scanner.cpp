@@ -19,21 +19,12 @@ void scanner_begin_pass() {
   start_keyword = '#';
 }
 
-bool blankline(const char *s) {
-  if (!s) return true;
-  while (is_blank(*s)) s++;
-  return *s == 0;
-}
-
 const char *skip_space(const char *s) {
   while (*s && !is_alnum(*s) && *s != '_' && *s != '-' && *s != start_quote &&
          *s != start_label)
     s++;
   return s;
 }
-
-// p_space -> blanks and other non-word characters
-void p_space() { lineptr = skip_space(lineptr); }
 
 bool keymatch_whole(const char *key) {
   size_t len = 0;

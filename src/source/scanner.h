@@ -17,15 +17,23 @@ extern char start_quote, end_quote, start_label, end_label, start_keyword;
 void scanner_begin_pass();
 
 // Whether s holds nothing but blanks (a null s too).
-bool blankline(const char *s);
+inline bool blankline(const char *s) {
+  if (!s) return true;
+  while (is_blank(*s)) s++;
+  return *s == 0;
+}
 // The first character at or after s that can start a word, a number, a
 // text or a label.
 const char *skip_space(const char *s);
 inline char *skip_space(char *s) {
   return const_cast<char *>(skip_space(static_cast<const char *>(s)));
 }
-// Moves the cursor to the next thing skip_space would find.
-void p_space();
+// p_space -> blanks and other non-word characters
+// Moves the cursor to the next thing skip_space would find; a letter is
+// such a thing, tested inline since the cursor is mostly on one.
+inline void p_space() {
+  if (!is_alpha(*lineptr)) lineptr = skip_space(lineptr);
+}
 
 // The other moves of the cursor: to p (within the current line), by n
 // characters, or over a run of one class.
