@@ -78,12 +78,18 @@ struct word_key_rec {
 inline size_t word_key(const char *s, word_key_rec *key) {
   key->w[0] = key->w[1] = key->w[2] = 0;
   unsigned char *b = reinterpret_cast<unsigned char *>(key->w);
-  size_t n = 0;
-  for (unsigned char c; (c = word_fold.fold[static_cast<unsigned char>(s[n])]) != 0; n++) {
+  const unsigned char *u = reinterpret_cast<const unsigned char *>(s);
+  // Two characters a round; the second is read only behind a word
+  // character, so never past the text's end.
+  for (size_t n = 0;; n += 2) {
+    unsigned char c = word_fold.fold[u[n]];
+    if (c == 0) return n;
     if (n == WORD_KEY_MAX) return WORD_KEY_MAX + 1;
     b[n] = c;
+    c = word_fold.fold[u[n + 1]];
+    if (c == 0) return n + 1;
+    b[n + 1] = c;
   }
-  return n;
 }
 
 // A slot hash of a key, for the tables of reserved words.
