@@ -73,6 +73,5 @@ void p_skiplabel() {
 }
 
 char *find_label_end(char *p) {
-  while (*p != 0 && *p != end_label) p++;
-  return *p != 0 ? p : nullptr;
+  return end_label != 0 ? strchr(p, end_label) : nullptr;
 }
