@@ -316,8 +316,8 @@ static bool is_last_found(const unsigned char *s, size_t n) {
          last_found.nocase == label_case && plain_equal(last_found.sym->name, s, n);
 }
 
-// The search of symsearch when blanks are kept, given the text's length
-// and hash, once is_last_found has failed.
+// The index search of symsearch when blanks are kept, given the text's
+// length and hash (lookups try is_last_found first).
 static symbol_def *plain_search(const char *name, size_t n, uint64_t h) {
   const unsigned char *s = (const unsigned char *)name;
   for (uint32_t i = (uint32_t)h & (index_size - 1); symindex[i].sym != nullptr;
@@ -415,10 +415,9 @@ bool add_symbol(symbol_def *newsym) {
   symbol_def *old;
   if (!label_whitespace) {
     nh = plain_name_hashes(newsym->name);
-    const unsigned char *s = (const unsigned char *)newsym->name;
+    // A new label is seldom the last one found: the index is asked at once.
     old = index_size == 0 || nh.len > longest_name ? nullptr
-          : is_last_found(s, nh.len)              ? last_found.sym
-                                                  : plain_search(newsym->name, nh.len, nh.search);
+                                                   : plain_search(newsym->name, nh.len, nh.search);
   } else {
     nh = {strlen(newsym->name), normal_hash(newsym->name), mixed_hash(newsym->name),
           sym_hashfunc(newsym->name)};
