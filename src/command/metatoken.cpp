@@ -1,6 +1,7 @@
 /*   "metatoken" : token hash and the compiler of command bodies   */
 #include "command/metatoken.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "command/arith.h"
@@ -25,6 +26,19 @@ constexpr int16_t OPHASH_EMPTY = 3000;
 static int16_t ophash[OPHASH_SIZE];
 static int coll_count;
 
+// A second table over the token names for lookup_token, keyed by
+// word_key_hash of the whole word (ophash stays the table that -k
+// reports on). Token names are words (letters and "_"), so the name at
+// lineptr is a token exactly when the whole word there is that token's
+// name; the names are distinct, so that is the token a probe of ophash
+// would find. 512 slots for 317 names.
+constexpr int OPSLOTS = 512;
+struct opslot_rec {
+  word_key_rec key;
+  int16_t op;  // OPHASH_EMPTY: a free slot
+};
+static opslot_rec opslot[OPSLOTS];
+
 int ophashfunc(const char *s) {
   int h = 0;
   for (; is_alpha(*s) || *s == '_'; s++) {
@@ -38,6 +52,12 @@ static void add_to_ophash(const char *s, int op) {
   int h = ophashfunc(s);
   for (; ophash[h] != OPHASH_EMPTY; h = (h + 1) & (OPHASH_SIZE - 1)) coll_count++;
   ophash[h] = (int16_t)op;
+  word_key_rec key;
+  [[maybe_unused]] size_t len = word_key(s, &key);
+  assert(len <= WORD_KEY_MAX && len == strlen(s));
+  uint32_t i = word_key_hash(key) & (OPSLOTS - 1);
+  while (opslot[i].op != OPHASH_EMPTY) i = (i + 1) & (OPSLOTS - 1);
+  opslot[i] = {key, (int16_t)op};
 }
 
 // Per-compilation record of the OncePerTurn decisions; see once_per_turn.
@@ -49,6 +69,7 @@ void build_ophash() {
   nextcmd = 0;
   coll_count = 0;
   for (int16_t &slot : ophash) slot = OPHASH_EMPTY;
+  for (opslot_rec &slot : opslot) slot.op = OPHASH_EMPTY;
   for (int i = 0; i <= LAST_COND; i++) add_to_ophash(cond_def[i].opcode, i);
   for (int i = START_ACT; i <= LAST_ACT; i++)
     add_to_ophash(act_def[i - START_ACT].opcode, i);
@@ -66,9 +87,15 @@ void build_ophash() {
 
 // The token named at lineptr (lineptr moves past it), or -1; no checks.
 static int lookup_token() {
-  for (int h = ophashfunc(lineptr); ophash[h] != OPHASH_EMPTY;
-       h = (h + 1) & (OPHASH_SIZE - 1))
-    if (keymatch(qgfc_get_opdef(ophash[h])->opcode)) return ophash[h];
+  word_key_rec key;
+  size_t len = word_key(lineptr, &key);
+  if (len > WORD_KEY_MAX) return -1;  // longer than any token name
+  for (uint32_t i = word_key_hash(key) & (OPSLOTS - 1); opslot[i].op != OPHASH_EMPTY;
+       i = (i + 1) & (OPSLOTS - 1))
+    if (opslot[i].key == key) {
+      scan_skip((ptrdiff_t)len);
+      return opslot[i].op;
+    }
   return -1;
 }
 
@@ -464,7 +491,7 @@ void p_command(bool is_after) {
     if (b.not_pending || b.or_pending)
       reporterror(PASS_1, E_ERROR, "NOT not followed by conditional token.", nullptr);
   } else {
-    enlarge_cmdsize(cmd, 0);
+    trim_cmdsize(cmd);
     gate_finish(cmd->data, b.ip);
   }
 }

@@ -19,12 +19,6 @@ void scanner_begin_pass() {
   start_keyword = '#';
 }
 
-bool blankline(const char *s) {
-  if (!s) return true;
-  while (is_blank(*s)) s++;
-  return *s == 0;
-}
-
 const char *skip_space(const char *s) {
   while (*s && !is_alnum(*s) && *s != '_' && *s != '-' && *s != start_quote &&
          *s != start_label)
@@ -32,10 +26,7 @@ const char *skip_space(const char *s) {
   return s;
 }
 
-// p_space -> blanks and other non-word characters
-void p_space() { lineptr = skip_space(lineptr); }
-
-bool keymatch(const char *key) {
+bool keymatch_whole(const char *key) {
   size_t len = 0;
   for (; key[len] != 0; len++)
     if (lower_table.low[static_cast<unsigned char>(lineptr[len])] !=
@@ -82,6 +73,5 @@ void p_skiplabel() {
 }
 
 char *find_label_end(char *p) {
-  while (*p != 0 && *p != end_label) p++;
-  return *p != 0 ? p : nullptr;
+  return end_label != 0 ? strchr(p, end_label) : nullptr;
 }

@@ -17,15 +17,23 @@ extern char start_quote, end_quote, start_label, end_label, start_keyword;
 void scanner_begin_pass();
 
 // Whether s holds nothing but blanks (a null s too).
-bool blankline(const char *s);
+inline bool blankline(const char *s) {
+  if (!s) return true;
+  while (is_blank(*s)) s++;
+  return *s == 0;
+}
 // The first character at or after s that can start a word, a number, a
 // text or a label.
 const char *skip_space(const char *s);
 inline char *skip_space(char *s) {
   return const_cast<char *>(skip_space(static_cast<const char *>(s)));
 }
-// Moves the cursor to the next thing skip_space would find.
-void p_space();
+// p_space -> blanks and other non-word characters
+// Moves the cursor to the next thing skip_space would find; a letter is
+// such a thing, tested inline since the cursor is mostly on one.
+inline void p_space() {
+  if (!is_alpha(*lineptr)) lineptr = skip_space(lineptr);
+}
 
 // The other moves of the cursor: to p (within the current line), by n
 // characters, or over a run of one class.
@@ -43,7 +51,53 @@ inline void skip_alnum() {
 
 // Whether the text at the cursor is the word key (any case) and no longer
 // word follows; the cursor then steps over it.
-bool keymatch(const char *key);
+bool keymatch_whole(const char *key);
+// Most tries fail on the first letter: that test is made inline, and the
+// rest of the word only when it passes.
+inline bool keymatch(const char *key) {
+  if (key[0] != 0 && lower_table.low[static_cast<unsigned char>(lineptr[0])] !=
+                         lower_table.low[static_cast<unsigned char>(key[0])])
+    return false;
+  return keymatch_whole(key);
+}
+
+// A word of up to WORD_KEY_MAX characters in lower case, zero-padded:
+// two words are equal exactly when their keys are, so a table of reserved
+// words compares three integers instead of the text.
+constexpr size_t WORD_KEY_MAX = 24;
+static_assert(WORD_KEY_MAX == 3 * 8);
+struct word_key_rec {
+  uint64_t w[WORD_KEY_MAX / 8];
+  bool operator==(const word_key_rec &o) const {
+    return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2];
+  }
+};
+
+// The key of the word (letters and "_", any case) at s and the word's
+// length; a longer word gives WORD_KEY_MAX + 1 and no key.
+inline size_t word_key(const char *s, word_key_rec *key) {
+  key->w[0] = key->w[1] = key->w[2] = 0;
+  unsigned char *b = reinterpret_cast<unsigned char *>(key->w);
+  const unsigned char *u = reinterpret_cast<const unsigned char *>(s);
+  // Two characters a round; the second is read only behind a word
+  // character, so never past the text's end.
+  for (size_t n = 0;; n += 2) {
+    unsigned char c = word_fold.fold[u[n]];
+    if (c == 0) return n;
+    if (n == WORD_KEY_MAX) return WORD_KEY_MAX + 1;
+    b[n] = c;
+    c = word_fold.fold[u[n + 1]];
+    if (c == 0) return n + 1;
+    b[n + 1] = c;
+  }
+}
+
+// A slot hash of a key, for the tables of reserved words.
+inline uint32_t word_key_hash(const word_key_rec &key) {
+  uint64_t h = key.w[0] * 0x9e3779b97f4a7c15ull ^ key.w[1] * 0xc2b2ae3d27d4eb4full ^
+               key.w[2] * 0x165667b19e3779f9ull;
+  return static_cast<uint32_t>((h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ull >> 32);
+}
 
 // The decimal digits at the cursor (none: 0), saturated at INT32_MAX.
 int32_t p_number();

@@ -23,9 +23,7 @@ static symbol_def *rejected_sym;
 
 static void release_rejected() {
   if (rejected_sym == nullptr) return;
-  if (rejected_sym->dtype == AGT_DEFINE) r_free(rejected_sym->value.s);
-  r_free(rejected_sym->name);
-  r_free(rejected_sym);
+  release_symbol(rejected_sym);
   rejected_sym = nullptr;
 }
 
@@ -319,14 +317,7 @@ symbol_def *p_new_symbol() {
     end = start + strlen(start);
   }
   char save = *end;
-  *end = 0;
-  symbol_def *sym = (symbol_def *)rmalloc(sizeof(symbol_def));
-  sym->name = labeldup(start);
-  sym->next = nullptr;
-  sym->value.n = 0;
-  sym->dtype = 0;
-  sym->usecnt = 0;
-  *end = save;
+  symbol_def *sym = new_symbol_rec(start, (size_t)(end - start));
   if (!add_symbol(sym)) rejected_sym = sym;
   scan_to(save != 0 ? end + 1 : end);
   return sym;
@@ -343,7 +334,7 @@ symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
     return nullptr;
   }
   *end = 0;
-  symbol_def *sym = symsearch(start);
+  symbol_def *sym = symsearch_len(start, (size_t)(end - start));
   if (sym == nullptr && report_error) reporterror(PASS_2, E_ERROR, "Undefined label [%s].", start);
   *end = end_label;
   if (sym == nullptr) return nullptr;

@@ -1,9 +1,11 @@
 /*   "keyword" : reserved words of the source language and their hash   */
 #include "symbol/keyword.h"
 
+#include <cassert>
+#include <cstring>
+
 #include "source/scanner.h"
 #include "switches/switches.h"
-#include "util/hash.h"
 #include "util/memory.h"
 
 // Indexed by key_type. IllKey's text is never entered, so never matched.
@@ -60,39 +62,14 @@ int32_t keyfunc(const char *s) {
   return h;
 }
 
-// A second table over the same keywords for p_key, keyed by a well-mixed
-// hash of the whole word: a keyword matches only text whose word is
-// exactly that keyword, and the keywords are distinct, so the one keyword
-// equal to the word is what a probe of keytable would find. 512 slots for
-// 191 words keep the probes short.
+// A second table over the same keywords for p_key, keyed by word_key_hash
+// of the whole word: a keyword matches only text whose word is exactly
+// that keyword, and the keywords are distinct, so the one keyword equal to
+// the word is what a probe of keytable would find. 512 slots for 191 words
+// keep the probes short.
 static const int KEYSLOTS = 512;
 static key_type keyslot[KEYSLOTS];
-static uint8_t key_len[NUM_KEYWORDS];
-
-// For each byte: its lower-case form when it is a word character, else 0,
-// which ends a word. One load per character for the keyword hash and match.
-struct fold_table_rec {
-  uint8_t fold[256];
-};
-
-static constexpr fold_table_rec make_fold_table() {
-  fold_table_rec t{};
-  for (int c = 0; c < 256; c++)
-    if (is_wordchar(c)) t.fold[c] = lower(static_cast<unsigned char>(c));
-  return t;
-}
-
-static constexpr fold_table_rec word_fold = make_fold_table();
-
-// The hash of the word (letters and "_", any case) at s, and its length.
-static uint32_t word_hash(const char *s, size_t *len) {
-  uint64_t h = FNV_BASIS;
-  size_t n = 0;
-  for (uint8_t c; (c = word_fold.fold[static_cast<unsigned char>(s[n])]) != 0; n++)
-    h = fnv_step(h, c);
-  *len = n;
-  return static_cast<uint32_t>(hash_mix(h));
-}
+static word_key_rec key_word[NUM_KEYWORDS];
 
 // Linear probing; 191 words in 256 slots, so every probe ends.
 void build_keyhash() {
@@ -105,31 +82,24 @@ void build_keyhash() {
               keyword_list[k], keyword_list[keytable[h]]);
     while (keytable[h] != IllKey) h = (h + 1) & 255;
     keytable[h] = static_cast<key_type>(k);
-    size_t len;
-    uint32_t i = word_hash(keyword_list[k], &len) & (KEYSLOTS - 1);
-    key_len[k] = static_cast<uint8_t>(len);
+    [[maybe_unused]] size_t len = word_key(keyword_list[k], &key_word[k]);
+    assert(len <= WORD_KEY_MAX && len == strlen(keyword_list[k]));
+    uint32_t i = word_key_hash(key_word[k]) & (KEYSLOTS - 1);
     while (keyslot[i] != IllKey) i = (i + 1) & (KEYSLOTS - 1);
     keyslot[i] = static_cast<key_type>(k);
   }
-}
-
-// Whether the word of len characters at lineptr is key, a keyword of that
-// length; the keywords in keyslot are lower case.
-static bool word_is(const char *key, size_t len) {
-  for (size_t i = 0; i < len; i++)
-    if (word_fold.fold[static_cast<unsigned char>(lineptr[i])] != static_cast<unsigned char>(key[i]))
-      return false;
-  return true;
 }
 
 // p_key -> keyword
 // Text not starting with a word character is kEOL, the empty keyword.
 key_type p_key() {
   p_space();
-  size_t len;
-  uint32_t h = word_hash(lineptr, &len);
-  for (uint32_t i = h & (KEYSLOTS - 1); keyslot[i] != IllKey; i = (i + 1) & (KEYSLOTS - 1))
-    if (key_len[keyslot[i]] == len && word_is(keyword_list[keyslot[i]], len)) {
+  word_key_rec key;
+  size_t len = word_key(lineptr, &key);
+  if (len > WORD_KEY_MAX) return IllKey;  // longer than any keyword
+  for (uint32_t i = word_key_hash(key) & (KEYSLOTS - 1); keyslot[i] != IllKey;
+       i = (i + 1) & (KEYSLOTS - 1))
+    if (key_word[keyslot[i]] == key) {
       scan_skip(static_cast<ptrdiff_t>(len));
       return keyslot[i];
     }

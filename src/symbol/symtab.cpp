@@ -83,7 +83,8 @@ static void index_put(symbol_def *sym, uint64_t h) {
 
 // Keeps the index at most three quarters full, so that it stays small
 // enough to be found in the cache.
-static void index_add(symbol_def *sym) {
+// h is mixed_hash of the record's name, len its length.
+static void index_add(symbol_def *sym, uint64_t h, size_t len) {
   if (4 * (index_used + 1) > 3 * index_size) {
     symindex_rec *old = symindex;
     uint32_t old_size = index_size;
@@ -95,9 +96,8 @@ static void index_add(symbol_def *sym) {
     r_free(old);
     last_found.sym = nullptr;
   }
-  index_put(sym, mixed_hash(sym->name));
+  index_put(sym, h);
   index_used++;
-  size_t len = strlen(sym->name);
   if (len > longest_name) longest_name = len;
 }
 
@@ -129,6 +129,80 @@ void init_symbol() {
   decl_count = 0;
   longest_name = 0;
   last_found.sym = nullptr;
+}
+
+// The records new_symbol_rec makes live to the end of the run, but for a
+// rejected one, which is released before the next is made: they are cut
+// from blocks, newest first, and the latest cut can be taken back. A game
+// declares thousands of labels; this saves a malloc for each.
+struct symblock_rec {
+  symblock_rec *prev;
+  size_t used, size;  // bytes behind the header
+};
+static const size_t SYMBLOCK_BYTES = 32768;
+static symblock_rec *symblocks = nullptr;
+
+static char *block_data(symblock_rec *b) { return (char *)(b + 1); }
+
+static size_t cut_size(size_t n) { return (n + 7) & ~(size_t)7; }
+
+static void *cut_record(size_t n) {
+  n = cut_size(n);
+  symblock_rec *b = symblocks;
+  if (b == nullptr || b->size - b->used < n) {
+    size_t size = n > SYMBLOCK_BYTES ? n : SYMBLOCK_BYTES;
+    b = (symblock_rec *)rmalloc_table(sizeof(symblock_rec) + size);
+    *b = {symblocks, 0, size};
+    symblocks = b;
+  }
+  void *p = block_data(b) + b->used;
+  b->used += n;
+  return p;
+}
+
+// Takes back a record cut by cut_record; false for any other block.
+static bool uncut_record(symbol_def *sym) {
+  char *p = (char *)sym;
+  for (symblock_rec *b = symblocks; b != nullptr; b = b->prev)
+    if (p >= block_data(b) && p < block_data(b) + b->size) {
+      size_t n = cut_size(sizeof(symbol_def) + strlen(sym->name) + 1);
+      if (p + n == block_data(b) + b->used) b->used -= n;
+      return true;
+    }
+  return false;
+}
+
+symbol_def *new_symbol_rec(const char *s, size_t len) {
+  // The same size limit as a name of its own.
+  if (len + 1 > 65535) rmalloc((int32_t)len + 1);
+  symbol_def *sym = (symbol_def *)cut_record(sizeof(symbol_def) + len + 1);
+  char *d = (char *)(sym + 1);
+  sym->name = d;
+  for (size_t i = 0; i < len; i++) {
+    unsigned char c = (unsigned char)s[i];
+    if (!kept(c, i == 0 ? 0 : (unsigned char)s[i - 1], i == 0)) continue;
+    *d++ = (char)(label_case ? lower(c) : c);
+  }
+  *d = 0;
+  // Blanks left out of the name give their room back, so that a record's
+  // size follows from its name (uncut_record).
+  symblocks->used -= cut_size(sizeof(symbol_def) + len + 1) -
+                     cut_size(sizeof(symbol_def) + (size_t)(d - sym->name) + 1);
+  sym->next = nullptr;
+  sym->value.n = 0;
+  sym->dtype = 0;
+  sym->usecnt = 0;
+  sym->decl_file = nullptr;
+  sym->decl_line = 0;
+  sym->decl_seq = 0;
+  return sym;
+}
+
+void release_symbol(symbol_def *sym) {
+  if (sym->dtype == AGT_DEFINE) r_free(sym->value.s);
+  if (uncut_record(sym)) return;
+  r_free(sym->name);
+  r_free(sym);
 }
 
 char *labeldup(const char *s) {
@@ -187,11 +261,12 @@ static bool normal_longer(const char *s, size_t n) {
   return false;
 }
 
-// The hash of the normal form of s when blanks are kept: one walk that
-// also gives up (false) once the name is longer than n.
-static bool plain_hash(const char *s, size_t n, uint64_t *hash) {
+// The hash of the normal form of s when blanks are kept and its length:
+// one walk that also gives up (false) once the name is longer than n.
+static bool plain_hash(const char *s, size_t n, uint64_t *hash, size_t *len) {
   uint64_t h = FNV_BASIS;
-  const unsigned char *p = (const unsigned char *)s;
+  const unsigned char *start = (const unsigned char *)s;
+  const unsigned char *p = start;
   const unsigned char *stop = p + n;
   if (label_case) {
     for (; *p; p++) {
@@ -205,18 +280,66 @@ static bool plain_hash(const char *s, size_t n, uint64_t *hash) {
     }
   }
   *hash = hash_mix(h);
+  *len = (size_t)(p - start);
   return true;
+}
+
+// When blanks are kept, the normal form of the n characters at s is s
+// itself with case folded (label_case): its hash, and whether a record's
+// name is it. The text holds no 0 byte, so the compare stops at the end of
+// a shorter name.
+static uint64_t plain_hash_len(const unsigned char *s, size_t n) {
+  uint64_t h = FNV_BASIS;
+  if (label_case)
+    for (size_t i = 0; i < n; i++) h = fnv_step(h, lower_table.low[s[i]]);
+  else
+    for (size_t i = 0; i < n; i++) h = fnv_step(h, s[i]);
+  return hash_mix(h);
+}
+
+static bool plain_equal(const char *sym_name, const unsigned char *s, size_t n) {
+  const unsigned char *name = (const unsigned char *)sym_name;
+  if (label_case) {
+    for (size_t i = 0; i < n; i++)
+      if (name[i] != lower_table.low[s[i]]) return false;
+  } else {
+    for (size_t i = 0; i < n; i++)
+      if (name[i] != s[i]) return false;
+  }
+  return name[n] == 0;
+}
+
+// Whether the name at s is that of the last record found, under the same
+// settings: then it is the record the index would find.
+static bool is_last_found(const unsigned char *s, size_t n) {
+  return last_found.sym != nullptr && last_found.whitespace == label_whitespace &&
+         last_found.nocase == label_case && plain_equal(last_found.sym->name, s, n);
+}
+
+// The index search of symsearch when blanks are kept, given the text's
+// length and hash (lookups try is_last_found first).
+static symbol_def *plain_search(const char *name, size_t n, uint64_t h) {
+  const unsigned char *s = (const unsigned char *)name;
+  for (uint32_t i = (uint32_t)h & (index_size - 1); symindex[i].sym != nullptr;
+       i = (i + 1) & (index_size - 1))
+    if (symindex[i].hash == h && plain_equal(symindex[i].sym->name, s, n)) {
+      remember(symindex[i].sym, h);
+      return symindex[i].sym;
+    }
+  return nullptr;
 }
 
 symbol_def *symsearch(const char *name) {
   if (index_size == 0) return nullptr;
   uint64_t h;
   if (!label_whitespace) {
-    if (!plain_hash(name, longest_name, &h)) return nullptr;
-  } else {
-    if (normal_longer(name, longest_name)) return nullptr;
-    h = normal_hash(name);
+    size_t len;
+    if (!plain_hash(name, longest_name, &h, &len)) return nullptr;
+    if (is_last_found((const unsigned char *)name, len)) return last_found.sym;
+    return plain_search(name, len, h);
   }
+  if (normal_longer(name, longest_name)) return nullptr;
+  h = normal_hash(name);
   if (last_found.sym != nullptr && last_found.hash == h &&
       last_found.whitespace == label_whitespace && last_found.nocase == label_case &&
       labelcmp(last_found.sym->name, name))
@@ -228,6 +351,15 @@ symbol_def *symsearch(const char *name) {
       return symindex[i].sym;
     }
   return nullptr;
+}
+
+symbol_def *symsearch_len(const char *name, size_t len) {
+  if (label_whitespace) return symsearch(name);
+  if (index_size == 0 || len > longest_name) return nullptr;
+  // The same label is mostly looked up several times in a row; a match
+  // with the last record found needs no hash.
+  if (is_last_found((const unsigned char *)name, len)) return last_found.sym;
+  return plain_search(name, len, plain_hash_len((const unsigned char *)name, len));
 }
 
 // The characters that can open the name of a define, under any label
@@ -255,19 +387,53 @@ bool may_name_define(const char *s) {
   return define_start[*p];
 }
 
+// The hashes add_symbol needs of a name when blanks are kept, in one walk:
+// the search hash of its normal form (plain_hash_len), mixed_hash of the
+// name as it is, and its bucket (sym_hashfunc).
+struct name_hashes_rec {
+  size_t len;
+  uint64_t search, index;
+  int bucket;
+};
+
+static name_hashes_rec plain_name_hashes(const char *name) {
+  uint64_t hs = FNV_BASIS, hi = FNV_BASIS;
+  uint32_t b = 0;
+  const unsigned char *p = (const unsigned char *)name;
+  for (; *p; p++) {
+    unsigned char low = lower_table.low[*p];
+    hs = fnv_step(hs, label_case ? low : *p);
+    hi = fnv_step(hi, *p);
+    b = 5 * b + low;
+    if (b >= SYM_BUCKETS) b = (b ^ (b >> 12)) & (SYM_BUCKETS - 1);
+  }
+  return {(size_t)(p - (const unsigned char *)name), hash_mix(hs), hash_mix(hi), (int)b};
+}
+
 bool add_symbol(symbol_def *newsym) {
-  if (symsearch(newsym->name) != nullptr) {
+  name_hashes_rec nh;
+  symbol_def *old;
+  if (!label_whitespace) {
+    nh = plain_name_hashes(newsym->name);
+    // A new label is seldom the last one found: the index is asked at once.
+    old = index_size == 0 || nh.len > longest_name ? nullptr
+                                                   : plain_search(newsym->name, nh.len, nh.search);
+  } else {
+    nh = {strlen(newsym->name), normal_hash(newsym->name), mixed_hash(newsym->name),
+          sym_hashfunc(newsym->name)};
+    old = symsearch(newsym->name);
+  }
+  if (old != nullptr) {
     reporterror(PASS_1, E_ERROR, "Label [%s] defined twice.", newsym->name);
     return false;
   }
   newsym->decl_file = decl_file_name(srcname);
   newsym->decl_line = srcname != nullptr ? lineno : 0;
   newsym->decl_seq = decl_count++;
-  int h = sym_hashfunc(newsym->name);
-  newsym->next = hashsym[h];
-  hashsym[h] = newsym;
-  index_add(newsym);
-  remember(newsym, normal_hash(newsym->name));
+  newsym->next = hashsym[nh.bucket];
+  hashsym[nh.bucket] = newsym;
+  index_add(newsym, nh.index, nh.len);
+  remember(newsym, nh.search);
   if (newsym->dtype == AGT_DEFINE) note_define_name(newsym->name);
   return true;
 }

@@ -1,5 +1,6 @@
 /*   "symtab" : the label symbol table   */
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Symbol type codes (dtype), which are also the argument type codes of the
@@ -49,6 +50,15 @@ char *labeldup(const char *s);
 bool labelcmp(const char *sym_name, const char *s);
 int sym_hashfunc(const char *s);  // bucket 0..4095; never depends on case
 symbol_def *symsearch(const char *name);
+// symsearch of a name whose length is known: name[len] is its end (0).
+symbol_def *symsearch_len(const char *name, size_t len);
+// A record named by the normal form of the len characters at s (no 0
+// among them), every other field zero; one block with its name, released
+// by release_symbol.
+symbol_def *new_symbol_rec(const char *s, size_t len);
+// Frees a record, its name and a define's text; the name may have a block
+// of its own (labeldup) or share the record's (new_symbol_rec).
+void release_symbol(symbol_def *sym);
 // Enters newsym; false when the label is already declared (then the caller
 // still owns newsym).
 bool add_symbol(symbol_def *newsym);

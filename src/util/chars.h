@@ -28,3 +28,18 @@ constexpr lower_table_rec make_lower_table() {
 }
 
 inline constexpr lower_table_rec lower_table = make_lower_table();
+
+// For each byte: lower() of it when it is a word character, else 0, which
+// ends a word. One load a character for the loops that hash and match words.
+struct word_fold_rec {
+  unsigned char fold[256];
+};
+
+constexpr word_fold_rec make_word_fold() {
+  word_fold_rec t{};
+  for (int c = 0; c < 256; c++)
+    if (is_wordchar(c)) t.fold[c] = lower(static_cast<unsigned char>(c));
+  return t;
+}
+
+inline constexpr word_fold_rec word_fold = make_word_fold();

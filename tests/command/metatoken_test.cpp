@@ -73,6 +73,9 @@ TEST(MetatokenTest, SpecialReads) {
       {"Presently", -1, "Presently"},
       {"Present_x", -1, "Present_x"},
       {"settle [v]", -1, "settle [v]"},
+      {"SetVariableToInputNumber", -1, "SetVariableToInputNumber"},  // 24 letters
+      {"IsCarryingTreasureIsCarryingTreasure", -1, "IsCarryingTreasureIsCarryingTreasure"},
+      {"isCARRYINGtreasure\xe9", 17, "\xe9"},
   };
   for (const read_case &c : cases) {
     auto [t, rest] = read_token(c.text);

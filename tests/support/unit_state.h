@@ -52,9 +52,7 @@ inline void free_symbols() {
   for (symbol_def *&head : hashsym) {
     while (head != nullptr) {
       symbol_def *next = head->next;
-      if (head->dtype == 256) r_free(head->value.s);
-      r_free(head->name);
-      r_free(head);
+      release_symbol(head);
       head = next;
     }
   }

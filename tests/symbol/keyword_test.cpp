@@ -81,6 +81,9 @@ TEST_F(Keyword, PKey) {
       {"-room", kEOL, 0},        {": room", kRoom, 6},
       {"_room", IllKey, 0},      {"UNRECOGNIZED KEYWORD", IllKey, 0},
       {"\xe9room", kRoom, 5},
+      // Words at and past 24 letters, and a keyword cut by a byte above 127.
+      {"resurrection_roomxxxxxxx", IllKey, 0}, {"resurrection_roomxxxxxxxx", IllKey, 0},
+      {"RESURRECTION_ROOM.", kResurrectionRoom, 17}, {"room\xe9", kRoom, 4},
   };
   for (const auto &c : cases) {
     at(c.text);

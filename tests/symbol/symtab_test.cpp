@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "../support/unit_state.h"
@@ -62,6 +63,40 @@ TEST_F(Symtab, NormalFormUnderBothSettings) {
     EXPECT_STREQ(got, c.want) << "input '" << c.in << "'";
     EXPECT_TRUE(labelcmp(c.want, c.in)) << "input '" << c.in << "'";
     r_free(got);
+  }
+}
+
+// Records made from label text in the line (not ended by a 0), found again
+// by the length-given search; a rejected duplicate gives its room back.
+TEST_F(Symtab, RecordsFromLineTextUnderBothSettings) {
+  struct {
+    rbool ws, cs;
+    const char *text;  // the label, then "]" and more
+    const char *name, *again, *other;
+  } cases[] = {
+      {0, 1, "Big  Room]x", "big  room", "BIG  ROOM", "big room"},
+      {0, 0, "Big  Room]x", "Big  Room", "Big  Room", "big  room"},
+      {1, 1, "  Big   Room ]x", "big room ", "big room ", "bigroom "},
+      {1, 0, "\tBig \t\nRoom]x", "Big Room", " Big  Room", "Big room"},
+  };
+  for (const auto &c : cases) {
+    init_symbol();
+    label_whitespace = c.ws;
+    label_case = c.cs;
+    size_t len = strchr(c.text, ']') - c.text;
+    symbol_def *sym = new_symbol_rec(c.text, len);
+    EXPECT_STREQ(sym->name, c.name) << c.text;
+    ASSERT_TRUE(add_symbol(sym)) << c.text;
+    std::string again = c.again, other = c.other;
+    EXPECT_EQ(symsearch_len(again.c_str(), again.size()), sym) << c.text;
+    EXPECT_EQ(symsearch(again.c_str()), sym) << c.text;
+    EXPECT_EQ(symsearch_len(other.c_str(), other.size()), nullptr) << c.text;
+    symbol_def *dup = new_symbol_rec(c.text, len);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(add_symbol(dup)) << c.text;
+    testing::internal::GetCapturedStdout();
+    release_symbol(dup);
+    EXPECT_EQ(new_symbol_rec(c.text, len), dup) << c.text;
   }
 }
 
