@@ -546,8 +546,18 @@ static const bool *stop_table() {
   return stops.stop;
 }
 
+// Keeps the bytes from src up to end: moved down to dst once something
+// before them was removed, left in place until then.
+static void keep_run(char *&dst, const char *&src, const char *end) {
+  size_t n = static_cast<size_t>(end - src);
+  if (dst != src) memmove(dst, src, n);
+  dst += n;
+  src = end;
+}
+
 static void strip_comments() {
-  // Up to the first character that needs a rule, the line stays as it is.
+  // Up to the first character that needs a rule, the line stays as it is;
+  // so does each run of such characters later on.
   const bool *stop = stop_table();
   const char *src = line;
   while (!stop[static_cast<uint8_t>(*src)]) src++;
@@ -555,12 +565,16 @@ static void strip_comments() {
   bool in_label = false;
   while (*src) {
     if (in_label) {
+      const char *run = src;
+      while (*run != 0 && *run != end_label && *run != 13) run++;
+      keep_run(dst, src, run);
+      if (*src == 0) break;
       if (*src == end_label) in_label = false;
       copy_plain(dst, src);
     } else if (*src == start_quote) {
       const char *close = strrchr(src + 1, end_quote);
       const char *stop = close ? close : src + strlen(src);
-      while (src < stop) *dst++ = *src++;
+      keep_run(dst, src, stop);
       if (close) copy_plain(dst, src);
     } else if (*src == start_label) {
       in_label = true;
@@ -577,6 +591,9 @@ static void strip_comments() {
       break;
     } else {
       copy_plain(dst, src);
+      const char *run = src;
+      while (!stop[static_cast<uint8_t>(*run)]) run++;
+      keep_run(dst, src, run);
     }
   }
   *dst = 0;
