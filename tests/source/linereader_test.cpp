@@ -456,3 +456,61 @@ TEST_F(LineReader, LabelStartWithARuleKeepsTheRule) {
   bold_mode = 1;
   EXPECT_EQ(cooked("#OPTIONS labels \\]\nx\\y\n", 0), strings{"x\xffy"});
 }
+
+// The lines a description reader gets: each plain one by take_plain_descline
+// (fast) or every one by nextline, as p_descr reads them.
+static std::vector<got_line> descr_lines(bool fast) {
+  std::vector<got_line> got;
+  for (;;) {
+    const char *text;
+    int32_t len;
+    if (!(fast && take_plain_descline(&text, &len)) && !nextline(1, "message")) break;
+    got.push_back({line, litline ? litline : "", srcname ? srcname : "", static_cast<long>(lineno)});
+  }
+  return got;
+}
+
+// Lines that only look plain: a #COMMENT block, directives and end lines
+// led by other blanks than spaces, and an included file that ends the
+// section; the fast reader leaves them to nextline.
+TEST_F(LineReader, DirectivesAndEndLinesInDescriptionsAreLeftToNextline) {
+  struct {
+    const char *src, *inc;
+    strings lines, rest;
+  } cases[] = {
+      {"a\n#COMMENT\nhidden\n  end_message\n#END_COMMENT\nb\nend_message\nafter\n", "",
+       {"a", "b"}, {"after"}},
+      {"a\n\tend_message\nafter\n", "", {"a"}, {"after"}},
+      {"\t#COMMENT\nhidden\n\x0b#END_COMMENT\nb\n\x0c END_MESSAGE\nafter\n", "", {"b"}, {"after"}},
+      {"#DEFINE [z] q\n[z] b\nend_message\nafter\n", "", {"q b"}, {"after"}},
+      {"a\n#INCLUDE inc.agt\nlast\n", "b\r\nend_message\r\nafter\r\n", {"a", "b"},
+       {"after", "last"}},
+  };
+  for (const auto &c : cases) {
+    std::vector<got_line> want, got;
+    std::string want_out, got_out;
+    for (bool fast : {false, true}) {
+      init_symbol();
+      init_declarations();
+      write("game.agt", std::string("MESSAGE 1\n") + c.src);
+      write("inc.agt", c.inc);
+      testing::internal::CaptureStdout();
+      open();
+      ASSERT_TRUE(nextline(0, nullptr));
+      std::vector<got_line> lines = descr_lines(fast);
+      std::vector<got_line> rest = read_lines(0);
+      (fast ? got_out : want_out) = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(texts(lines), c.lines) << c.src << (fast ? " fast" : "");
+      EXPECT_EQ(texts(rest), c.rest) << c.src << (fast ? " fast" : "");
+      lines.insert(lines.end(), rest.begin(), rest.end());
+      (fast ? got : want) = lines;
+    }
+    ASSERT_EQ(got.size(), want.size()) << c.src;
+    for (size_t i = 0; i < want.size(); i++) {
+      EXPECT_EQ(got[i].lit, want[i].lit) << c.src << " line " << i;
+      EXPECT_EQ(got[i].file, want[i].file) << c.src << " line " << i;
+      EXPECT_EQ(got[i].lineno, want[i].lineno) << c.src << " line " << i;
+    }
+    EXPECT_EQ(got_out, want_out) << c.src;
+  }
+}
