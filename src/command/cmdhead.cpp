@@ -46,38 +46,16 @@ void compiler_ext_dict() {
   for (int i = 0; i < EXT_VOC_CNT; i++) ext_code[i] = add_dict(ext_voc[i]);
 }
 
-// While a body grows its block holds cell_room(cmdsize) cells or more: a
-// power of two from 32 (at most 32767), so that a long body is not copied
-// once per token. trim_cmdsize leaves exactly cmdsize cells.
-static int32_t cell_room(int32_t size) {
-  if (size <= 0) return 0;
-  int32_t room = 32;
-  while (room < size) room *= 2;
-  return room > 32767 ? 32767 : room;
-}
-
 void enlarge_cmdsize(cmd_rec *cmd, int n) {
-  int32_t old = cmd->cmdsize;
-  int32_t size = old + n;
+  int32_t size = (int32_t)cmd->cmdsize + n;
   // Cells are addressed by 16-bit indexes, in the game file as here.
   if (size > 32767) {
     reporterror(pass, E_FATAL, "Command too long: more than 32767 cells.", nullptr);
     return;
   }
   cmd->cmdsize = (int16_t)size;
-  if (pass != PASS_2) return;
-  if (size <= 0) {
-    cmd->data = (int16_t *)rrealloc(cmd->data, size * (int32_t)sizeof(int16_t));
-    return;
-  }
-  int32_t room = cell_room(size);
-  if (cmd->data == nullptr || room > cell_room(old))
-    cmd->data = (int16_t *)rrealloc(cmd->data, room * (int32_t)sizeof(int16_t));
-}
-
-void trim_cmdsize(cmd_rec *cmd) {
   if (pass == PASS_2)
-    cmd->data = (int16_t *)rrealloc(cmd->data, cmd->cmdsize * (int32_t)sizeof(int16_t));
+    cmd->data = (int16_t *)rrealloc(cmd->data, size * (int32_t)sizeof(int16_t));
 }
 
 /* ---------------------------------------------------------------------- */

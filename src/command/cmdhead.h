@@ -28,10 +28,8 @@ void compiler_ext_dict();
 
 // The header at lineptr into command[nextcmd]; returns that index.
 int p_cmdhead(bool is_redir);
-// Adds n cells to cmd; pass 2 also resizes its token stream, with room to
-// grow. Pass 2 ends each body with trim_cmdsize, which gives the room back.
+// Adds n cells to cmd; pass 2 also resizes its token stream.
 void enlarge_cmdsize(cmd_rec *cmd, int n);
-void trim_cmdsize(cmd_rec *cmd);
 
 // Whether w is a preposition: one the game declares or a built-in one.
 bool is_prep(word w);

@@ -491,7 +491,7 @@ void p_command(bool is_after) {
     if (b.not_pending || b.or_pending)
       reporterror(PASS_1, E_ERROR, "NOT not followed by conditional token.", nullptr);
   } else {
-    trim_cmdsize(cmd);
+    enlarge_cmdsize(cmd, 0);
     gate_finish(cmd->data, b.ip);
   }
 }

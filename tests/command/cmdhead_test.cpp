@@ -414,19 +414,6 @@ TEST_F(CmdHead, EnlargeCountsInPassOneAndResizesInPassTwo) {
   EXPECT_EQ(c.cmdsize, 5);
   EXPECT_EQ(c.data[2], 7);
   c.data[4] = 1;
-  // Past the room first given, and back to the cells in use.
-  enlarge_cmdsize(&c, 60);
-  EXPECT_EQ(c.cmdsize, 65);
-  c.data[64] = 9;
-  c.cmdsize -= 1;
-  enlarge_cmdsize(&c, 2);
-  c.data[65] = 3;
-  trim_cmdsize(&c);
-  EXPECT_EQ(c.cmdsize, 66);
-  EXPECT_EQ(c.data[2], 7);
-  EXPECT_EQ(c.data[4], 1);
-  EXPECT_EQ(c.data[64], 9);
-  EXPECT_EQ(c.data[65], 3);
   r_free(c.data);
 }
 
