@@ -55,7 +55,15 @@ bool p_descline(descr_ptr *dptr, bool no_quote) {
   return true;
 }
 
-static void put_descr_block(descr_ptr *dptr, const char *text, size_t size);
+// put_descr of lines gathered one after another in size bytes at text.
+static void put_descr_block(descr_ptr *dptr, const char *text, size_t size) {
+  if (!run_failed()) {
+    write_descr_block(dptr, text, size);
+    return;
+  }
+  dptr->start = 0;
+  dptr->size = 1;
+}
 
 // The block that p_descr gathers a section's lines in, kept from section to
 // section while it is small: a large one is given back, so that one long
@@ -259,16 +267,6 @@ void p_stringlist(int dtype) {
         break;
     }
   }
-}
-
-// put_descr of lines gathered one after another in size bytes at text.
-static void put_descr_block(descr_ptr *dptr, const char *text, size_t size) {
-  if (!run_failed()) {
-    write_descr_block(dptr, text, size);
-    return;
-  }
-  dptr->start = 0;
-  dptr->size = 1;
 }
 
 void put_descr(descr_ptr *dptr, descr_line *txt) {

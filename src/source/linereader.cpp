@@ -313,10 +313,18 @@ static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_
   return -1;
 }
 
-// The bytes of the line end at p[n] of a line that plain_line measured: LF,
-// CR or CR LF.
-static int32_t line_end_length(const uint8_t *p, int32_t n) {
-  return p[n] == '\r' && p[n + 1] == '\n' ? 2 : 1;
+// Consumes the line of n bytes at p, the read position, that plain_line
+// measured, with its line end (LF, CR or CR LF); seen: it holds a label
+// start. The line end is never read again: it becomes the terminator, so
+// that the line can be shown in place like any other.
+static char *end_plain_line(uint8_t *p, int32_t n, bool seen) {
+  int32_t end_length = p[n] == '\r' && p[n + 1] == '\n' ? 2 : 1;
+  p[n] = 0;
+  scanned_label = start_label;
+  scanned_label_seen = seen;
+  lineno++;
+  skip_bytes(n + end_length);
+  return reinterpret_cast<char *>(p);
 }
 
 // A scan that take_plain_descline made of a line it left to nextline, so
@@ -345,16 +353,10 @@ static bool read_plain_line() {
   }
   prescan.at = nullptr;
   if (n < 0 || tabs != 0) return false;
-  int32_t end_length = line_end_length(p, n);
-  p[n] = 0;
-  litline = litbuf = reinterpret_cast<char *>(p);
+  litline = litbuf = end_plain_line(p, n, seen);
   tb_reuse(cooked_scratch);
   tb_append(cooked_scratch, p, static_cast<size_t>(n) + 1);
   line = cooked_scratch.text;
-  scanned_label = start_label;
-  scanned_label_seen = seen;
-  lineno++;
-  skip_bytes(n + end_length);
   return true;
 }
 
@@ -475,14 +477,9 @@ bool take_plain_descline(const char **text, int32_t *len) {
     return false;
   }
   release_lines();
-  int32_t end_length = line_end_length(p, n);
-  if (tabs == 0) {
-    // The line end is consumed here and never read again: it becomes the
-    // terminator, so that the line is shown in place like any other.
-    p[n] = 0;
-    line = reinterpret_cast<char *>(p);
-    *len = n;
-  } else {
+  line = end_plain_line(p, n, false);
+  *len = n;
+  if (tabs != 0) {
     // A tab stands for five blanks in both texts, which are then the same.
     tb_reuse(lit_scratch);
     for (int32_t k = 0; k < n; k++) {
@@ -496,10 +493,6 @@ bool take_plain_descline(const char **text, int32_t *len) {
     *len = static_cast<int32_t>(lit_scratch.len);
   }
   litline = litbuf = line;
-  scanned_label = start_label;
-  scanned_label_seen = false;
-  lineno++;
-  skip_bytes(n + end_length);
   *text = line;
   return true;
 }
