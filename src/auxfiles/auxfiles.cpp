@@ -26,7 +26,7 @@ void build_fixchar() {
   fixchar['\n'] = ' ';
   fixchar['\r'] = ' ';
   fixchar[0] = 0xFF;
-  if (bold_mode) fixchar['\\'] = 0xFF;
+  if (gd.bold_mode) fixchar['\\'] = 0xFF;
 }
 
 bool check_dollar(const char *s) {
@@ -100,8 +100,8 @@ descr_line *read_ttl(fc_type fc) {
       r_free(s);
       break;
     }
-    if ((aver == 6 || aver == 7) && check_dollar(s)) {
-      statusmode = 4;  // 1.83 marks the status line mode with a lone "$"
+    if ((gd.aver == 6 || gd.aver == 7) && check_dollar(s)) {
+      gd.statusmode = 4;  // 1.83 marks the status line mode with a lone "$"
       r_free(s);
       continue;
     }
@@ -182,11 +182,11 @@ void free_ins(descr_line *lines) {
 /* Verb menu                                                            */
 
 void init_verbrec() {
-  r_free(verbinfo);
-  verbinfo = nullptr;
-  vm_size = 0;
+  r_free(gd.verbinfo);
+  gd.verbinfo = nullptr;
+  gd.vm_size = 0;
   // A frozen game offers no Menu entry.
-  newindex = freeze_mode ? 1 : 0;
+  newindex = gd.freeze_mode ? 1 : 0;
 }
 
 // Whether built-in line a sorts before line b, by the text after the digit
@@ -208,9 +208,9 @@ void add_verbrec(const char *verbline, bool addnew) {
       newindex++;
     }
   }
-  verbinfo = (verbentry_rec *)rrealloc(
-      verbinfo, (int32_t)((vm_size + 1) * sizeof(verbentry_rec)));
-  verbentry_rec *entry = &verbinfo[vm_size];
+  gd.verbinfo = (verbentry_rec *)rrealloc(
+      gd.verbinfo, (int32_t)((gd.vm_size + 1) * sizeof(verbentry_rec)));
+  verbentry_rec *entry = &gd.verbinfo[gd.vm_size];
   entry->objnum = (int16_t)(s[0] - '0' - 1);
   entry->verb = 0;
   entry->prep = 0;
@@ -231,7 +231,7 @@ void add_verbrec(const char *verbline, bool addnew) {
       entry->prep = p == -1 ? 0 : p;
     }
   }
-  vm_size++;
+  gd.vm_size++;
 }
 
 void finish_verbrec() {

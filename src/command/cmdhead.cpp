@@ -70,7 +70,7 @@ static bool noise_word(word w) {
   if (w == ext_code[wthe] || w == ext_code[wmy] || w == ext_code[wa] ||
       w == ext_code[wan])
     return true;
-  return verflag == v_183 && w == ext_code[wis];
+  return gd.verflag == v_183 && w == ext_code[wis];
 }
 
 // p_nextword -> word  (the pushed-back word first)
@@ -85,7 +85,7 @@ char *p_nextword() {
     p_cmdspace();
     char *s = lineptr;
     while (*lineptr != 0 && !is_blank(*lineptr)) {
-      if (enable_fakespace && *lineptr == fake_space)
+      if (sw.enable_fakespace && *lineptr == sw.fake_space)
         *lineptr = ' ';
       else
         *lineptr = lower(*lineptr);
@@ -116,8 +116,8 @@ bool is_a_number(const char *s) {
 
 // Whether w opens one of the game's preposition lists.
 static bool is_userprep(word w) {
-  for (int32_t i = 0; i < num_prep; i++)
-    if (userprep[i] >= 0 && userprep[i] < synptr && syntbl[userprep[i]] == w)
+  for (int32_t i = 0; i < gd.num_prep; i++)
+    if (gd.userprep[i] >= 0 && gd.userprep[i] < synptr && syntbl[gd.userprep[i]] == w)
       return true;
   return false;
 }
@@ -198,7 +198,7 @@ static word p_cmdword(int wordtype, bool report_error) {
       reporterror(PASS_2, E_WARNING, "Command without verb; assuming ANY.", nullptr);
       return 0;
     }
-    return nomatch_active ? -1 : 0;
+    return sw.nomatch_active ? -1 : 0;
   }
   word t = search_dict(w);
   if (wordtype == 1) {
@@ -246,10 +246,10 @@ int first_adj(word w, bool iscreat) {
     return n > 0 ? c[0] : 0;
   }
   if (!iscreat)
-    for (int i = first_noun; i <= maxnoun; i++)
-      if (noun[i - first_noun].adj == w) return i;
-  for (int i = first_creat; i <= maxcreat; i++)
-    if (creature[i - first_creat].adj == w) return i;
+    for (int i = gd.first_noun; i <= gd.maxnoun; i++)
+      if (gd.noun[i - gd.first_noun].adj == w) return i;
+  for (int i = gd.first_creat; i <= gd.maxcreat; i++)
+    if (gd.creature[i - gd.first_creat].adj == w) return i;
   return 0;
 }
 
@@ -263,22 +263,22 @@ static int adjnoun_sweep(int adjnum, int w1, word w2, bool iscreat,
     if (!iscreat) {
       c = objwords_list(OW_NOUN, rel, w2, adjnum, &n);
       for (int32_t k = 0; k < n; k++)
-        if (adjmatch(w1, noun[c[k] - first_noun].adj)) return c[k];
+        if (adjmatch(w1, gd.noun[c[k] - gd.first_noun].adj)) return c[k];
     }
     c = objwords_list(OW_CREAT, rel, w2, adjnum, &n);
     for (int32_t k = 0; k < n; k++)
-      if (adjmatch(w1, creature[c[k] - first_creat].adj)) return c[k];
+      if (adjmatch(w1, gd.creature[c[k] - gd.first_creat].adj)) return c[k];
     return 0;
   }
   if (!iscreat)
-    for (int i = adjnum > first_noun ? adjnum : first_noun; i <= maxnoun; i++) {
-      const noun_rec &n = noun[i - first_noun];
+    for (int i = adjnum > gd.first_noun ? adjnum : gd.first_noun; i <= gd.maxnoun; i++) {
+      const noun_rec &n = gd.noun[i - gd.first_noun];
       if ((by_syns ? synmatch(n.syns, w2) : n.name == w2) && adjmatch(w1, n.adj))
         return i;
     }
-  for (int i = adjnum > first_creat ? adjnum : first_creat; i <= maxcreat;
+  for (int i = adjnum > gd.first_creat ? adjnum : gd.first_creat; i <= gd.maxcreat;
        i++) {
-    const creat_rec &c = creature[i - first_creat];
+    const creat_rec &c = gd.creature[i - gd.first_creat];
     if ((by_syns ? synmatch(c.syns, w2) : c.name == w2) && adjmatch(w1, c.adj))
       return i;
   }
@@ -293,13 +293,13 @@ int adjnoun(int adjnum, int w1, word w2, bool iscreat) {
 // Words taken as written outside the actor position.
 static bool literal_word(word t) {
   if (t == ext_code[wall]) return true;
-  if (t == ext_code[wdoor] && verflag != v_qgf) return true;
-  for (int32_t i = 0; i < numglobal; i++)
-    if (globalnoun[i] == t) return true;
-  for (int i = 0; i < flag_noun_cnt && i < 31; i++)
-    if (flag_noun[i] == t) return true;
-  for (int32_t i = 0; i < maxpix && i < 31; i++)
-    if (pix_name[i] == t) return true;
+  if (t == ext_code[wdoor] && gd.verflag != v_qgf) return true;
+  for (int32_t i = 0; i < gd.numglobal; i++)
+    if (gd.globalnoun[i] == t) return true;
+  for (int i = 0; i < gd.flag_noun_cnt && i < 31; i++)
+    if (gd.flag_noun[i] == t) return true;
+  for (int32_t i = 0; i < gd.maxpix && i < 31; i++)
+    if (gd.pix_name[i] == t) return true;
   return false;
 }
 
@@ -343,7 +343,7 @@ static int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
   if (has_adj != nullptr) *has_adj = false;
   char *w = p_nextword();
   if (*w == 0) {
-    if (!iscreat) return nomatch_active ? -1 : 0;
+    if (!iscreat) return sw.nomatch_active ? -1 : 0;
     if (!report_error) {
       pushback_word(w);
       return -1;
@@ -379,7 +379,7 @@ static int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
     word t2 = search_dict(w2);
     int r = t2 > 0 ? adjnoun(a, t, t2, iscreat) : 0;
     if (r != 0) {
-      if (report_error && verflag != v_qgf &&
+      if (report_error && gd.verflag != v_qgf &&
           adjnoun(r + 1, -t, t2, iscreat) != 0)
         reporterror(PASS_2, E_NOTE, "Adjective '%s' will be ignored.", gdict(t));
       if (has_adj != nullptr) *has_adj = true;
@@ -409,16 +409,16 @@ static void p_objname(bool first_obj, bool redir, word *adjword, word *nounword)
   bool has_adj;
   int r = p_obj(false, first_obj, redir, true, &has_adj);
   if (r == -1) {
-    if (verflag == v_qgf) *adjword = *nounword = -1;
+    if (gd.verflag == v_qgf) *adjword = *nounword = -1;
   } else if (r < 0) {
     *nounword = (word)-r;
   } else if (r == 0) {
-  } else if (r >= first_noun && r <= maxnoun) {
-    *nounword = noun[r - first_noun].name;
-    if (verflag == v_qgf && has_adj) *adjword = noun[r - first_noun].adj;
-  } else if (r >= first_creat && r <= maxcreat) {
-    *nounword = creature[r - first_creat].name;
-    if (verflag == v_qgf && has_adj) *adjword = creature[r - first_creat].adj;
+  } else if (r >= gd.first_noun && r <= gd.maxnoun) {
+    *nounword = gd.noun[r - gd.first_noun].name;
+    if (gd.verflag == v_qgf && has_adj) *adjword = gd.noun[r - gd.first_noun].adj;
+  } else if (r >= gd.first_creat && r <= gd.maxcreat) {
+    *nounword = gd.creature[r - gd.first_creat].name;
+    if (gd.verflag == v_qgf && has_adj) *adjword = gd.creature[r - gd.first_creat].adj;
   } else {
     rprintf("Internal Error: Invalid object number %d returned from Parse "
             "Object.\n",
@@ -465,15 +465,15 @@ static int16_t p_actor_before_comma(char *comma) {
 
 // p_cmdhead -> [actor,] verb [[adj] noun] [prep] [[adj] object]
 int p_cmdhead(bool is_redir) {
-  if (nextcmd >= last_cmd) {
+  if (nextcmd >= gd.last_cmd) {
     reporterror(PASS_2, E_FATAL, "INTERNAL ERROR: More commands in pass 2 than in pass 1.",
                 nullptr);
     return 0;
   }
-  cmd_rec *cmd = &command[nextcmd];
+  cmd_rec *cmd = &gd.command[nextcmd];
   oldword1 = oldword2 = nullptr;
   cmd->verbcmd = -1;
-  enable_fakespace = 1;
+  sw.enable_fakespace = 1;
 
   char *comma = strchr(lineptr, ',');
   if (comma != nullptr) {
@@ -495,7 +495,7 @@ int p_cmdhead(bool is_redir) {
   cmd->cmdsize = 0;
   if (is_redir) cmd->actor = (int16_t)-cmd->actor;
 
-  enable_fakespace = 0;
+  sw.enable_fakespace = 0;
   oldword1 = oldword2 = nullptr;
   return nextcmd++;
 }

@@ -109,7 +109,7 @@ static void once_per_turn() {
     opt_pass = pass;
     opt_seen = 0;
   }
-  int outcome = PURE_AND == 2 ? 1 : PURE_AND == 1 ? 2 : 0;
+  int outcome = gd.PURE_AND == 2 ? 1 : gd.PURE_AND == 1 ? 2 : 0;
   if (pass == PASS_1) {
     if (opt_cnt == opt_cap) {
       opt_cap = opt_cap == 0 ? 16 : 2 * opt_cap;
@@ -121,7 +121,7 @@ static void once_per_turn() {
   }
   if (outcome == 1) {
     reporterror(PASS_2, E_NOTE, "OncePerTurn found; turning on FIX_MULTINOUN.", nullptr);
-    PURE_AND = 0;
+    gd.PURE_AND = 0;
   } else if (outcome == 2) {
     reporterror(PASS_2, E_WARNING, "OncePerTurn requires FIX_MULTINOUN to be set (in the CONFIG section).",
                 nullptr);
@@ -129,7 +129,7 @@ static void once_per_turn() {
 }
 
 static void dialect_checks(int t) {
-  if (verflag == v_183) {
+  if (gd.verflag == v_183) {
     if (in_range(t, OP_SubtractFromTime, OP_SetVariableToDeltaTime) || in_range(t, OP_SetVariableToTime, OP_SetDeltaTime))
       reporterror(PASS_2, E_WARNING, "This time command may not work in a 1.83 game.", nullptr);
   } else {
@@ -139,11 +139,11 @@ static void dialect_checks(int t) {
                   "it as a 1.83 game.",
                   nullptr);
     if (t == OP_BeforeCommand || t == OP_AfterCommand) {
-      if (verflag == v_default) {
+      if (gd.verflag == v_default) {
         reporterror(PASS_2, E_NOTE, "Found %s; switching to VERSION 1.83.",
                     t == OP_BeforeCommand ? "BeforeCommand" : "AfterCommand");
-        verflag = v_183;
-        TWO_CYCLE = 1;
+        gd.verflag = v_183;
+        gd.TWO_CYCLE = 1;
       } else {
         reporterror(PASS_2, E_WARNING, "BeforeCommand and AfterCommand require VERSION 1.83 in order to work.",
                     nullptr);
@@ -212,7 +212,7 @@ static void pass_junk(int digitok) {
 // label that cannot be resolved is passed over all the same, and one without
 // its end stays where it is.
 static void skip_operand_text() {
-  pass_junk(verflag == v_qgf ? 3 : 1);
+  pass_junk(gd.verflag == v_qgf ? 3 : 1);
   if (*lineptr == 0) return;
   if (keymatch("noun") || keymatch("object") || keymatch("name") || keymatch("tos")) return;
   pass_junk(1);
@@ -386,7 +386,7 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
   int32_t a1 = 0, a2 = 0;
   if (t == OP_RedirectTo) {
     if (pass == PASS_1)
-      last_cmd++;
+      gd.last_cmd++;
     else
       p_cmdhead(true);
     b->ended = true;
@@ -442,7 +442,7 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
 
 // p_bodyline -> [sequence id] [NOT] [OR] token arguments
 static void p_bodyline(body_rec *b, cmd_rec *cmd) {
-  if (verflag == v_qgf) {
+  if (gd.verflag == v_qgf) {
     p_space();
     if (is_digit(*lineptr)) {
       int32_t n = p_number();
@@ -473,15 +473,15 @@ static void p_bodyline(body_rec *b, cmd_rec *cmd) {
 void p_command(bool is_after) {
   cmd_rec *cmd = nullptr;
   if (pass == PASS_1) {
-    last_cmd++;
+    gd.last_cmd++;
   } else {
-    cmd = &command[p_cmdhead(false)];
+    cmd = &gd.command[p_cmdhead(false)];
     cmd->cmdsize = 0;
     cmd->data = nullptr;
   }
   body_rec b{};
   gate_reset();
-  if (pass == PASS_2 && implicit_two_cycle && cmd->verbcmd != ext_code[wafter]) {
+  if (pass == PASS_2 && sw.implicit_two_cycle && cmd->verbcmd != ext_code[wafter]) {
     enlarge_cmdsize(cmd, 1);
     cmd->data[0] = (int16_t)(is_after ? OP_AfterCommand : OP_BeforeCommand);
     b.ip = 1;

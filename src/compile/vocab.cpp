@@ -21,7 +21,7 @@
 // p_verb -> VERB / verb synonym ... / END_VERB
 // Each line: a verb word, then its synonyms. Pass 1 only.
 void p_verb() {
-  if (verflag == v_qgf) enable_fakespace = 1;
+  if (gd.verflag == v_qgf) sw.enable_fakespace = 1;
   while (nextline(0, "verb")) {
     if (pass != PASS_1) continue;
     word w = p_dict();
@@ -37,7 +37,7 @@ void p_verb() {
                   gdict(csyntbl[auxsyn[slot]]));
     }
   }
-  enable_fakespace = 0;
+  sw.enable_fakespace = 0;
 }
 
 // p_sublist -> SUBROUTINES / [label] | number / END_SUBROUTINES
@@ -63,8 +63,8 @@ void p_vocab() {
 void p_globalnoun() {
   while (nextline(0, "global_nouns")) {
     if (pass != PASS_1) continue;
-    globalnoun = (word *)rrealloc_table(globalnoun, (size_t)(numglobal + 1) * sizeof(word));
-    globalnoun[numglobal++] = p_dictline();
+    gd.globalnoun = (word *)rrealloc_table(gd.globalnoun, (size_t)(gd.numglobal + 1) * sizeof(word));
+    gd.globalnoun[gd.numglobal++] = p_dictline();
   }
 }
 
@@ -75,9 +75,9 @@ void p_flagnoun() {
     if (pass != PASS_1) continue;
     int32_t n = p_declare(AGT_ROOMFLAG);
     if (n >= 1 && n <= 31) {
-      flag_noun[n - 1] = p_dictline();
+      gd.flag_noun[n - 1] = p_dictline();
       // A numbered flag noun counts as well, so command headers know it.
-      if (n > flag_noun_cnt) flag_noun_cnt = (int16_t)n;
+      if (n > gd.flag_noun_cnt) gd.flag_noun_cnt = (int16_t)n;
     } else {
       reporterror(PASS_1, E_ERROR, "RoomFLAG value out of range.", nullptr);
     }
@@ -90,12 +90,12 @@ void p_preplist() {
   if (pass != PASS_1) return;
   while (*lineptr != 0) {
     p_space();
-    uint8_t saved = enable_fakespace;
-    if (verflag == v_qgf) enable_fakespace = 1;
+    uint8_t saved = sw.enable_fakespace;
+    if (gd.verflag == v_qgf) sw.enable_fakespace = 1;
     word w = p_dict();
-    enable_fakespace = saved;
+    sw.enable_fakespace = saved;
     if (w == 0) continue;
-    userprep = (slist *)rrealloc_table(userprep, (size_t)(num_prep + 1) * sizeof(slist));
+    gd.userprep = (slist *)rrealloc_table(gd.userprep, (size_t)(gd.num_prep + 1) * sizeof(slist));
     slist entry = add_multi_word(w);
     // A single word gets the list (w, w).
     if (entry == 0) {
@@ -104,7 +104,7 @@ void p_preplist() {
       addsyn(w);
       addsyn(-1);
     }
-    userprep[num_prep++] = entry;
+    gd.userprep[gd.num_prep++] = entry;
   }
 }
 
@@ -124,7 +124,7 @@ static int p_objtype() {
 // p_userattr -> OBJFLAG | PROP kind ... / [label] | number / END_OBJFLAG | END_PROP
 // One label or number per line.
 void p_userattr(int t) {
-  if (min_ver < 1) min_ver = 1;
+  if (gd.min_ver < 1) gd.min_ver = 1;
   int mask = 0;
   for (int kind = p_objtype(); kind != 0; kind = p_objtype()) mask |= kind;
   if (mask == 0) reporterror(PASS_1, E_ERROR, "ROOM, NOUN, or CREATURE expected.", nullptr);

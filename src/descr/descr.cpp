@@ -22,8 +22,8 @@ static const char *const desc_name[12] = {
     "room_descr", "help", "special", "noun_descr", "push", "play",
     "pull", "turn", "text", "creature_descr", "talk", "ask"};
 static descr_ptr **const desc_array[12] = {
-    &room_ptr, &help_ptr, &special_ptr, &noun_ptr, &push_ptr, &play_ptr,
-    &pull_ptr, &turn_ptr, &text_ptr, &creat_ptr, &talk_ptr, &ask_ptr};
+    &gd.room_ptr, &gd.help_ptr, &gd.special_ptr, &gd.noun_ptr, &gd.push_ptr, &gd.play_ptr,
+    &gd.pull_ptr, &gd.turn_ptr, &gd.text_ptr, &gd.creat_ptr, &gd.talk_ptr, &gd.ask_ptr};
 
 // p_descline -> "text" | text  (one description line; no_quote: the rest of the line)
 // The closing quote is the last end_quote of the text, so an empty quoted
@@ -119,16 +119,16 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
 // Entries of each description table; 0 for a table that does not exist.
 static int32_t table_size(const descr_ptr *dptr) {
   if (dptr == nullptr) return 0;
-  if (dptr == err_ptr) return NUM_ERR;
-  if (dptr == msg_ptr) return last_message;
-  if (dptr == quest_ptr || dptr == ans_ptr) return MaxQuestion;
-  if (dptr == room_ptr || dptr == help_ptr || dptr == special_ptr)
-    return maxroom - first_room + 1;
-  if (dptr == noun_ptr || dptr == push_ptr || dptr == pull_ptr ||
-      dptr == text_ptr || dptr == turn_ptr || dptr == play_ptr)
-    return maxnoun - first_noun + 1;
-  if (dptr == creat_ptr || dptr == talk_ptr || dptr == ask_ptr)
-    return maxcreat - first_creat + 1;
+  if (dptr == gd.err_ptr) return gd.NUM_ERR;
+  if (dptr == gd.msg_ptr) return gd.last_message;
+  if (dptr == gd.quest_ptr || dptr == gd.ans_ptr) return gd.MaxQuestion;
+  if (dptr == gd.room_ptr || dptr == gd.help_ptr || dptr == gd.special_ptr)
+    return gd.maxroom - gd.first_room + 1;
+  if (dptr == gd.noun_ptr || dptr == gd.push_ptr || dptr == gd.pull_ptr ||
+      dptr == gd.text_ptr || dptr == gd.turn_ptr || dptr == gd.play_ptr)
+    return gd.maxnoun - gd.first_noun + 1;
+  if (dptr == gd.creat_ptr || dptr == gd.talk_ptr || dptr == gd.ask_ptr)
+    return gd.maxcreat - gd.first_creat + 1;
   return 0;
 }
 
@@ -138,7 +138,7 @@ static descr_ptr *descindex(descr_ptr *dptr, int32_t index) {
   if (index < 0 || pass == PASS_1 || index >= table_size(dptr)) return nullptr;
   descr_ptr *entry = dptr + index;
   if (entry->size > 0) {
-    if (dptr == err_ptr) {
+    if (dptr == gd.err_ptr) {
       reporterror(PASS_2, E_WARNING, "Duplicate STANDARD Message.", nullptr);
       return nullptr;
     }
@@ -163,13 +163,13 @@ void p_gendescr(descr_ptr *dptr, const char *keyword) {
 // p_objdesc -> ROOM_DESCR [object] / lines / END_ROOM_DESCR  (and the other eleven kinds)
 void p_objdesc(int desctype) {
   int otype = 8;
-  int16_t first = first_room;
+  int16_t first = gd.first_room;
   if (desctype >= T_NOUN && desctype <= T_TEXT) {
     otype = 16;
-    first = first_noun;
+    first = gd.first_noun;
   } else if (desctype >= T_CREAT) {
     otype = 32;
-    first = first_creat;
+    first = gd.first_creat;
   }
   int32_t index = -1;
   if (pass == PASS_2) index = p_prop(otype, desc_name[desctype]) - first;
@@ -179,32 +179,32 @@ void p_objdesc(int desctype) {
 // p_message -> MESSAGE n / lines / END_MESSAGE
 void p_message() {
   int32_t n = p_declare(AGT_MSG);
-  p_descr(descindex(msg_ptr, n - 1), "message");
+  p_descr(descindex(gd.msg_ptr, n - 1), "message");
 }
 
 // p_errmsg -> STANDARD n / lines / END_STANDARD
 void p_errmsg() {
   int32_t n = p_declare(AGT_ERR);
-  p_descr(descindex(err_ptr, n - 1), "standard");
+  p_descr(descindex(gd.err_ptr, n - 1), "standard");
 }
 
 // p_question -> QUESTION n text
 void p_question() {
   int32_t n = p_declare(AGT_QUEST);
-  p_descline(descindex(quest_ptr, n - 1), true);
+  p_descline(descindex(gd.quest_ptr, n - 1), true);
 }
 
 // p_answer -> ANSWER n text
 void p_answer() {
   int32_t n = pass == PASS_2 ? p_prop(AGT_QUEST, "Answer") : -1;
-  p_descline(descindex(ans_ptr, n - 1), true);
+  p_descline(descindex(gd.ans_ptr, n - 1), true);
 }
 
 // p_string -> word  (a user string under LONG_STRING: the rest of the line)
 static char *p_string(int dtype) {
   skip_blanks();
   char *s = lineptr;
-  if (dtype == AGT_STR && multiword_ustr) {
+  if (dtype == AGT_STR && sw.multiword_ustr) {
     scan_skip(strlen(lineptr));
     return s;
   }
@@ -217,14 +217,14 @@ static char *p_string(int dtype) {
 }
 
 static void store_ustr(int32_t val, const char *s) {
-  if (val < 1 || val > MAX_USTR || userstr == nullptr) return;
+  if (val < 1 || val > gd.MAX_USTR || gd.userstr == nullptr) return;
   size_t len = strlen(s);
   if (len > 80) {
     reporterror(PASS_2, E_WARNING, "User string longer than 80 characters; truncated.", nullptr);
     len = 80;
   }
-  memcpy(userstr[val - 1], s, len);
-  userstr[val - 1][len] = 0;
+  memcpy(gd.userstr[val - 1], s, len);
+  gd.userstr[val - 1][len] = 0;
 }
 
 // A file-name list entry; numbers outside the table store nothing.
@@ -254,16 +254,16 @@ void p_stringlist(int dtype) {
     s = new_string(s);
     if (pass != PASS_2) continue;
     switch (dtype) {
-      case AGT_PIC: store_name(pictlist, maxpict, val, s); break;
-      case AGT_FONT: store_name(fontlist, maxfont, val, s); break;
-      case AGT_SONG: store_name(songlist, maxsong, val, s); break;
+      case AGT_PIC: store_name(gd.pictlist, gd.maxpict, val, s); break;
+      case AGT_FONT: store_name(gd.fontlist, gd.maxfont, val, s); break;
+      case AGT_SONG: store_name(gd.songlist, gd.maxsong, val, s); break;
       case AGT_PIX:
-        if (val < 1 || val > 31 || val > maxpix) {
+        if (val < 1 || val > 31 || val > gd.maxpix) {
           reporterror(PASS_2, E_ERROR, "RoomPIX out of range.", nullptr);
           break;
         }
-        pixlist[val - 1] = s;
-        pix_name[val - 1] = w;
+        gd.pixlist[val - 1] = s;
+        gd.pix_name[val - 1] = w;
         break;
     }
   }

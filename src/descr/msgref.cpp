@@ -43,7 +43,7 @@ static int16_t message_in_place(const char *sectname) {
 int16_t p_exit(const char *field) {
   p_space();
   bool had_word = false;
-  if (verflag == v_qgf && *lineptr != 0 && *lineptr != start_quote &&
+  if (gd.verflag == v_qgf && *lineptr != 0 && *lineptr != start_quote &&
       *lineptr != start_label && !is_digit(*lineptr)) {
     char *start = lineptr;
     word w = exit_word();
@@ -54,7 +54,7 @@ int16_t p_exit(const char *field) {
   p_skipjunk(2, PASS_2);
   if (*lineptr == start_quote || (*lineptr == 0 && !had_word)) {
     int16_t m = message_in_place(field);
-    return pass == PASS_2 ? (int16_t)(exitmsg_base + m) : 0;
+    return pass == PASS_2 ? (int16_t)(gd.exitmsg_base + m) : 0;
   }
   return (int16_t)p_label(AGT_EXIT);
 }

@@ -18,7 +18,3 @@ void pellam_option(int optnum, char *optstr[], bool setflag, bool lastpass) {
 
 void close_interface() { discard_game_file(); }
 
-char **agt_read_descr(int32_t start, int32_t len) {
-  (void)start, (void)len;
-  return nullptr;
-}

@@ -47,16 +47,9 @@ static void helpmsg() {
 }
 
 static void set_defaults() {
-  init_flags();
   sym_dumpflag = 0;
   REPORT_COLLISION = 0;
-  label_whitespace = 0;
-  label_case = 1;
   err_to_stdout = 1;
-  debug_mode = 1;
-  // The dialect's PURE_ settings come from version_defaults.
-  for (uint8_t *sw : {&PURE_TIME, &PURE_ADJ, &PURE_NOUN, &PURE_SYN, &verboseflag, &irun_mode})
-    *sw = 2;
 }
 
 // *optptr is on an option letter: a "+" or "-" after it is its setting
@@ -196,7 +189,7 @@ static int parse_options(const char *opt, const char *next) {
         check_console();
         exit(0);
       case 'q': quiet_mode = setarg(&opt); break;
-      case 'd': debug_mode = setarg(&opt); break;
+      case 'd': debug_option = setarg(&opt); break;
       case 'e': err_to_stdout = !setarg(&opt); break;
       case 'i': setarg(&opt); break;  // accepted; it has no effect
       case 'k': REPORT_COLLISION = setarg(&opt); break;

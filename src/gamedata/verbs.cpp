@@ -116,7 +116,7 @@ static const int MAXSYN = 32767;    // syntbl entries allocated at most
 static const int SYNSTEP = 32;
 
 // Verb codes in use: none, the built-ins, dummy verbs, subroutines.
-static int num_verbcodes() { return NUM_BUILTIN + 1 + DVERB + MAX_SUB; }
+static int num_verbcodes() { return NUM_BUILTIN + 1 + gd.DVERB + gd.MAX_SUB; }
 
 void init_dict() {
   verb_table_edits++;
@@ -230,7 +230,7 @@ static word add_numbered(const char *fmt, int n) {
 }
 
 void reinit_dict() {
-  if (no_auxsyn) no_syn = 1;
+  if (gd.no_auxsyn) no_syn = 1;
   int ncodes = num_verbcodes();
   r_free(auxsyn);
   r_free(preplist);
@@ -248,17 +248,17 @@ void reinit_dict() {
   enter_verbs(1, verbdef);
   set_verbflag();
 
-  for (int n = 1; n <= DVERB; n++) {
+  for (int n = 1; n <= gd.DVERB; n++) {
     auxsyn[NUM_BUILTIN + n] = synptr;
     addsyn(add_numbered("dummy_verb%d", n));
     addsyn(-1);
   }
-  if (MAX_SUB > 0) {
+  if (gd.MAX_SUB > 0) {
     r_free(sub_name);
-    sub_name = (word *)rmalloc_table((size_t)MAX_SUB * sizeof(word));
+    sub_name = (word *)rmalloc_table((size_t)gd.MAX_SUB * sizeof(word));
   }
-  for (int n = 1; n <= MAX_SUB; n++) {
-    auxsyn[NUM_BUILTIN + DVERB + n] = synptr;
+  for (int n = 1; n <= gd.MAX_SUB; n++) {
+    auxsyn[NUM_BUILTIN + gd.DVERB + n] = synptr;
     sub_name[n - 1] = add_numbered("subroutine%d", n);
     addsyn(sub_name[n - 1]);
     addsyn(-1);

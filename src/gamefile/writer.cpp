@@ -53,35 +53,35 @@ static uint32_t objcount(int16_t first, int16_t last) {
 static void qgf_finish_index() {
   uint32_t n[QGF_NUM_BLOCKS] = {};
   n[QB_GAMEINFO] = 1;
-  n[QB_ROOM] = objcount(first_room, maxroom);
-  n[QB_NOUN] = objcount(first_noun, maxnoun);
-  n[QB_CREAT] = objcount(first_creat, maxcreat);
-  n[QB_CMDHEAD] = last_cmd;
-  n[QB_ERR] = NUM_ERR;
-  n[QB_MSG] = last_message;
-  n[QB_QUEST] = n[QB_ANS] = MaxQuestion;
-  n[QB_USTR] = userstr != nullptr ? MAX_USTR : 0;
-  n[QB_STATIC] = strptr;
-  n[QB_SUBNAME] = MAX_SUB;
-  n[QB_SYNLIST] = DVERB + MAX_SUB + OLD_BASE_VERB;
-  n[QB_PIXNAME] = maxpix;
-  n[QB_GLOBALNOUN] = numglobal;
+  n[QB_ROOM] = objcount(gd.first_room, gd.maxroom);
+  n[QB_NOUN] = objcount(gd.first_noun, gd.maxnoun);
+  n[QB_CREAT] = objcount(gd.first_creat, gd.maxcreat);
+  n[QB_CMDHEAD] = gd.last_cmd;
+  n[QB_ERR] = gd.NUM_ERR;
+  n[QB_MSG] = gd.last_message;
+  n[QB_QUEST] = n[QB_ANS] = gd.MaxQuestion;
+  n[QB_USTR] = gd.userstr != nullptr ? gd.MAX_USTR : 0;
+  n[QB_STATIC] = gd.strptr;
+  n[QB_SUBNAME] = gd.MAX_SUB;
+  n[QB_SYNLIST] = gd.DVERB + gd.MAX_SUB + OLD_BASE_VERB;
+  n[QB_PIXNAME] = gd.maxpix;
+  n[QB_GLOBALNOUN] = gd.numglobal;
   n[QB_FLAGNOUN] = 31;
   n[QB_SYNTBL] = synptr;
   n[QB_DICTSTR] = dictstrptr;
   n[QB_DICT] = dp;
-  n[QB_OPT] = have_opt ? sizeof opt_data : 0;
-  n[QB_PICTFILE] = maxpict;
-  n[QB_PIXFILE] = maxpix;
-  n[QB_FONTFILE] = maxfont;
-  n[QB_SONGFILE] = maxsong;
-  n[QB_VERBINFO] = vm_size;
+  n[QB_OPT] = gd.have_opt ? sizeof gd.opt_data : 0;
+  n[QB_PICTFILE] = gd.maxpict;
+  n[QB_PIXFILE] = gd.maxpix;
+  n[QB_FONTFILE] = gd.maxfont;
+  n[QB_SONGFILE] = gd.maxsong;
+  n[QB_VERBINFO] = gd.vm_size;
   n[QB_COMB] = num_comb;
-  n[QB_PREP] = num_prep;
+  n[QB_PREP] = gd.num_prep;
   n[QB_OBJFLAG] = objextsize(0);
   n[QB_OBJPROP] = objextsize(1);
-  n[QB_FLAGTABLE] = oflag_cnt;
-  n[QB_PROPTABLE] = oprop_cnt;
+  n[QB_FLAGTABLE] = gd.oflag_cnt;
+  n[QB_PROPTABLE] = gd.oprop_cnt;
   for (int i = 0; i < QGF_NUM_BLOCKS; i++)
     if (i != QB_INDEX && i != QB_DESCR && i != QB_CMDTOKEN)
       gindex[i].numrec = n[i];
@@ -219,24 +219,24 @@ void write_descr_block(descr_ptr *dp, const char *text, size_t size) {
 static const int32_t CMD_BATCH = 4096;
 
 static int32_t write_command(int32_t file_offset) {
-  r_free(cmd_ptr);
-  cmd_ptr = static_cast<int32_t *>(
-      rmalloc_table(static_cast<size_t>(rangefix(last_cmd)) * sizeof(int32_t)));
+  r_free(gd.cmd_ptr);
+  gd.cmd_ptr = static_cast<int32_t *>(
+      rmalloc_table(static_cast<size_t>(rangefix(gd.last_cmd)) * sizeof(int32_t)));
   int16_t *run = static_cast<int16_t *>(rmalloc_table(CMD_BATCH * sizeof(int16_t)));
   int32_t run_len = 0, run_start = 0;
   int32_t total = 0;
-  for (int32_t i = 0; i < last_cmd; i++) {
-    cmd_ptr[i] = total;
-    int32_t n = command[i].cmdsize;
+  for (int32_t i = 0; i < gd.last_cmd; i++) {
+    gd.cmd_ptr[i] = total;
+    int32_t n = gd.command[i].cmdsize;
     if (run_len > 0 && run_len + n > CMD_BATCH) {
       write_recblock(run, FLD_INT16, run_len, file_offset + 2 * run_start);
       run_len = 0;
     }
     if (n > CMD_BATCH) {
-      write_recblock(command[i].data, FLD_INT16, n, file_offset + 2 * total);
+      write_recblock(gd.command[i].data, FLD_INT16, n, file_offset + 2 * total);
     } else if (n > 0) {
       if (run_len == 0) run_start = total;
-      memcpy(run + run_len, command[i].data, static_cast<size_t>(n) * sizeof(int16_t));
+      memcpy(run + run_len, gd.command[i].data, static_cast<size_t>(n) * sizeof(int16_t));
       run_len += n;
     }
     total += n;
@@ -247,27 +247,27 @@ static int32_t write_command(int32_t file_offset) {
 }
 
 static void wset_roomdesc(file_info *fi) {
-  fi[0].ptr = help_ptr;
-  fi[1].ptr = room_ptr;
-  fi[2].ptr = special_ptr;
+  fi[0].ptr = gd.help_ptr;
+  fi[1].ptr = gd.room_ptr;
+  fi[2].ptr = gd.special_ptr;
 }
 
 static void wset_noundesc(file_info *fi) {
-  fi[0].ptr = noun_ptr;
-  fi[1].ptr = text_ptr;
-  fi[2].ptr = turn_ptr;
-  fi[3].ptr = push_ptr;
-  fi[4].ptr = pull_ptr;
-  fi[5].ptr = play_ptr;
+  fi[0].ptr = gd.noun_ptr;
+  fi[1].ptr = gd.text_ptr;
+  fi[2].ptr = gd.turn_ptr;
+  fi[3].ptr = gd.push_ptr;
+  fi[4].ptr = gd.pull_ptr;
+  fi[5].ptr = gd.play_ptr;
 }
 
 static void wset_creatdesc(file_info *fi) {
-  fi[0].ptr = creat_ptr;
-  fi[1].ptr = talk_ptr;
-  fi[2].ptr = ask_ptr;
+  fi[0].ptr = gd.creat_ptr;
+  fi[1].ptr = gd.talk_ptr;
+  fi[2].ptr = gd.ask_ptr;
 }
 
-static void wset_cmdptr(file_info *fi) { fi[0].ptr = cmd_ptr; }
+static void wset_cmdptr(file_info *fi) { fi[0].ptr = gd.cmd_ptr; }
 
 static void write_records(int block, void *base, int32_t eltsize,
                           file_info *fields) {
@@ -290,41 +290,41 @@ void qgf_write() {
 
   write_globalrec(fi_gameinfo, gindex[QB_GAMEINFO].file_offset);
   wset_roomdesc(fi_room);
-  write_records(QB_ROOM, room, sizeof(room_rec), fi_room);
+  write_records(QB_ROOM, gd.room, sizeof(room_rec), fi_room);
   wset_noundesc(fi_noun);
-  write_records(QB_NOUN, noun, sizeof(noun_rec), fi_noun);
+  write_records(QB_NOUN, gd.noun, sizeof(noun_rec), fi_noun);
   wset_creatdesc(fi_creat);
-  write_records(QB_CREAT, creature, sizeof(creat_rec), fi_creat);
+  write_records(QB_CREAT, gd.creature, sizeof(creat_rec), fi_creat);
   wset_cmdptr(fi_cmdhead);
-  write_records(QB_CMDHEAD, command, sizeof(cmd_rec), fi_cmdhead);
+  write_records(QB_CMDHEAD, gd.command, sizeof(cmd_rec), fi_cmdhead);
 
-  write_records(QB_ERR, err_ptr, sizeof(descr_ptr), fi_descptr);
-  write_records(QB_MSG, msg_ptr, sizeof(descr_ptr), fi_descptr);
-  write_records(QB_QUEST, quest_ptr, sizeof(descr_ptr), fi_descptr);
-  write_records(QB_ANS, ans_ptr, sizeof(descr_ptr), fi_descptr);
-  if (userstr != nullptr) write_records(QB_USTR, userstr, sizeof(tline), fi_tline);
+  write_records(QB_ERR, gd.err_ptr, sizeof(descr_ptr), fi_descptr);
+  write_records(QB_MSG, gd.msg_ptr, sizeof(descr_ptr), fi_descptr);
+  write_records(QB_QUEST, gd.quest_ptr, sizeof(descr_ptr), fi_descptr);
+  write_records(QB_ANS, gd.ans_ptr, sizeof(descr_ptr), fi_descptr);
+  if (gd.userstr != nullptr) write_records(QB_USTR, gd.userstr, sizeof(tline), fi_tline);
 
-  write_values(QB_STATIC, static_str, FLD_CHAR);
+  write_values(QB_STATIC, gd.static_str, FLD_CHAR);
   write_values(QB_SUBNAME, sub_name, FLD_INT16);
   write_values(QB_SYNLIST, synlist, FLD_SLIST);
-  write_values(QB_PIXNAME, pix_name, FLD_INT16);
-  write_values(QB_GLOBALNOUN, globalnoun, FLD_INT16);
-  write_values(QB_FLAGNOUN, flag_noun, FLD_INT16);
+  write_values(QB_PIXNAME, gd.pix_name, FLD_INT16);
+  write_values(QB_GLOBALNOUN, gd.globalnoun, FLD_INT16);
+  write_values(QB_FLAGNOUN, gd.flag_noun, FLD_INT16);
   write_values(QB_SYNTBL, syntbl, FLD_INT16);
   write_values(QB_DICTSTR, dictstr, FLD_CHAR);
   write_values(QB_DICT, dict, FLD_DICTREF);
-  if (have_opt) write_values(QB_OPT, opt_data, FLD_BYTE);
-  write_values(QB_PICTFILE, pictlist, FLD_STRREF);
-  write_values(QB_PIXFILE, pixlist, FLD_STRREF);
-  write_values(QB_FONTFILE, fontlist, FLD_STRREF);
-  write_values(QB_SONGFILE, songlist, FLD_STRREF);
-  write_records(QB_VERBINFO, verbinfo, sizeof(verbentry_rec), fi_verbentry);
+  if (gd.have_opt) write_values(QB_OPT, gd.opt_data, FLD_BYTE);
+  write_values(QB_PICTFILE, gd.pictlist, FLD_STRREF);
+  write_values(QB_PIXFILE, gd.pixlist, FLD_STRREF);
+  write_values(QB_FONTFILE, gd.fontlist, FLD_STRREF);
+  write_values(QB_SONGFILE, gd.songlist, FLD_STRREF);
+  write_records(QB_VERBINFO, gd.verbinfo, sizeof(verbentry_rec), fi_verbentry);
   write_values(QB_COMB, comblist, FLD_SLIST);
-  write_values(QB_PREP, userprep, FLD_SLIST);
-  write_values(QB_OBJFLAG, objflag, FLD_BYTE);
-  write_values(QB_OBJPROP, objprop, FLD_INT32);
-  write_records(QB_FLAGTABLE, flagtable, sizeof(flagdef_rec), fi_flagrec);
-  write_records(QB_PROPTABLE, proptable, sizeof(propdef_rec), fi_proprec);
+  write_values(QB_PREP, gd.userprep, FLD_SLIST);
+  write_values(QB_OBJFLAG, gd.objflag, FLD_BYTE);
+  write_values(QB_OBJPROP, gd.objprop, FLD_INT32);
+  write_records(QB_FLAGTABLE, gd.flagtable, sizeof(flagdef_rec), fi_flagrec);
+  write_records(QB_PROPTABLE, gd.proptable, sizeof(propdef_rec), fi_proprec);
 }
 
 // A file without object attributes is marked so that a reader of the first

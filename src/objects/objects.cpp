@@ -67,7 +67,7 @@ static void copy_room(room_rec *dest, uint8_t *dflag, int32_t *dprop,
                const room_rec *src, const uint8_t *sflag, const int32_t *sprop) {
   if (src == nullptr) return;
   if (dest != src) *dest = *src;
-  copy_attrs(dflag, sflag, num_rflags, dprop, sprop, num_rprops);
+  copy_attrs(dflag, sflag, gd.num_rflags, dprop, sprop, gd.num_rprops);
 }
 
 // A noun's or creature's name, adjective and synonyms come from pass 1 and
@@ -86,7 +86,7 @@ static void copy_noun(noun_rec *dest, uint8_t *dflag, int32_t *dprop,
                const noun_rec *src, const uint8_t *sflag, const int32_t *sprop) {
   if (src == nullptr) return;
   copy_keeping_words(dest, src);
-  copy_attrs(dflag, sflag, num_nflags, dprop, sprop, num_nprops);
+  copy_attrs(dflag, sflag, gd.num_nflags, dprop, sprop, gd.num_nprops);
 }
 
 static void copy_creat(creat_rec *dest, uint8_t *dflag, int32_t *dprop,
@@ -94,7 +94,7 @@ static void copy_creat(creat_rec *dest, uint8_t *dflag, int32_t *dprop,
                 const int32_t *sprop) {
   if (src == nullptr) return;
   copy_keeping_words(dest, src);
-  copy_attrs(dflag, sflag, num_cflags, dprop, sprop, num_cprops);
+  copy_attrs(dflag, sflag, gd.num_cflags, dprop, sprop, gd.num_cprops);
 }
 
 // The class of an object whose head named a copy source (|r| > 1, r
@@ -202,7 +202,7 @@ static void room_line(room_rec *rec, const attr_slices &a) {
     case kKey: rec->key = p_prop(AGT_NONE | AGT_NOUN | AGT_CREAT, "key"); break;
     case kLight: rec->light = p_prop(AGT_NONE | AGT_SELF | AGT_NOUN | AGT_CREAT, "light"); break;
     case kLockedDoor:
-      if (verflag == v_qgf)
+      if (gd.verflag == v_qgf)
         reporterror(PASS_2, E_WARNING, "LOCKED_DOOR option is ignored for VERSION QGFC.",
                     nullptr);
       else

@@ -394,8 +394,8 @@ static bool read_next_line() {
   tb_reuse(lit_scratch);
   tb_reuse(cooked_scratch);
   logline_rec r{lit_scratch, cooked_scratch, {}, NO_SLASH, false, true, false};
-  const bool bold = bold_mode;
-  const bool qgf = verflag == v_qgf;
+  const bool bold = gd.bold_mode;
+  const bool qgf = gd.verflag == v_qgf;
   bool any = false;   // a byte of this logical line was read
   bool phys = false;  // bytes since the last line end
   int c;

@@ -121,7 +121,7 @@ static void p_delim(int delim) {
     case 1: start_label = open; break;
     case 2: start_quote = open; break;
     case 3: start_keyword = open; break;
-    case 9: fake_space = open; break;
+    case 9: sw.fake_space = open; break;
   }
   if (delim != 1 && delim != 2) return;
   char close = open;
@@ -149,9 +149,9 @@ static void setflagopt(char c, rbool *b, int opt) {
 
 static void setoption(int opt, char c) {
   switch (opt) {
-    case 6: setflagopt(c, &label_whitespace, opt); break;
-    case 7: setflagopt(c, &ignore_extra_text, opt); break;
-    case 10: setflagopt(c, &nomatch_active, opt); break;
+    case 6: setflagopt(c, &sw.label_whitespace, opt); break;
+    case 7: setflagopt(c, &sw.ignore_extra_text, opt); break;
+    case 10: setflagopt(c, &sw.nomatch_active, opt); break;
   }
 }
 

@@ -56,7 +56,7 @@ void p_skipjunk(int digitok, int epass) {
     if (digitok >= 1 && is_digit(c)) return;
     if (digitok == 3 && is_alpha(c)) return;
     if (digitok >= 2 && c == start_quote) return;
-    if (!warned && !ignore_extra_text && (is_alnum(c) || c == start_quote)) {
+    if (!warned && !sw.ignore_extra_text && (is_alnum(c) || c == start_quote)) {
       reporterror(epass, E_WARNING, "Ignoring extra text on line: \"%s\".", lineptr);
       warned = true;
     }

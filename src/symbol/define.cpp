@@ -121,7 +121,7 @@ static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
   if (depth == 0) replacements = 0;
   char *buf = nullptr;
   size_t cap = 0, n = 0;
-  size_t room = 0;  // bytes allocated for buf: cap or more
+  size_t alloced = 0;  // bytes allocated for buf: cap or more
   char *pos = src;
   // The end of the label at pos is the first end_label behind it; it is
   // searched again only once pos has passed it, so a run of label starts
@@ -153,8 +153,8 @@ static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
     if (buf == nullptr) {
       cap = n + strlen(label) + 1;
       // Room for a few longer replacements before the first growth.
-      room = cap + 64 < MAX_EXPANSION ? cap + 64 : cap;
-      buf = (char *)rmalloc_table(room);
+      alloced = cap + 64 < MAX_EXPANSION ? cap + 64 : cap;
+      buf = (char *)rmalloc_table(alloced);
       memcpy(buf, src, n);
     }
     size_t tlen = strlen(text), llen = (size_t)(pos - label);
@@ -164,10 +164,10 @@ static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
         reporterror(PASS_1, E_FATAL, "#DEFINE expansion too long.", nullptr);
       // Grown by at least half, so that a line of many uses is not copied
       // once per use; never beyond the longest expansion allowed.
-      if (cap > room) {
-        room = room + room / 2 > cap ? room + room / 2 : cap;
-        if (room > MAX_EXPANSION) room = MAX_EXPANSION;
-        buf = (char *)rrealloc_table(buf, room);
+      if (cap > alloced) {
+        alloced = alloced + alloced / 2 > cap ? alloced + alloced / 2 : cap;
+        if (alloced > MAX_EXPANSION) alloced = MAX_EXPANSION;
+        buf = (char *)rrealloc_table(buf, alloced);
       }
     }
     memcpy(buf + n, text, tlen);

@@ -128,15 +128,15 @@ char *expand_descr(char *s) {
 char *new_string(const char *s) {
   int32_t size = (int32_t)strlen(s) + 1;
   if (pass == PASS_1) {
-    ss_size += size;
+    gd.ss_size += size;
     return nullptr;
   }
-  if (static_str == nullptr) return nullptr;
-  char *res = static_str;  // the empty string, when the text does not fit
-  if (strptr >= 0 && strptr <= ss_size - size) {
-    res = static_str + strptr;
+  if (gd.static_str == nullptr) return nullptr;
+  char *res = gd.static_str;  // the empty string, when the text does not fit
+  if (gd.strptr >= 0 && gd.strptr <= gd.ss_size - size) {
+    res = gd.static_str + gd.strptr;
     memcpy(res, s, (size_t)size);
   }
-  strptr += size;
+  gd.strptr += size;
   return res;
 }

@@ -14,7 +14,7 @@ symbol_def *hashsym[SYM_BUCKETS];
 // The whitespace rule of the normal form: whether the character at s[i]
 // (with prev the one before it, or 0 at the start) is kept.
 static bool kept(unsigned char c, unsigned char prev, bool at_start) {
-  if (!label_whitespace || !is_blank(c)) return true;
+  if (!sw.label_whitespace || !is_blank(c)) return true;
   return !at_start && !is_blank(prev);
 }
 
@@ -52,16 +52,16 @@ static symcache_rec last_found = {nullptr, 0, 0, 0};
 static void remember(symbol_def *sym, uint64_t h) {
   last_found.sym = sym;
   last_found.hash = h;
-  last_found.whitespace = label_whitespace;
-  last_found.nocase = label_case;
+  last_found.whitespace = sw.label_whitespace;
+  last_found.nocase = sw.label_case;
 }
 
 // The hash of the normal form of s, without building it.
 static uint64_t normal_hash(const char *s) {
   uint64_t h = FNV_BASIS;
   const unsigned char *start = (const unsigned char *)s;
-  if (!label_whitespace) {
-    if (label_case)
+  if (!sw.label_whitespace) {
+    if (sw.label_case)
       for (const unsigned char *p = start; *p; p++) h = fnv_step(h, lower_table.low[*p]);
     else
       for (const unsigned char *p = start; *p; p++) h = fnv_step(h, *p);
@@ -69,7 +69,7 @@ static uint64_t normal_hash(const char *s) {
   }
   for (const unsigned char *p = start; *p; p++) {
     if (!kept(*p, p == start ? 0 : p[-1], p == start)) continue;
-    h = fnv_step(h, label_case ? lower(*p) : *p);
+    h = fnv_step(h, sw.label_case ? lower(*p) : *p);
   }
   return hash_mix(h);
 }
@@ -181,7 +181,7 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
   for (size_t i = 0; i < len; i++) {
     unsigned char c = (unsigned char)s[i];
     if (!kept(c, i == 0 ? 0 : (unsigned char)s[i - 1], i == 0)) continue;
-    *d++ = (char)(label_case ? lower(c) : c);
+    *d++ = (char)(sw.label_case ? lower(c) : c);
   }
   *d = 0;
   // Blanks left out of the name give their room back, so that a record's
@@ -211,7 +211,7 @@ char *labeldup(const char *s) {
   for (const unsigned char *p = (const unsigned char *)s; *p; p++) {
     if (!kept(*p, p == (const unsigned char *)s ? 0 : p[-1], p == (const unsigned char *)s))
       continue;
-    *d++ = (char)(label_case ? lower(*p) : *p);
+    *d++ = (char)(sw.label_case ? lower(*p) : *p);
   }
   *d = 0;
   return res;
@@ -220,9 +220,9 @@ char *labeldup(const char *s) {
 bool labelcmp(const char *sym_name, const char *s) {
   const unsigned char *n = (const unsigned char *)sym_name;
   const unsigned char *start = (const unsigned char *)s;
-  if (!label_whitespace) {
+  if (!sw.label_whitespace) {
     const unsigned char *p = start;
-    if (label_case) {
+    if (sw.label_case) {
       for (; *p; p++, n++)
         if (*n != lower_table.low[*p]) return false;
     } else {
@@ -233,7 +233,7 @@ bool labelcmp(const char *sym_name, const char *s) {
   }
   for (const unsigned char *p = start; *p; p++) {
     if (!kept(*p, p == start ? 0 : p[-1], p == start)) continue;
-    unsigned char c = label_case ? lower(*p) : *p;
+    unsigned char c = sw.label_case ? lower(*p) : *p;
     if (*n != c) return false;
     n++;
   }
@@ -268,7 +268,7 @@ static bool plain_hash(const char *s, size_t n, uint64_t *hash, size_t *len) {
   const unsigned char *start = (const unsigned char *)s;
   const unsigned char *p = start;
   const unsigned char *stop = p + n;
-  if (label_case) {
+  if (sw.label_case) {
     for (; *p; p++) {
       if (p == stop) return false;
       h = fnv_step(h, lower_table.low[*p]);
@@ -290,7 +290,7 @@ static bool plain_hash(const char *s, size_t n, uint64_t *hash, size_t *len) {
 // a shorter name.
 static uint64_t plain_hash_len(const unsigned char *s, size_t n) {
   uint64_t h = FNV_BASIS;
-  if (label_case)
+  if (sw.label_case)
     for (size_t i = 0; i < n; i++) h = fnv_step(h, lower_table.low[s[i]]);
   else
     for (size_t i = 0; i < n; i++) h = fnv_step(h, s[i]);
@@ -299,7 +299,7 @@ static uint64_t plain_hash_len(const unsigned char *s, size_t n) {
 
 static bool plain_equal(const char *sym_name, const unsigned char *s, size_t n) {
   const unsigned char *name = (const unsigned char *)sym_name;
-  if (label_case) {
+  if (sw.label_case) {
     for (size_t i = 0; i < n; i++)
       if (name[i] != lower_table.low[s[i]]) return false;
   } else {
@@ -312,8 +312,8 @@ static bool plain_equal(const char *sym_name, const unsigned char *s, size_t n) 
 // Whether the name at s is that of the last record found, under the same
 // settings: then it is the record the index would find.
 static bool is_last_found(const unsigned char *s, size_t n) {
-  return last_found.sym != nullptr && last_found.whitespace == label_whitespace &&
-         last_found.nocase == label_case && plain_equal(last_found.sym->name, s, n);
+  return last_found.sym != nullptr && last_found.whitespace == sw.label_whitespace &&
+         last_found.nocase == sw.label_case && plain_equal(last_found.sym->name, s, n);
 }
 
 // The index search of symsearch when blanks are kept, given the text's
@@ -332,7 +332,7 @@ static symbol_def *plain_search(const char *name, size_t n, uint64_t h) {
 symbol_def *symsearch(const char *name) {
   if (index_size == 0) return nullptr;
   uint64_t h;
-  if (!label_whitespace) {
+  if (!sw.label_whitespace) {
     size_t len;
     if (!plain_hash(name, longest_name, &h, &len)) return nullptr;
     if (is_last_found((const unsigned char *)name, len)) return last_found.sym;
@@ -341,7 +341,7 @@ symbol_def *symsearch(const char *name) {
   if (normal_longer(name, longest_name)) return nullptr;
   h = normal_hash(name);
   if (last_found.sym != nullptr && last_found.hash == h &&
-      last_found.whitespace == label_whitespace && last_found.nocase == label_case &&
+      last_found.whitespace == sw.label_whitespace && last_found.nocase == sw.label_case &&
       labelcmp(last_found.sym->name, name))
     return last_found.sym;
   for (uint32_t i = (uint32_t)h & (index_size - 1); symindex[i].sym != nullptr;
@@ -354,7 +354,7 @@ symbol_def *symsearch(const char *name) {
 }
 
 symbol_def *symsearch_len(const char *name, size_t len) {
-  if (label_whitespace) return symsearch(name);
+  if (sw.label_whitespace) return symsearch(name);
   if (index_size == 0 || len > longest_name) return nullptr;
   // The same label is mostly looked up several times in a row; a match
   // with the last record found needs no hash.
@@ -382,7 +382,7 @@ void note_define_name(const char *name) {
 bool may_name_define(const char *s) {
   if (define_unnamed) return true;
   const unsigned char *p = (const unsigned char *)s;
-  if (label_whitespace)
+  if (sw.label_whitespace)
     while (is_blank(*p)) p++;
   return define_start[*p];
 }
@@ -402,7 +402,7 @@ static name_hashes_rec plain_name_hashes(const char *name) {
   const unsigned char *p = (const unsigned char *)name;
   for (; *p; p++) {
     unsigned char low = lower_table.low[*p];
-    hs = fnv_step(hs, label_case ? low : *p);
+    hs = fnv_step(hs, sw.label_case ? low : *p);
     hi = fnv_step(hi, *p);
     b = 5 * b + low;
     if (b >= SYM_BUCKETS) b = (b ^ (b >> 12)) & (SYM_BUCKETS - 1);
@@ -413,7 +413,7 @@ static name_hashes_rec plain_name_hashes(const char *name) {
 bool add_symbol(symbol_def *newsym) {
   name_hashes_rec nh;
   symbol_def *old;
-  if (!label_whitespace) {
+  if (!sw.label_whitespace) {
     nh = plain_name_hashes(newsym->name);
     // A new label is seldom the last one found: the index is asked at once.
     old = index_size == 0 || nh.len > longest_name ? nullptr
@@ -444,9 +444,9 @@ void update_symtable() {
   for (int i = 0; i < SYM_BUCKETS; i++)
     for (symbol_def *p = hashsym[i]; p != nullptr; p = p->next) {
       if (p->usecnt != 0) continue;
-      if (p->dtype == AGT_ROOM) p->value.n += first_room;
-      else if (p->dtype == AGT_NOUN) p->value.n += first_noun;
-      else if (p->dtype == AGT_CREAT) p->value.n += first_creat;
+      if (p->dtype == AGT_ROOM) p->value.n += gd.first_room;
+      else if (p->dtype == AGT_NOUN) p->value.n += gd.first_noun;
+      else if (p->dtype == AGT_CREAT) p->value.n += gd.first_creat;
     }
 }
 

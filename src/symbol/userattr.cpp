@@ -41,14 +41,14 @@ static void getbase(int ot, int32_t *base, uint8_t *bit) {
 
 void alloc_userattr(int n, int mask, int t) {
   if (t == AGT_OBJFLAG) {
-    if (n < 0 || n >= oflag_cnt) return;
-    flagdef_rec &f = flagtable[n];
+    if (n < 0 || n >= gd.oflag_cnt) return;
+    flagdef_rec &f = gd.flagtable[n];
     if (mask & 1) getbase(0, &f.r, &f.rbit);
     if (mask & 2) getbase(1, &f.n, &f.nbit);
     if (mask & 4) getbase(2, &f.c, &f.cbit);
   } else {
-    if (n < 0 || n >= oprop_cnt) return;
-    propdef_rec &p = proptable[n];
+    if (n < 0 || n >= gd.oprop_cnt) return;
+    propdef_rec &p = gd.proptable[n];
     if (mask & 1) getbase(0, &p.r, nullptr);
     if (mask & 2) getbase(1, &p.n, nullptr);
     if (mask & 4) getbase(2, &p.c, nullptr);
@@ -65,30 +65,30 @@ void recalc_userattr() {
       userattr_base[t][0]++;
       userattr_bit[t] = 0;
     }
-  num_rflags = userattr_base[0][0];
-  num_nflags = userattr_base[1][0];
-  num_cflags = userattr_base[2][0];
-  num_rprops = userattr_base[0][1];
-  num_nprops = userattr_base[1][1];
-  num_cprops = userattr_base[2][1];
+  gd.num_rflags = userattr_base[0][0];
+  gd.num_nflags = userattr_base[1][0];
+  gd.num_cflags = userattr_base[2][0];
+  gd.num_rprops = userattr_base[0][1];
+  gd.num_nprops = userattr_base[1][1];
+  gd.num_cprops = userattr_base[2][1];
 
-  int32_t count[3] = {rangefix(maxroom - first_room + 1),
-                      rangefix(maxnoun - first_noun + 1),
-                      rangefix(maxcreat - first_creat + 1)};
+  int32_t count[3] = {rangefix(gd.maxroom - gd.first_room + 1),
+                      rangefix(gd.maxnoun - gd.first_noun + 1),
+                      rangefix(gd.maxcreat - gd.first_creat + 1)};
   for (int k = 0; k < 2; k++) {
     base0[0][k] = 0;
     for (int t = 0; t < 3; t++)
       base0[t + 1][k] = base0[t][k] + count[t] * userattr_base[t][k];
   }
-  for (int i = 0; i < oflag_cnt; i++) {
-    attrboost(&flagtable[i].r, base0[0][0]);
-    attrboost(&flagtable[i].n, base0[1][0]);
-    attrboost(&flagtable[i].c, base0[2][0]);
+  for (int i = 0; i < gd.oflag_cnt; i++) {
+    attrboost(&gd.flagtable[i].r, base0[0][0]);
+    attrboost(&gd.flagtable[i].n, base0[1][0]);
+    attrboost(&gd.flagtable[i].c, base0[2][0]);
   }
-  for (int i = 0; i < oprop_cnt; i++) {
-    attrboost(&proptable[i].r, base0[0][1]);
-    attrboost(&proptable[i].n, base0[1][1]);
-    attrboost(&proptable[i].c, base0[2][1]);
+  for (int i = 0; i < gd.oprop_cnt; i++) {
+    attrboost(&gd.proptable[i].r, base0[0][1]);
+    attrboost(&gd.proptable[i].n, base0[1][1]);
+    attrboost(&gd.proptable[i].c, base0[2][1]);
   }
 }
 
@@ -105,7 +105,7 @@ bool p_objattr(int t, uint8_t *oflag, int32_t *oprop, bool notflag) {
   if (sym == nullptr) return true;
   int32_t id = sym->value.n;
   if (sym->dtype == AGT_OBJFLAG) {
-    if (id < 0 || id >= oflag_cnt) return true;
+    if (id < 0 || id >= gd.oflag_cnt) return true;
     int bit = 0;
     int32_t pos = lookup_objflag(id, t, &bit);
     if (pos != -1 && oflag != nullptr)
@@ -113,7 +113,7 @@ bool p_objattr(int t, uint8_t *oflag, int32_t *oprop, bool notflag) {
     return true;
   }
   if (sym->dtype == AGT_PROP && !notflag) {
-    if (id < 0 || id >= oprop_cnt) return true;
+    if (id < 0 || id >= gd.oprop_cnt) return true;
     int32_t pos = lookup_objprop(id, t);
     if (pos == -1 || oprop == nullptr) return true;
     oprop[pos - base0[t][1]] = p_label(AGT_NUM);

@@ -15,7 +15,7 @@
 static const int BASE_VERBS = 77;
 static const int MAX_VERB_CODE = 32767;
 
-static int last_verb() { return BASE_VERBS - 1 + DVERB + MAX_SUB; }
+static int last_verb() { return BASE_VERBS - 1 + gd.DVERB + gd.MAX_SUB; }
 
 // Whether the 0-terminated list at tbl[at] holds w.
 static bool list_holds(const word *tbl, int32_t at, word w) {
@@ -68,7 +68,7 @@ static void grow_answers(word w) {
 }
 
 static verb_tables_rec current_tables() {
-  return {syntbl, csyntbl, synlist, auxsyn, synptr, csynptr, DVERB, MAX_SUB,
+  return {syntbl, csyntbl, synlist, auxsyn, synptr, csynptr, gd.DVERB, gd.MAX_SUB,
           verb_table_edits};
 }
 
@@ -157,12 +157,12 @@ int16_t lookup_verb(word w, bool decl, bool add_word) {
   // A dummy verb named by number brings every one below it; a number the
   // verb codes cannot hold names an ordinary new verb.
   int32_t k = dummy_number(w);
-  if (k > DVERB && k <= MAX_VERB_CODE - BASE_VERBS - MAX_SUB) {
+  if (k > gd.DVERB && k <= MAX_VERB_CODE - BASE_VERBS - gd.MAX_SUB) {
     creat_dverb(k);
     return (int16_t)(BASE_VERBS - 1 + k);
   }
-  creat_dverb(DVERB + 1);
-  int i = BASE_VERBS - 1 + DVERB;
+  creat_dverb(gd.DVERB + 1);
+  int i = BASE_VERBS - 1 + gd.DVERB;
   synlist[i] = synptr;
   verb_table_edits++;
   addsyn(w);

@@ -20,7 +20,7 @@ static word dict_word(const char *start, const char *end, bool fakespace) {
   char buf[49];
   size_t n = 0;
   for (const char *p = start; p < end && n < sizeof buf - 1; p++)
-    buf[n++] = fakespace && *p == fake_space ? ' ' : *p;
+    buf[n++] = fakespace && *p == sw.fake_space ? ' ' : *p;
   buf[n] = 0;
   return add_dict(buf);
 }
@@ -34,7 +34,7 @@ static const char *word_end(const char *p) {
 word p_dict() {
   p_space();
   const char *end = word_end(lineptr);
-  word w = dict_word(lineptr, end, enable_fakespace != 0);
+  word w = dict_word(lineptr, end, sw.enable_fakespace != 0);
   scan_skip(end - lineptr);
   return w;
 }

@@ -66,22 +66,22 @@ struct CmdHead : testing::Test {
     preproc_begin_pass();
     init();
     dp_after_init = dp;
-    num_prep = 0;
-    first_room = maxroom = 2;
-    first_noun = 300;
-    maxnoun = 300 + NNOUN - 1;
-    first_creat = 500;
-    maxcreat = 500 + NCREAT - 1;
-    fill_objects(noun, nouns, NNOUN);
-    fill_objects(creature, creats, NCREAT);
+    gd.num_prep = 0;
+    gd.first_room = gd.maxroom = 2;
+    gd.first_noun = 300;
+    gd.maxnoun = 300 + NNOUN - 1;
+    gd.first_creat = 500;
+    gd.maxcreat = 500 + NCREAT - 1;
+    fill_objects(gd.noun, nouns, NNOUN);
+    fill_objects(gd.creature, creats, NCREAT);
 
-    numglobal = 1;
-    globalnoun = (word *)rmalloc_table(sizeof(word));
-    globalnoun[0] = add_dict("sky");
-    flag_noun_cnt = 1;
-    flag_noun[0] = add_dict("water");
-    maxpix = 1;
-    pix_name[0] = add_dict("sunset");
+    gd.numglobal = 1;
+    gd.globalnoun = (word *)rmalloc_table(sizeof(word));
+    gd.globalnoun[0] = add_dict("sky");
+    gd.flag_noun_cnt = 1;
+    gd.flag_noun[0] = add_dict("water");
+    gd.maxpix = 1;
+    gd.pix_name[0] = add_dict("sunset");
     add_prep("beneath");
     add_prep("in front of");
 
@@ -91,32 +91,32 @@ struct CmdHead : testing::Test {
     sym->value.n = 2;
     add_symbol(sym);
 
-    last_cmd = 4;
-    command = (cmd_rec *)rmalloc_table(last_cmd * sizeof(cmd_rec));
-    memset(command, 0, last_cmd * sizeof(cmd_rec));
+    gd.last_cmd = 4;
+    gd.command = (cmd_rec *)rmalloc_table(gd.last_cmd * sizeof(cmd_rec));
+    memset(gd.command, 0, gd.last_cmd * sizeof(cmd_rec));
     pass = 2;
   }
 
   // What init and this fixture allocated that the next init would drop.
   void TearDown() override {
     free_symbols();
-    for (int32_t i = 0; i < last_cmd; i++) r_free(command[i].data);
-    void **tables[] = {(void **)&noun,     (void **)&creature, (void **)&command,
-                       (void **)&globalnoun, (void **)&userprep, (void **)&csyntbl,
+    for (int32_t i = 0; i < gd.last_cmd; i++) r_free(gd.command[i].data);
+    void **tables[] = {(void **)&gd.noun,     (void **)&gd.creature, (void **)&gd.command,
+                       (void **)&gd.globalnoun, (void **)&gd.userprep, (void **)&csyntbl,
                        (void **)&synlist,  (void **)&sub_name};
     for (void **t : tables) {
       r_free(*t);
       *t = nullptr;
     }
-    numglobal = num_prep = last_cmd = 0;
-    DVERB = MAX_SUB = 0;
+    gd.numglobal = gd.num_prep = gd.last_cmd = 0;
+    gd.DVERB = gd.MAX_SUB = 0;
     pass = 0;
   }
 
   // A preposition of the game, as the PREPOSITION directive stores it.
   static void add_prep(const char *text) {
     word p = add_dict(text);
-    userprep = (slist *)rrealloc_table(userprep, (num_prep + 1) * sizeof(slist));
+    gd.userprep = (slist *)rrealloc_table(gd.userprep, (gd.num_prep + 1) * sizeof(slist));
     slist multi = add_multi_word(p);
     if (multi == 0) {
       multi = synptr;
@@ -124,7 +124,7 @@ struct CmdHead : testing::Test {
       addsyn(p);
       addsyn(-1);
     }
-    userprep[num_prep++] = multi;
+    gd.userprep[gd.num_prep++] = multi;
   }
 
   // Parses one header; its record, and what was printed meanwhile.
@@ -136,8 +136,8 @@ struct CmdHead : testing::Test {
     *printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(i, 0);
     EXPECT_EQ(nextcmd, 1);
-    EXPECT_EQ(enable_fakespace, 0);
-    return command[i];
+    EXPECT_EQ(sw.enable_fakespace, 0);
+    return gd.command[i];
   }
 };
 
@@ -244,7 +244,7 @@ const head_case head_cases[] = {
 TEST_F(CmdHead, ParsesHeaderLines) {
   for (const head_case &c : head_cases) {
     SCOPED_TRACE(c.line);
-    verflag = c.dialect;
+    gd.verflag = c.dialect;
     version_defaults();
     std::string printed;
     cmd_rec r = parse(c.line, false, &printed);
@@ -310,7 +310,7 @@ TEST_F(CmdHead, ParsesRedirectHeadersWithSubstitutions) {
 }
 
 TEST_F(CmdHead, MissingPrepositionFollowsNomatch) {
-  nomatch_active = 1;  // #OPTIONS in a classic dialect: only the preposition
+  sw.nomatch_active = 1;  // #OPTIONS in a classic dialect: only the preposition
   std::string printed;
   cmd_rec r = parse("get lamp", false, &printed);
   EXPECT_EQ(printed, "");
@@ -327,13 +327,13 @@ TEST_F(CmdHead, FillsConsecutiveRecords) {
   set_line("drop lamp");
   EXPECT_EQ(p_cmdhead(false), 1);
   EXPECT_EQ(nextcmd, 2);
-  EXPECT_EQ(command[0].verbcmd, w("get"));
-  EXPECT_EQ(command[1].verbcmd, w("drop"));
+  EXPECT_EQ(gd.command[0].verbcmd, w("get"));
+  EXPECT_EQ(gd.command[1].verbcmd, w("drop"));
 }
 
 TEST_F(CmdHead, WordScannerSkipsNoiseAndPushesBackTwoWords) {
   set_line("  The  Big.Box a an x");
-  enable_fakespace = 1;
+  sw.enable_fakespace = 1;
   char *first = p_nextword();
   EXPECT_STREQ(first, "big box");
   char *second = p_nextword();
@@ -344,7 +344,7 @@ TEST_F(CmdHead, WordScannerSkipsNoiseAndPushesBackTwoWords) {
   EXPECT_STREQ(p_nextword(), "big box");
   EXPECT_STREQ(p_nextword(), "x");
   EXPECT_STREQ(p_nextword(), "");
-  enable_fakespace = 0;
+  sw.enable_fakespace = 0;
   set_line("Big.Box");
   EXPECT_STREQ(p_nextword(), "big.box");
 }

@@ -16,12 +16,12 @@ namespace {
 // Keeps the globals that these tests set from leaking into other suites.
 struct saved_globals {
   int16_t s_pass = pass;
-  version_id s_verflag = verflag;
+  version_id s_verflag = gd.verflag;
   char s_label = start_label;
   char *s_lineptr = lineptr;
   ~saved_globals() {
     pass = s_pass;
-    verflag = s_verflag;
+    gd.verflag = s_verflag;
     start_label = s_label;
     lineptr = s_lineptr;
   }
@@ -34,7 +34,7 @@ std::pair<int, std::string> read_token(const std::string &text) {
   snprintf(buf, sizeof buf, "%s", text.c_str());
   lineptr = buf;
   pass = 1;
-  verflag = v_183;
+  gd.verflag = v_183;
   start_label = '[';
   int t = p_metatoken();
   return {t, lineptr};

@@ -31,8 +31,8 @@ class VerbsTest : public ::testing::Test {
  protected:
   void SetUp() override { builtin_dictionary(); }
   void TearDown() override {
-    DVERB = 0;
-    MAX_SUB = 0;
+    gd.DVERB = 0;
+    gd.MAX_SUB = 0;
     init_dict();
     init0_dict();
   }
@@ -116,8 +116,8 @@ TEST_F(VerbsTest, VerbFlags) {
 }
 
 TEST_F(VerbsTest, DummyVerbsAndSubroutinesGetCodes) {
-  DVERB = 3;
-  MAX_SUB = 2;
+  gd.DVERB = 3;
+  gd.MAX_SUB = 2;
   init_dict();
   reinit_dict();
   EXPECT_EQ(list_at(syntbl, auxsyn[79]), wordlist{"dummy_verb3"});
@@ -131,10 +131,10 @@ TEST_F(VerbsTest, DummyVerbsAndSubroutinesGetCodes) {
 }
 
 TEST_F(VerbsTest, SwitchedOffTableStaysEmpty) {
-  no_auxsyn = true;
+  gd.no_auxsyn = true;
   init_dict();
   reinit_dict();
-  no_auxsyn = false;
+  gd.no_auxsyn = false;
   EXPECT_EQ(synptr, 0);
   EXPECT_EQ(num_auxcomb, 0);
   EXPECT_EQ(no_syn, 0);  // switched on again for the game

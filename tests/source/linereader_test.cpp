@@ -62,7 +62,7 @@ TEST_F(LineReader, NulAndFFAreEscapedAndShownAsBlanks) {
 }
 
 TEST_F(LineReader, FormatCodesInQgfcDialect) {
-  verflag = v_qgf;
+  gd.verflag = v_qgf;
   EXPECT_EQ(cooked("\"\\bold\\hi\\\\there\\NoBf\\\"\n", 1),
             strings{"\"\r\x02hi\\there\r\x01\""});
   // Unknown names vanish, reported with the line they stand on.
@@ -85,9 +85,9 @@ TEST_F(LineReader, BackslashIsPlainOutsideQgfc) {
 }
 
 TEST_F(LineReader, BoldModeTurnsEveryBackslashIntoTheMarker) {
-  bold_mode = 1;
+  gd.bold_mode = 1;
   for (version_id v : {v_default, v_qgf}) {
-    verflag = v;
+    gd.verflag = v;
     write("game.agt", "\"a\\b\"\nx\\y\n");
     open();
     std::vector<got_line> got = read_lines(0);
@@ -99,7 +99,7 @@ TEST_F(LineReader, BoldModeTurnsEveryBackslashIntoTheMarker) {
 }
 
 TEST_F(LineReader, ContinuationLines) {
-  verflag = v_qgf;
+  gd.verflag = v_qgf;
   write("game.agt", "abc \\  \ndef\nghi\na\\\r\n\r\n  b\nc\n");
   open();
   std::vector<got_line> got = read_lines(0);
@@ -163,7 +163,7 @@ TEST_F(LineReader, InlineCommentsRespectQuotesAndLabels) {
 }
 
 TEST_F(LineReader, QuotedFormatCodesSurviveCommentRemoval) {
-  verflag = v_qgf;
+  gd.verflag = v_qgf;
   EXPECT_EQ(cooked("\"\\red\\x ! y\" ! z\n", 0),
             strings{"\"\r\x07x ! y\" "});
 }
@@ -317,8 +317,8 @@ TEST_F(LineReader, BinaryGarbageInEveryModeEndsCleanly) {
   if (g[end - 1] != '\n' && g[end - 1] != '\r') physical++;
   write("game.agt", g);
   for (int mode = 0; mode < 6; mode++) {
-    verflag = mode % 2 ? v_qgf : v_default;
-    bold_mode = mode >= 4;
+    gd.verflag = mode % 2 ? v_qgf : v_default;
+    gd.bold_mode = mode >= 4;
     testing::internal::CaptureStdout();
     open();
     read_lines(mode % 3);
@@ -447,13 +447,13 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
 // A label start that is itself a byte with a rule (a backslash chosen by
 // #OPTIONS) keeps its rule: the line is not taken as plain text.
 TEST_F(LineReader, LabelStartWithARuleKeepsTheRule) {
-  verflag = v_qgf;
+  gd.verflag = v_qgf;
   std::string out;
   EXPECT_EQ(cooked("#OPTIONS labels \\]\n\"a \\bold\\ b\"\n", 1, &out),
             strings{"\"a \r\x02 b\""});
   EXPECT_EQ(out, "Warning in game.agt line 1: Unmatched '\\'.\n >> #OPTIONS labels \\]\n");
-  verflag = v_default;
-  bold_mode = 1;
+  gd.verflag = v_default;
+  gd.bold_mode = 1;
   EXPECT_EQ(cooked("#OPTIONS labels \\]\nx\\y\n", 0), strings{"x\xffy"});
 }
 

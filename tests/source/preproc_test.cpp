@@ -59,13 +59,13 @@ TEST_F(Preproc, OptionFlags) {
       {"warnings warn_number +whitespace,/assume_any", 1, 1, 1},
   };
   for (const auto &c : cases) {
-    label_whitespace = 0;
-    ignore_extra_text = 1;
-    nomatch_active = 0;
+    sw.label_whitespace = 0;
+    sw.ignore_extra_text = 1;
+    sw.nomatch_active = 0;
     EXPECT_EQ(cooked(std::string("#OPTIONS ") + c.options + "\n", 0), strings{});
-    EXPECT_EQ(label_whitespace, c.whitespace) << c.options;
-    EXPECT_EQ(ignore_extra_text, c.extratext) << c.options;
-    EXPECT_EQ(nomatch_active, c.nomatch) << c.options;
+    EXPECT_EQ(sw.label_whitespace, c.whitespace) << c.options;
+    EXPECT_EQ(sw.ignore_extra_text, c.extratext) << c.options;
+    EXPECT_EQ(sw.nomatch_active, c.nomatch) << c.options;
   }
 }
 
@@ -73,9 +73,9 @@ TEST_F(Preproc, SavedFlagIsRestoredLaterInTheSource) {
   write("game.agt", "#OPTIONS :+whitespace\nA\n#OPTIONS =whitespace\nB\n");
   open();
   ASSERT_TRUE(nextline(0, nullptr));
-  EXPECT_EQ(label_whitespace, 1);
+  EXPECT_EQ(sw.label_whitespace, 1);
   ASSERT_TRUE(nextline(0, nullptr));
-  EXPECT_EQ(label_whitespace, 0);
+  EXPECT_EQ(sw.label_whitespace, 0);
 }
 
 TEST_F(Preproc, Delimiters) {
@@ -99,8 +99,8 @@ TEST_F(Preproc, Delimiters) {
   EXPECT_EQ(end_label, ']');
 
   EXPECT_EQ(cooked("#OPTIONS dictspace _\n", 0), strings{});
-  EXPECT_EQ(fake_space, '_');
-  fake_space = '.';  // the pass-start value, which later suites expect
+  EXPECT_EQ(sw.fake_space, '_');
+  sw.fake_space = '.';  // the pass-start value, which later suites expect
 }
 
 TEST_F(Preproc, OptionMessages) {
@@ -114,7 +114,7 @@ TEST_F(Preproc, OptionMessages) {
       {"labels", "Error in game.agt line 1: Invalid delimiter in #OPTIONS.\n"},
   };
   for (const auto &c : cases) {
-    label_whitespace = 0;
+    sw.label_whitespace = 0;
     std::string out;
     std::string directive = std::string("#OPTIONS ") + c.options;
     EXPECT_EQ(cooked(directive + "\n", 0, &out), strings{});

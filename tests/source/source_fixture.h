@@ -40,10 +40,10 @@ class SourceTest : public ::testing::Test {
     pass = 1;
     for (int16_t &n : e_cnt) n = 0;
     err_to_stdout = true;
-    verflag = v_default;
-    bold_mode = 0;
+    gd.verflag = v_default;
+    gd.bold_mode = 0;
     section_code = 0;
-    label_whitespace = 0;
+    sw.label_whitespace = 0;
     preproc_begin_pass();
     build_keyhash();
     define_hook.directive = p_define;

@@ -32,12 +32,12 @@ inline void reset_diag(int16_t p) {
 
 // Labels, quotes and extra text as a game starts with them.
 inline void default_label_syntax() {
-  label_whitespace = 0;
-  label_case = 1;
+  sw.label_whitespace = 0;
+  sw.label_case = 1;
   start_label = '[';
   end_label = ']';
   start_quote = '"';
-  ignore_extra_text = 1;
+  sw.ignore_extra_text = 1;
 }
 
 // The parse cursor on a copy of s (cut to the buffer).

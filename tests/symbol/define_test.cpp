@@ -30,8 +30,8 @@ struct DefineText : testing::Test {
   void SetUp() override {
     reset_diag(2);
     default_label_syntax();
-    enable_fakespace = 0;
-    fake_space = '.';
+    sw.enable_fakespace = 0;
+    sw.fake_space = '.';
     init_symbol();
     init_declarations();
     init_dict();
@@ -171,7 +171,7 @@ TEST_F(DefineText, DefineIsActiveFromItsLineInEachPass) {
 // drops, or a define without a name, must still be found.
 TEST_F(DefineText, DefinesFoundUnderEveryLabelSetting) {
   pass = 1;
-  label_whitespace = 1;
+  sw.label_whitespace = 1;
   add_define("Hero", "Sir");
   set_line(" [Knight] Dame");
   p_define();
@@ -349,30 +349,30 @@ TEST_F(DefineText, ReplacementsCountedPerLine) {
 
 TEST_F(DefineText, StaticStringsNeverOverrun) {
   pass = 1;
-  ss_size = 0;
+  gd.ss_size = 0;
   EXPECT_EQ(new_string("hall"), nullptr);
   EXPECT_EQ(new_string(""), nullptr);
-  EXPECT_EQ(ss_size, 6);
+  EXPECT_EQ(gd.ss_size, 6);
   // The area as gameinit leaves it: the empty string, then ss_size bytes.
-  ss_size += 1;
-  std::vector<char> area(ss_size + 8, 'Z');
-  static_str = area.data();
-  static_str[0] = 0;
-  strptr = 1;
+  gd.ss_size += 1;
+  std::vector<char> area(gd.ss_size + 8, 'Z');
+  gd.static_str = area.data();
+  gd.static_str[0] = 0;
+  gd.strptr = 1;
   pass = 2;
   char *a = new_string("hall");
-  EXPECT_EQ(a, static_str + 1);
+  EXPECT_EQ(a, gd.static_str + 1);
   EXPECT_STREQ(a, "hall");
-  EXPECT_EQ(new_string(""), static_str + 6);
-  EXPECT_EQ(strptr, ss_size);
+  EXPECT_EQ(new_string(""), gd.static_str + 6);
+  EXPECT_EQ(gd.strptr, gd.ss_size);
   // Pass 2 stores more than pass 1 counted: nothing is written past the area.
   char *b = new_string("cellar");
-  EXPECT_EQ(b, static_str);
+  EXPECT_EQ(b, gd.static_str);
   EXPECT_STREQ(b, "");
-  EXPECT_EQ(strptr, ss_size + 7) << "the difference stays visible to the final check";
-  EXPECT_EQ(std::string(area.data() + ss_size, 8), std::string(8, 'Z'));
-  static_str = nullptr;
-  strptr = ss_size = 0;
+  EXPECT_EQ(gd.strptr, gd.ss_size + 7) << "the difference stays visible to the final check";
+  EXPECT_EQ(std::string(area.data() + gd.ss_size, 8), std::string(8, 'Z'));
+  gd.static_str = nullptr;
+  gd.strptr = gd.ss_size = 0;
 }
 
 std::vector<std::string> list_at(slist start) {
@@ -395,11 +395,11 @@ TEST_F(DefineText, DictionaryWords) {
   pass = 1;
   for (const dict_case &c : cases) {
     set_line(c.line);
-    enable_fakespace = c.fakespace;
+    sw.enable_fakespace = c.fakespace;
     EXPECT_STREQ(gdict(p_dict()), c.word) << c.line;
     EXPECT_STREQ(lineptr, c.rest) << c.line;
   }
-  enable_fakespace = 0;
+  sw.enable_fakespace = 0;
   for (int p : {1, 2}) {
     pass = (int16_t)p;
     set_line("  Brass   Lamp \t ");

@@ -42,20 +42,20 @@ TEST_F(VerbLookup, FindsAuthorListsBeforeBuiltInOnes) {
 TEST_F(VerbLookup, CreatesVerbs) {
   word frob = add_dict("frob");
   EXPECT_EQ(lookup_verb(frob, false, false), 0);
-  EXPECT_EQ(DVERB, 0);
+  EXPECT_EQ(gd.DVERB, 0);
   // A declaration gets the new slot negated, its list still open.
   EXPECT_EQ(lookup_verb(frob, true, true), -77);
   addsyn(-1);
-  EXPECT_EQ(DVERB, 1);
+  EXPECT_EQ(gd.DVERB, 1);
   EXPECT_EQ(lookup_verb(frob, false, false), 77);
   // dummy_verb<k> brings every dummy verb up to k.
   EXPECT_EQ(lookup_verb(add_dict("dummy_verb3"), true, true), 79);
-  EXPECT_EQ(DVERB, 3);
+  EXPECT_EQ(gd.DVERB, 3);
   EXPECT_EQ(lookup_verb(add_dict("dummy_verb2"), false, false), 78);
   // A number past the verb codes is an ordinary new word.
   EXPECT_EQ(lookup_verb(add_dict("dummy_verb99999"), true, true), -80);
   addsyn(-1);
-  EXPECT_EQ(DVERB, 4);
+  EXPECT_EQ(gd.DVERB, 4);
 }
 
 TEST_F(VerbLookup, NotesVerbsCreatedByCommandsInPassTwo) {

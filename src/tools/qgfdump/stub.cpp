@@ -17,7 +17,3 @@ void pellam_option(int optnum, char *optstr[], bool setflag, bool lastpass) {
 void close_interface() { fflush(stdout); }
 
 // Descriptions are read from the image, never through the interpreter hooks.
-descr_line *agt_read_descr(int32_t start, int32_t len) {
-  (void)start, (void)len;
-  return nullptr;
-}
