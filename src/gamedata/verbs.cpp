@@ -120,8 +120,8 @@ static int num_verbcodes() { return NUM_BUILTIN + 1 + gd.DVERB + gd.MAX_SUB; }
 
 void init_dict() {
   verb_table_edits++;
-  r_free(dict);
-  dict = nullptr;
+  r_free(dc.dict);
+  dc.dict = nullptr;
   r_free(verblist);
   verblist = nullptr;
   r_free(syntbl);

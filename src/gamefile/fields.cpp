@@ -103,7 +103,7 @@ static inline void encode_value(int ftype, int dtype, const void *p, uint8_t *q)
       put32(q, text_offset(*static_cast<char *const *>(p), gd.static_str));
       break;
     case FLD_DICTREF:
-      put32(q, text_offset(*static_cast<char *const *>(p), dictstr));
+      put32(q, text_offset(*static_cast<char *const *>(p), dc.dictstr));
       break;
     case FLD_SLIST: put16(q, static_cast<uint16_t>(*static_cast<const slist *>(p))); break;
     case FLD_PATHS: {
@@ -285,7 +285,7 @@ static void encode_values(int ftype, const uint8_t *src, int32_t n, uint8_t *q) 
     }
     case FLD_STRREF:
     case FLD_DICTREF: {
-      const char *block = ftype == FLD_STRREF ? gd.static_str : dictstr;
+      const char *block = ftype == FLD_STRREF ? gd.static_str : dc.dictstr;
       char *const *v = reinterpret_cast<char *const *>(src);
       for (int32_t i = 0; i < n; i++) put32(q + 4 * i, text_offset(v[i], block));
       break;
@@ -400,7 +400,7 @@ static void decode_field(const file_info *f, const uint8_t *q) {
       break;
     }
     case FLD_STRREF: *static_cast<char **>(p) = gd.static_str + get32(q); break;
-    case FLD_DICTREF: *static_cast<char **>(p) = dictstr + get32(q); break;
+    case FLD_DICTREF: *static_cast<char **>(p) = dc.dictstr + get32(q); break;
     case FLD_SLIST: *static_cast<slist *>(p) = static_cast<slist>(get16(q)); break;
     case FLD_PATHS: {
       int16_t *path = static_cast<int16_t *>(p);

@@ -68,8 +68,8 @@ static void qgf_finish_index() {
   n[QB_GLOBALNOUN] = gd.numglobal;
   n[QB_FLAGNOUN] = 31;
   n[QB_SYNTBL] = synptr;
-  n[QB_DICTSTR] = dictstrptr;
-  n[QB_DICT] = dp;
+  n[QB_DICTSTR] = dc.dictstrptr;
+  n[QB_DICT] = dc.dp;
   n[QB_OPT] = gd.have_opt ? sizeof gd.opt_data : 0;
   n[QB_PICTFILE] = gd.maxpict;
   n[QB_PIXFILE] = gd.maxpix;
@@ -311,8 +311,8 @@ void qgf_write() {
   write_values(QB_GLOBALNOUN, gd.globalnoun, FLD_INT16);
   write_values(QB_FLAGNOUN, gd.flag_noun, FLD_INT16);
   write_values(QB_SYNTBL, syntbl, FLD_INT16);
-  write_values(QB_DICTSTR, dictstr, FLD_CHAR);
-  write_values(QB_DICT, dict, FLD_DICTREF);
+  write_values(QB_DICTSTR, dc.dictstr, FLD_CHAR);
+  write_values(QB_DICT, dc.dict, FLD_DICTREF);
   if (gd.have_opt) write_values(QB_OPT, gd.opt_data, FLD_BYTE);
   write_values(QB_PICTFILE, gd.pictlist, FLD_STRREF);
   write_values(QB_PIXFILE, gd.pixlist, FLD_STRREF);

@@ -65,7 +65,7 @@ struct CmdHead : testing::Test {
     err_to_stdout = true;
     preproc_begin_pass();
     init();
-    dp_after_init = dp;
+    dp_after_init = dc.dp;
     gd.num_prep = 0;
     gd.first_room = gd.maxroom = 2;
     gd.first_noun = 300;
@@ -362,13 +362,13 @@ TEST_F(CmdHead, ThirdPushbackIsAnInternalError) {
 TEST_F(CmdHead, ParserWordsFollowTheBuiltInVerbs) {
   EXPECT_EQ(dp_after_init, 216);
   EXPECT_EQ(ext_code[wthe], 175);
-  EXPECT_STREQ(dict[ext_code[wabout]], "about");
+  EXPECT_STREQ(dc.dict[ext_code[wabout]], "about");
   // Words the verbs already have keep their numbers.
   EXPECT_LT(ext_code[win], 175);
   EXPECT_EQ(ext_code[win], w("in"));
   EXPECT_EQ(ext_code[wtake], w("take"));
   for (int i = 0; i < EXT_VOC_CNT; i++)
-    EXPECT_STREQ(dict[ext_code[i]], ext_voc[i]) << i;
+    EXPECT_STREQ(dc.dict[ext_code[i]], ext_voc[i]) << i;
 }
 
 TEST_F(CmdHead, PrepositionsAndNumbers) {

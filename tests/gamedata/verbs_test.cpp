@@ -39,10 +39,10 @@ class VerbsTest : public ::testing::Test {
 };
 
 TEST_F(VerbsTest, BuiltinWordNumbers) {
-  EXPECT_EQ(dp, 175);
+  EXPECT_EQ(dc.dp, 175);
   for (const char *w : parser_words) add_dict(w);
   ASSERT_EQ(sizeof(parser_words) / sizeof(parser_words[0]), 73u);
-  EXPECT_EQ(dp, 216);
+  EXPECT_EQ(dc.dp, 216);
   struct {
     const char *w;
     word n;
@@ -124,7 +124,7 @@ TEST_F(VerbsTest, DummyVerbsAndSubroutinesGetCodes) {
   EXPECT_EQ(list_at(syntbl, auxsyn[81]), wordlist{"subroutine2"});
   EXPECT_EQ(list_at(syntbl, auxsyn[77]), wordlist{"dummy_verb1"});
   EXPECT_STREQ(gdict(sub_name[1]), "subroutine2");
-  EXPECT_EQ(dp, 180);
+  EXPECT_EQ(dc.dp, 180);
   // The built-in numbering is unchanged by them.
   EXPECT_EQ(search0_dict("dir_addr"), 174);
   EXPECT_EQ(search0_dict("dummy_verb1"), 175);
@@ -143,7 +143,7 @@ TEST_F(VerbsTest, SwitchedOffTableStaysEmpty) {
   EXPECT_EQ(search0_dict("go in"), 24);
   for (const char *part : {"go", "of", "exits", "step", "fast"})
     EXPECT_EQ(search0_dict(part), -1) << part;
-  EXPECT_EQ(dp, 170);
+  EXPECT_EQ(dc.dp, 170);
 }
 
 class SyntblTest : public ::testing::Test {
@@ -207,11 +207,11 @@ TEST_F(SyntblTest, MultiWordSplitsIntoParts) {
 
 TEST_F(SyntblTest, MultiWordSurvivesMovingTextBlock) {
   word w = add0_dict("alpha beta gamma");
-  std::string filler(1024 - dictstrptr - 1, 'f');
+  std::string filler(1024 - dc.dictstrptr - 1, 'f');
   add0_dict(filler.c_str());
-  ASSERT_EQ(dictstrptr, dictstrsize);  // the next part moves the block
+  ASSERT_EQ(dc.dictstrptr, dc.dictstrsize);  // the next part moves the block
   slist s = add_multi_word(w);
-  EXPECT_GT(dictstrsize, 1024);
+  EXPECT_GT(dc.dictstrsize, 1024);
   EXPECT_EQ(list_at(syntbl, s), (wordlist{"alpha beta gamma", "alpha", "beta", "gamma"}));
 }
 

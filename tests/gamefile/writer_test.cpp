@@ -162,8 +162,8 @@ TEST_F(GameFile, EmptyGameIsWrittenInReducedForm) {
                 {13, 1}, {15, 77}, {18, 31}, {19, 1}, {22, 0}, {30, 0}};
   for (const auto &c : counts)
     EXPECT_EQ(index_entry(file, c.block).numrec, c.numrec) << block_name[c.block];
-  EXPECT_EQ(index_entry(file, 20).numrec, static_cast<uint32_t>(dictstrptr));
-  EXPECT_EQ(index_entry(file, 21).numrec, static_cast<uint32_t>(dp));
+  EXPECT_EQ(index_entry(file, 20).numrec, static_cast<uint32_t>(dc.dictstrptr));
+  EXPECT_EQ(index_entry(file, 21).numrec, static_cast<uint32_t>(dc.dp));
   // Empty user strings: block 13 starts where block 10 would have.
   EXPECT_EQ(index_entry(file, 13).offset, index_entry(file, 10).offset);
   EXPECT_EQ(block(file, 13), bytes{scramble_byte(0)});
