@@ -117,7 +117,7 @@ bool is_a_number(const char *s) {
 // Whether w opens one of the game's preposition lists.
 static bool is_userprep(word w) {
   for (int32_t i = 0; i < gd.num_prep; i++)
-    if (gd.userprep[i] >= 0 && gd.userprep[i] < synptr && syntbl[gd.userprep[i]] == w)
+    if (gd.userprep[i] >= 0 && gd.userprep[i] < vb.synptr && vb.syntbl[gd.userprep[i]] == w)
       return true;
   return false;
 }
@@ -209,7 +209,7 @@ static word p_cmdword(int wordtype, bool report_error) {
   }
   int v = t > 0 ? lookup_verb(t, false, report_error) : 0;
   v = p_multiverb(v);
-  if (v > 0) return csyntbl[auxsyn[v]];
+  if (v > 0) return vb.csyntbl[vb.auxsyn[v]];
   if (report_error) {
     reporterror(PASS_2, E_ERROR, "Unrecognized verb '%s'.", w);
     return 0;
@@ -223,8 +223,8 @@ static word p_cmdword(int wordtype, bool report_error) {
 
 static bool synmatch(slist syns, word w) {
   if (syns < 0) return false;
-  for (int32_t i = syns; i < synptr && syntbl[i] != 0; i++)
-    if (syntbl[i] == w) return true;
+  for (int32_t i = syns; i < vb.synptr && vb.syntbl[i] != 0; i++)
+    if (vb.syntbl[i] == w) return true;
   return false;
 }
 
@@ -433,12 +433,12 @@ static void p_objname(bool first_obj, bool redir, word *adjword, word *nounword)
 // "turn on lamp" is "turn lamp on"; "fire gun at troll" is "fire troll with
 // gun".
 static void translate_cmd(cmd_rec *cmd) {
-  if (cmd->verbcmd == csyntbl[auxsyn[VERB_TURN]] && cmd->nouncmd == 0 &&
+  if (cmd->verbcmd == vb.csyntbl[vb.auxsyn[VERB_TURN]] && cmd->nouncmd == 0 &&
       (cmd->prep == ext_code[won] || cmd->prep == ext_code[woff])) {
     cmd->nouncmd = cmd->objcmd;
     cmd->noun_adj = cmd->obj_adj;
     cmd->objcmd = cmd->obj_adj = 0;
-  } else if (cmd->verbcmd == csyntbl[auxsyn[VERB_FIRE]] &&
+  } else if (cmd->verbcmd == vb.csyntbl[vb.auxsyn[VERB_FIRE]] &&
              cmd->prep == ext_code[wat]) {
     word n = cmd->nouncmd, a = cmd->noun_adj;
     cmd->nouncmd = cmd->objcmd;

@@ -54,10 +54,10 @@ static int32_t words_of(objword_kind kind, objword_rel rel, int i,
     *ws = one;
     return 1;
   }
-  if (syns < 0 || syns >= synptr) return 0;
-  *ws = syntbl + syns;
+  if (syns < 0 || syns >= vb.synptr) return 0;
+  *ws = vb.syntbl + syns;
   int32_t n = 0;
-  while (syns + n < synptr && syntbl[syns + n] != 0) n++;
+  while (syns + n < vb.synptr && vb.syntbl[syns + n] != 0) n++;
   return n;
 }
 

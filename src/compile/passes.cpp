@@ -58,17 +58,17 @@ void init() {
 
   // The built-in lists move to the compiler's copy; the game's table starts
   // with the empty list at index 0.
-  csynptr = synptr;
-  csyntbl = (word *)rmalloc_table((size_t)(csynptr > 0 ? csynptr : 1) *
+  vb.csynptr = vb.synptr;
+  vb.csyntbl = (word *)rmalloc_table((size_t)(vb.csynptr > 0 ? vb.csynptr : 1) *
                                   sizeof(word));
-  if (csynptr > 0) memcpy(csyntbl, syntbl, (size_t)csynptr * sizeof(word));
-  r_free(syntbl);
-  syntbl = nullptr;
-  syntbl_size = 0;
-  synptr = 0;
+  if (vb.csynptr > 0) memcpy(vb.csyntbl, vb.syntbl, (size_t)vb.csynptr * sizeof(word));
+  r_free(vb.syntbl);
+  vb.syntbl = nullptr;
+  vb.syntbl_size = 0;
+  vb.synptr = 0;
   addsyn(-1);
 
-  synlist = (slist *)alloc_table(BASE_VERB, sizeof(slist));
+  vb.synlist = (slist *)alloc_table(BASE_VERB, sizeof(slist));
 
   init_verbrec();
   init_def_obj();
@@ -283,12 +283,12 @@ void fix_comblist() {
   int32_t nverb = BASE_VERB + gd.DVERB + gd.MAX_SUB;
   for (int32_t i = 0; i < nverb; i++)
     // add_multi_word appends to syntbl, so walk by index.
-    for (int32_t j = synlist[i]; syntbl[j] != 0; j++) {
-      slist c = add_multi_word(syntbl[j]);
+    for (int32_t j = vb.synlist[i]; vb.syntbl[j] != 0; j++) {
+      slist c = add_multi_word(vb.syntbl[j]);
       if (c == 0) continue;
-      comblist = (slist *)rrealloc_table(comblist,
-                                         (size_t)(num_comb + 1) * sizeof(slist));
-      comblist[num_comb++] = c;
+      vb.comblist = (slist *)rrealloc_table(vb.comblist,
+                                         (size_t)(vb.num_comb + 1) * sizeof(slist));
+      vb.comblist[vb.num_comb++] = c;
     }
 }
 
@@ -325,8 +325,8 @@ static int32_t sum_points() {
 }
 
 void finish_game() {
-  r_free(csyntbl);
-  csyntbl = nullptr;
+  r_free(vb.csyntbl);
+  vb.csyntbl = nullptr;
   if (gd.box_title == 2) gd.box_title = 0;
   if (gd.verbinfo != nullptr) finish_verbrec();
 

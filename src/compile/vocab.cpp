@@ -28,13 +28,13 @@ void p_verb() {
     int16_t slot = lookup_verb(w, true, true);
     if (slot < 0) {
       p_syns();
-    } else if (synlist[slot] == 0) {
+    } else if (vb.synlist[slot] == 0) {
       slist syns = p_syns();
-      synlist[slot] = syns;
-      verb_table_edits++;
+      vb.synlist[slot] = syns;
+      vb.verb_table_edits++;
     } else {
       reporterror(PASS_1, E_WARNING, "Multiple sets of synonyms for the verb '%s' ignored.",
-                  gdict(csyntbl[auxsyn[slot]]));
+                  gdict(vb.csyntbl[vb.auxsyn[slot]]));
     }
   }
   sw.enable_fakespace = 0;
@@ -99,7 +99,7 @@ void p_preplist() {
     slist entry = add_multi_word(w);
     // A single word gets the list (w, w).
     if (entry == 0) {
-      entry = synptr;
+      entry = vb.synptr;
       addsyn(w);
       addsyn(w);
       addsyn(-1);

@@ -166,10 +166,10 @@ void init0_dict() {
   dc.dictstrptr = 4;
   dc.dictstrsize = 1024;
   dc.dp = 1;
-  r_free(syntbl);
-  syntbl = nullptr;
-  synptr = 0;
-  syntbl_size = 0;
+  r_free(vb.syntbl);
+  vb.syntbl = nullptr;
+  vb.synptr = 0;
+  vb.syntbl_size = 0;
 }
 
 void rebuild_hash() {

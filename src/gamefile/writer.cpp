@@ -67,7 +67,7 @@ static void qgf_finish_index() {
   n[QB_PIXNAME] = gd.maxpix;
   n[QB_GLOBALNOUN] = gd.numglobal;
   n[QB_FLAGNOUN] = 31;
-  n[QB_SYNTBL] = synptr;
+  n[QB_SYNTBL] = vb.synptr;
   n[QB_DICTSTR] = dc.dictstrptr;
   n[QB_DICT] = dc.dp;
   n[QB_OPT] = gd.have_opt ? sizeof gd.opt_data : 0;
@@ -76,7 +76,7 @@ static void qgf_finish_index() {
   n[QB_FONTFILE] = gd.maxfont;
   n[QB_SONGFILE] = gd.maxsong;
   n[QB_VERBINFO] = gd.vm_size;
-  n[QB_COMB] = num_comb;
+  n[QB_COMB] = vb.num_comb;
   n[QB_PREP] = gd.num_prep;
   n[QB_OBJFLAG] = objextsize(0);
   n[QB_OBJPROP] = objextsize(1);
@@ -305,12 +305,12 @@ void qgf_write() {
   if (gd.userstr != nullptr) write_records(QB_USTR, gd.userstr, sizeof(tline), fi_tline);
 
   write_values(QB_STATIC, gd.static_str, FLD_CHAR);
-  write_values(QB_SUBNAME, sub_name, FLD_INT16);
-  write_values(QB_SYNLIST, synlist, FLD_SLIST);
+  write_values(QB_SUBNAME, vb.sub_name, FLD_INT16);
+  write_values(QB_SYNLIST, vb.synlist, FLD_SLIST);
   write_values(QB_PIXNAME, gd.pix_name, FLD_INT16);
   write_values(QB_GLOBALNOUN, gd.globalnoun, FLD_INT16);
   write_values(QB_FLAGNOUN, gd.flag_noun, FLD_INT16);
-  write_values(QB_SYNTBL, syntbl, FLD_INT16);
+  write_values(QB_SYNTBL, vb.syntbl, FLD_INT16);
   write_values(QB_DICTSTR, dc.dictstr, FLD_CHAR);
   write_values(QB_DICT, dc.dict, FLD_DICTREF);
   if (gd.have_opt) write_values(QB_OPT, gd.opt_data, FLD_BYTE);
@@ -319,7 +319,7 @@ void qgf_write() {
   write_values(QB_FONTFILE, gd.fontlist, FLD_STRREF);
   write_values(QB_SONGFILE, gd.songlist, FLD_STRREF);
   write_records(QB_VERBINFO, gd.verbinfo, sizeof(verbentry_rec), fi_verbentry);
-  write_values(QB_COMB, comblist, FLD_SLIST);
+  write_values(QB_COMB, vb.comblist, FLD_SLIST);
   write_values(QB_PREP, gd.userprep, FLD_SLIST);
   write_values(QB_OBJFLAG, gd.objflag, FLD_BYTE);
   write_values(QB_OBJPROP, gd.objprop, FLD_INT32);

@@ -72,8 +72,8 @@ static void resize_creats(int32_t count) {
 
 // Both verb tables hold one entry per verb code.
 static void resize_verbtables(int32_t count) {
-  synlist = (slist *)grow_table(&synlist_grow, synlist, (size_t)count, sizeof(slist));
-  auxsyn = (int16_t *)grow_table(&auxsyn_grow, auxsyn, (size_t)count, sizeof(int16_t));
+  vb.synlist = (slist *)grow_table(&synlist_grow, vb.synlist, (size_t)count, sizeof(slist));
+  vb.auxsyn = (int16_t *)grow_table(&auxsyn_grow, vb.auxsyn, (size_t)count, sizeof(int16_t));
 }
 
 /* ---------------------------------------------------------------------- */
@@ -450,17 +450,17 @@ void p_declaration() {
 
 static void caddsyn(word w) {
   if (w == 0) return;
-  csyntbl = (word *)grow_table(&csyn_grow, csyntbl, (size_t)csynptr + 1, sizeof(word));
-  csyntbl[csynptr++] = w == -1 ? 0 : w;
+  vb.csyntbl = (word *)grow_table(&csyn_grow, vb.csyntbl, (size_t)vb.csynptr + 1, sizeof(word));
+  vb.csyntbl[vb.csynptr++] = w == -1 ? 0 : w;
 }
 
 // A one-word built-in list for a generated verb word.
 static void add_verb_word(int code, const char *fmt, int num, word *saved) {
   char buf[32];
   snprintf(buf, sizeof buf, fmt, num);
-  verb_table_edits++;
-  synlist[code] = 0;
-  auxsyn[code] = (int16_t)csynptr;
+  vb.verb_table_edits++;
+  vb.synlist[code] = 0;
+  vb.auxsyn[code] = (int16_t)vb.csynptr;
   word w = add_dict(buf);
   if (saved != nullptr) *saved = w;
   caddsyn(w);
@@ -472,9 +472,9 @@ void create_sub(int newsub) {
   int oldsub = gd.MAX_SUB;
   gd.MAX_SUB = (int16_t)newsub;
   resize_verbtables(gd.DVERB + newsub + BASE_VERBS);
-  sub_name = (word *)grow_table(&subname_grow, sub_name, (size_t)newsub, sizeof(word));
+  vb.sub_name = (word *)grow_table(&subname_grow, vb.sub_name, (size_t)newsub, sizeof(word));
   for (int i = oldsub; i < newsub; i++)
-    add_verb_word(gd.DVERB + i + BASE_VERBS, "subroutine%d", i + 1, &sub_name[i]);
+    add_verb_word(gd.DVERB + i + BASE_VERBS, "subroutine%d", i + 1, &vb.sub_name[i]);
 }
 
 // New dummy verbs go in front of the subroutines, whose codes move up.
@@ -483,10 +483,10 @@ void creat_dverb(int newdverb) {
   int olddverb = gd.DVERB;
   gd.DVERB = (int16_t)newdverb;
   resize_verbtables(newdverb + gd.MAX_SUB + BASE_VERBS);
-  verb_table_edits++;
+  vb.verb_table_edits++;
   for (int j = gd.MAX_SUB - 1; j >= 0; j--) {
-    synlist[newdverb + BASE_VERBS + j] = synlist[olddverb + BASE_VERBS + j];
-    auxsyn[newdverb + BASE_VERBS + j] = auxsyn[olddverb + BASE_VERBS + j];
+    vb.synlist[newdverb + BASE_VERBS + j] = vb.synlist[olddverb + BASE_VERBS + j];
+    vb.auxsyn[newdverb + BASE_VERBS + j] = vb.auxsyn[olddverb + BASE_VERBS + j];
   }
   for (int i = olddverb; i < newdverb; i++)
     add_verb_word(i + BASE_VERBS, "dummy_verb%d", i + 1, nullptr);

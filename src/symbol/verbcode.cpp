@@ -68,21 +68,21 @@ static void grow_answers(word w) {
 }
 
 static verb_tables_rec current_tables() {
-  return {syntbl, csyntbl, synlist, auxsyn, synptr, csynptr, gd.DVERB, gd.MAX_SUB,
-          verb_table_edits};
+  return {vb.syntbl, vb.csyntbl, vb.synlist, vb.auxsyn, vb.synptr, vb.csynptr, gd.DVERB, gd.MAX_SUB,
+          vb.verb_table_edits};
 }
 
 // The last slot whose author list holds w.
 static int16_t author_slot(word w) {
   for (int slot = last_verb(); slot >= 1; slot--)
-    if (list_holds(syntbl, synlist[slot], w)) return (int16_t)slot;
+    if (list_holds(vb.syntbl, vb.synlist[slot], w)) return (int16_t)slot;
   return 0;
 }
 
 // The first slot whose built-in list holds w.
 static int16_t builtin_slot(word w) {
   for (int slot = 1; slot <= last_verb(); slot++)
-    if (list_holds(csyntbl, auxsyn[slot], w)) return (int16_t)slot;
+    if (list_holds(vb.csyntbl, vb.auxsyn[slot], w)) return (int16_t)slot;
   return 0;
 }
 
@@ -97,18 +97,18 @@ static bool gen_complete = false;
 static void answer_all() {
   word top = 0;
   for (int slot = 1; slot <= last_verb(); slot++) {
-    for (int32_t i = synlist[slot]; syntbl[i] != 0; i++)
-      if (syntbl[i] > top && syntbl[i] < CACHED_WORDS) top = syntbl[i];
-    for (int32_t i = auxsyn[slot]; csyntbl[i] != 0; i++)
-      if (csyntbl[i] > top && csyntbl[i] < CACHED_WORDS) top = csyntbl[i];
+    for (int32_t i = vb.synlist[slot]; vb.syntbl[i] != 0; i++)
+      if (vb.syntbl[i] > top && vb.syntbl[i] < CACHED_WORDS) top = vb.syntbl[i];
+    for (int32_t i = vb.auxsyn[slot]; vb.csyntbl[i] != 0; i++)
+      if (vb.csyntbl[i] > top && vb.csyntbl[i] < CACHED_WORDS) top = vb.csyntbl[i];
   }
   grow_answers(top);
   for (int32_t w = 0; w < answers_size; w++) answers[w] = {cache_gen, 0, 0};
   for (int slot = 1; slot <= last_verb(); slot++) {
-    for (int32_t i = synlist[slot]; syntbl[i] != 0; i++)
-      if (syntbl[i] > 0 && syntbl[i] < CACHED_WORDS) answers[syntbl[i]].author = (int16_t)slot;
-    for (int32_t i = auxsyn[slot]; csyntbl[i] != 0; i++) {
-      word e = csyntbl[i];
+    for (int32_t i = vb.synlist[slot]; vb.syntbl[i] != 0; i++)
+      if (vb.syntbl[i] > 0 && vb.syntbl[i] < CACHED_WORDS) answers[vb.syntbl[i]].author = (int16_t)slot;
+    for (int32_t i = vb.auxsyn[slot]; vb.csyntbl[i] != 0; i++) {
+      word e = vb.csyntbl[i];
       if (e > 0 && e < CACHED_WORDS && answers[e].builtin == 0) answers[e].builtin = (int16_t)slot;
     }
   }
@@ -163,8 +163,8 @@ int16_t lookup_verb(word w, bool decl, bool add_word) {
   }
   creat_dverb(gd.DVERB + 1);
   int i = BASE_VERBS - 1 + gd.DVERB;
-  synlist[i] = synptr;
-  verb_table_edits++;
+  vb.synlist[i] = vb.synptr;
+  vb.verb_table_edits++;
   addsyn(w);
   if (decl) return (int16_t)-i;  // the caller completes the list
   addsyn(-1);

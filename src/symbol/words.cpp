@@ -60,7 +60,7 @@ word p_dictline() {
 }
 
 slist parse_synstr(const char **s, word skipword) {
-  slist start = synptr;
+  slist start = vb.synptr;
   for (;;) {
     const char *p = skip_space(*s);
     if (*p == 0) {
@@ -77,7 +77,7 @@ slist parse_synstr(const char **s, word skipword) {
 
 // p_syns -> word word ...  (to the end of the line)
 slist p_syns() {
-  slist start = synptr;
+  slist start = vb.synptr;
   while (*lineptr != 0) {
     p_space();
     char *before = lineptr;
@@ -90,7 +90,7 @@ slist p_syns() {
 
 // p_syns_2 -> word word ...  (after the words of savename; skipword left out)
 slist p_syns_2(const char *savename, word skipword) {
-  slist start = synptr;
+  slist start = vb.synptr;
   if (savename != nullptr) parse_synstr(&savename, skipword);
   const char *rest = lineptr;
   parse_synstr(&rest, skipword);
@@ -100,7 +100,7 @@ slist p_syns_2(const char *savename, word skipword) {
 }
 
 slist default_syns(const char *savename, word skipword) {
-  slist start = synptr;
+  slist start = vb.synptr;
   if (savename != nullptr) parse_synstr(&savename, skipword);
   addsyn(-1);
   return start;

@@ -47,7 +47,7 @@ void fill_objects(R *&tbl, const obj_def *defs, int n) {
     tbl[i].name = add_dict(defs[i].name);
     tbl[i].adj = defs[i].adj ? add_dict(defs[i].adj) : 0;
     if (defs[i].syn) {
-      tbl[i].syns = synptr;
+      tbl[i].syns = vb.synptr;
       addsyn(add_dict(defs[i].syn));
       addsyn(-1);
     }
@@ -102,8 +102,8 @@ struct CmdHead : testing::Test {
     free_symbols();
     for (int32_t i = 0; i < gd.last_cmd; i++) r_free(gd.command[i].data);
     void **tables[] = {(void **)&gd.noun,     (void **)&gd.creature, (void **)&gd.command,
-                       (void **)&gd.globalnoun, (void **)&gd.userprep, (void **)&csyntbl,
-                       (void **)&synlist,  (void **)&sub_name};
+                       (void **)&gd.globalnoun, (void **)&gd.userprep, (void **)&vb.csyntbl,
+                       (void **)&vb.synlist,  (void **)&vb.sub_name};
     for (void **t : tables) {
       r_free(*t);
       *t = nullptr;
@@ -119,7 +119,7 @@ struct CmdHead : testing::Test {
     gd.userprep = (slist *)rrealloc_table(gd.userprep, (gd.num_prep + 1) * sizeof(slist));
     slist multi = add_multi_word(p);
     if (multi == 0) {
-      multi = synptr;
+      multi = vb.synptr;
       addsyn(p);
       addsyn(p);
       addsyn(-1);

@@ -47,8 +47,8 @@ struct ObjWords : testing::Test {
     syn_store.push_back(5);
     syn_store.push_back(5);
     gd.noun[38].syns = -1;
-    syntbl = syn_store.data();
-    synptr = (int16_t)syn_store.size();
+    vb.syntbl = syn_store.data();
+    vb.synptr = (int16_t)syn_store.size();
   }
 
   slist make_list() {
@@ -65,8 +65,8 @@ struct ObjWords : testing::Test {
     r_free(gd.creature);
     gd.noun = nullptr;
     gd.creature = nullptr;
-    syntbl = nullptr;
-    synptr = 0;
+    vb.syntbl = nullptr;
+    vb.synptr = 0;
   }
 
   // The objects of the relation from `from` on, by looking at each one.
@@ -89,8 +89,8 @@ struct ObjWords : testing::Test {
       if (rel == OW_NAME) hit = name == w;
       if (rel == OW_ADJ) hit = adj == w;
       if (rel == OW_SYN && syns >= 0)
-        for (int32_t k = syns; k < synptr && syntbl[k] != 0; k++)
-          if (syntbl[k] == w) hit = true;
+        for (int32_t k = syns; k < vb.synptr && vb.syntbl[k] != 0; k++)
+          if (vb.syntbl[k] == w) hit = true;
       if (hit) out.push_back((int16_t)i);
     }
     return out;

@@ -30,9 +30,9 @@ TEST_F(DictTest, FreshDictionaryHoldsOnlyAny) {
   EXPECT_EQ(dc.dictstrptr, 4);
   EXPECT_EQ(dc.dictstrsize, 1024);
   EXPECT_STREQ(dc.dict[0], "any");
-  EXPECT_EQ(syntbl, nullptr);
-  EXPECT_EQ(synptr, 0);
-  EXPECT_EQ(syntbl_size, 0);
+  EXPECT_EQ(vb.syntbl, nullptr);
+  EXPECT_EQ(vb.synptr, 0);
+  EXPECT_EQ(vb.syntbl_size, 0);
   EXPECT_EQ(dc.dindex_count, 1u);
 }
 

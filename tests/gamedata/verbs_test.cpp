@@ -72,37 +72,37 @@ TEST_F(VerbsTest, SynonymAndPrepositionLists) {
       {76, {"dir_addr"}, {}},
   };
   for (auto &c : cases) {
-    EXPECT_EQ(list_at(syntbl, auxsyn[c.verb]), c.syns) << "verb " << c.verb;
+    EXPECT_EQ(list_at(vb.syntbl, vb.auxsyn[c.verb]), c.syns) << "verb " << c.verb;
     if (!c.preps.empty())
-      EXPECT_EQ(list_at(syntbl, preplist[c.verb]), c.preps) << "verb " << c.verb;
+      EXPECT_EQ(list_at(vb.syntbl, vb.preplist[c.verb]), c.preps) << "verb " << c.verb;
     else
-      EXPECT_EQ(preplist[c.verb], 0) << "verb " << c.verb;
+      EXPECT_EQ(vb.preplist[c.verb], 0) << "verb " << c.verb;
   }
   // Verb 14's prepositions follow its synonyms directly.
-  EXPECT_EQ(preplist[14], auxsyn[14] + 4);
-  EXPECT_EQ(syntbl[0], 0);
+  EXPECT_EQ(vb.preplist[14], vb.auxsyn[14] + 4);
+  EXPECT_EQ(vb.syntbl[0], 0);
   // "in" has one number in every entry that uses it.
-  EXPECT_EQ(syntbl[auxsyn[11] + 1], syntbl[preplist[14] + 2]);
-  EXPECT_EQ(syntbl[auxsyn[11] + 1], syntbl[preplist[29]]);
+  EXPECT_EQ(vb.syntbl[vb.auxsyn[11] + 1], vb.syntbl[vb.preplist[14] + 2]);
+  EXPECT_EQ(vb.syntbl[vb.auxsyn[11] + 1], vb.syntbl[vb.preplist[29]]);
 }
 
 TEST_F(VerbsTest, MultiWordListsFollowTheirEntry) {
   // Verb 11: synonyms, end, then one list per multi-word synonym.
-  int i = auxsyn[11] + 10;
+  int i = vb.auxsyn[11] + 10;
   std::vector<wordlist> expect = {
       {"go in", "go", "in"},           {"go into", "go", "into"},
       {"go in to", "go", "in", "to"},  {"get in", "get", "in"},
       {"get into", "get", "into"},     {"get in to", "get", "in", "to"}};
   for (int k = 0; k < 6; k++) {
-    EXPECT_EQ(auxcomb[k], i);
-    wordlist got = list_at(syntbl, i);
+    EXPECT_EQ(vb.auxcomb[k], i);
+    wordlist got = list_at(vb.syntbl, i);
     EXPECT_EQ(got, expect[k]);
     i += (int)got.size() + 1;
   }
-  EXPECT_EQ(auxsyn[12], i);
+  EXPECT_EQ(vb.auxsyn[12], i);
   // Every multi-word built-in synonym has its list.
-  EXPECT_EQ(num_auxcomb, 32);
-  EXPECT_EQ(list_at(syntbl, auxcomb[num_auxcomb - 1]),
+  EXPECT_EQ(vb.num_auxcomb, 32);
+  EXPECT_EQ(list_at(vb.syntbl, vb.auxcomb[vb.num_auxcomb - 1]),
             (wordlist{"sound off", "sound", "off"}));
 }
 
@@ -112,7 +112,7 @@ TEST_F(VerbsTest, VerbFlags) {
     int flag;
   } cases[] = {{0, 0},  {1, 0},  {13, 0}, {14, 5}, {15, 1}, {25, 2}, {29, 5},
                {30, 2}, {33, 5}, {41, 5}, {51, 5}, {52, 5}, {53, 2}, {76, 0}};
-  for (auto &c : cases) EXPECT_EQ(verbflag[c.verb], c.flag) << "verb " << c.verb;
+  for (auto &c : cases) EXPECT_EQ(vb.verbflag[c.verb], c.flag) << "verb " << c.verb;
 }
 
 TEST_F(VerbsTest, DummyVerbsAndSubroutinesGetCodes) {
@@ -120,10 +120,10 @@ TEST_F(VerbsTest, DummyVerbsAndSubroutinesGetCodes) {
   gd.MAX_SUB = 2;
   init_dict();
   reinit_dict();
-  EXPECT_EQ(list_at(syntbl, auxsyn[79]), wordlist{"dummy_verb3"});
-  EXPECT_EQ(list_at(syntbl, auxsyn[81]), wordlist{"subroutine2"});
-  EXPECT_EQ(list_at(syntbl, auxsyn[77]), wordlist{"dummy_verb1"});
-  EXPECT_STREQ(gdict(sub_name[1]), "subroutine2");
+  EXPECT_EQ(list_at(vb.syntbl, vb.auxsyn[79]), wordlist{"dummy_verb3"});
+  EXPECT_EQ(list_at(vb.syntbl, vb.auxsyn[81]), wordlist{"subroutine2"});
+  EXPECT_EQ(list_at(vb.syntbl, vb.auxsyn[77]), wordlist{"dummy_verb1"});
+  EXPECT_STREQ(gdict(vb.sub_name[1]), "subroutine2");
   EXPECT_EQ(dc.dp, 180);
   // The built-in numbering is unchanged by them.
   EXPECT_EQ(search0_dict("dir_addr"), 174);
@@ -135,9 +135,9 @@ TEST_F(VerbsTest, SwitchedOffTableStaysEmpty) {
   init_dict();
   reinit_dict();
   gd.no_auxsyn = false;
-  EXPECT_EQ(synptr, 0);
-  EXPECT_EQ(num_auxcomb, 0);
-  EXPECT_EQ(no_syn, 0);  // switched on again for the game
+  EXPECT_EQ(vb.synptr, 0);
+  EXPECT_EQ(vb.num_auxcomb, 0);
+  EXPECT_EQ(vb.no_syn, 0);  // switched on again for the game
   // Words are still entered, but not the parts of multi-word words; five
   // parts occur nowhere else.
   EXPECT_EQ(search0_dict("go in"), 24);
@@ -151,7 +151,7 @@ class SyntblTest : public ::testing::Test {
   void SetUp() override {
     init_dict();
     init0_dict();
-    no_syn = 0;
+    vb.no_syn = 0;
   }
   void TearDown() override {
     init_dict();
@@ -163,25 +163,25 @@ TEST_F(SyntblTest, AddsynEndsAndSkips) {
   word lamp = add_dict("lamp");
   addsyn(lamp);
   addsyn(0);
-  EXPECT_EQ(synptr, 1);
+  EXPECT_EQ(vb.synptr, 1);
   addsyn(-1);
-  EXPECT_EQ(synptr, 2);
-  EXPECT_EQ(syntbl[0], lamp);
-  EXPECT_EQ(syntbl[1], 0);
-  no_syn = 1;
+  EXPECT_EQ(vb.synptr, 2);
+  EXPECT_EQ(vb.syntbl[0], lamp);
+  EXPECT_EQ(vb.syntbl[1], 0);
+  vb.no_syn = 1;
   addsyn(lamp);
-  no_syn = 0;
-  EXPECT_EQ(synptr, 2);
+  vb.no_syn = 0;
+  EXPECT_EQ(vb.synptr, 2);
 }
 
 TEST_F(SyntblTest, GrowsBy32UpTo32736Entries) {
   addsyn(-1);
-  EXPECT_EQ(syntbl_size, 32);
+  EXPECT_EQ(vb.syntbl_size, 32);
   for (int i = 1; i < 33; i++) addsyn(1);
-  EXPECT_EQ(syntbl_size, 64);
-  while (synptr < 32736) addsyn(-1);
-  EXPECT_EQ(syntbl_size, 32736);
-  EXPECT_EQ(syntbl[32735], 0);
+  EXPECT_EQ(vb.syntbl_size, 64);
+  while (vb.synptr < 32736) addsyn(-1);
+  EXPECT_EQ(vb.syntbl_size, 32736);
+  EXPECT_EQ(vb.syntbl[32735], 0);
   EXPECT_EXIT(
       {
         fflush(stdout);
@@ -194,15 +194,15 @@ TEST_F(SyntblTest, GrowsBy32UpTo32736Entries) {
 TEST_F(SyntblTest, MultiWordSplitsIntoParts) {
   word plain = add_dict("lamp");
   EXPECT_EQ(add_multi_word(plain), 0);
-  EXPECT_EQ(synptr, 0);
+  EXPECT_EQ(vb.synptr, 0);
   addsyn(-1);
   word w = add0_dict("red  big lamp");  // doubled blank: no empty part
   slist s = add_multi_word(w);
   EXPECT_EQ(s, 1);
-  EXPECT_EQ(list_at(syntbl, s), (wordlist{"red  big lamp", "red", "big", "lamp"}));
-  EXPECT_EQ(syntbl[s + 3], plain);
+  EXPECT_EQ(list_at(vb.syntbl, s), (wordlist{"red  big lamp", "red", "big", "lamp"}));
+  EXPECT_EQ(vb.syntbl[s + 3], plain);
   EXPECT_EQ(search0_dict(""), -1);
-  EXPECT_EQ(synptr, 6);
+  EXPECT_EQ(vb.synptr, 6);
 }
 
 TEST_F(SyntblTest, MultiWordSurvivesMovingTextBlock) {
@@ -212,7 +212,7 @@ TEST_F(SyntblTest, MultiWordSurvivesMovingTextBlock) {
   ASSERT_EQ(dc.dictstrptr, dc.dictstrsize);  // the next part moves the block
   slist s = add_multi_word(w);
   EXPECT_GT(dc.dictstrsize, 1024);
-  EXPECT_EQ(list_at(syntbl, s), (wordlist{"alpha beta gamma", "alpha", "beta", "gamma"}));
+  EXPECT_EQ(list_at(vb.syntbl, s), (wordlist{"alpha beta gamma", "alpha", "beta", "gamma"}));
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ bytes build_small_game() {
   // Whatever earlier tests left in the game model must not reach this file.
   gd.DVERB = gd.MAX_SUB = 0;
   gd.maxpix = gd.maxfont = gd.maxsong = 0;
-  gd.numglobal = gd.num_prep = num_comb = 0;
+  gd.numglobal = gd.num_prep = vb.num_comb = 0;
   gd.have_opt = 0;
   gd.oprop_cnt = 0;
   gd.num_nflags = gd.num_cflags = gd.num_rprops = gd.num_nprops = gd.num_cprops = 0;
@@ -88,14 +88,14 @@ bytes build_small_game() {
   empty_syntbl();
   word lamp = add_dict("lamp"), brass = add_dict("brass"), torch = add_dict("torch");
   word dwarf = add_dict("dwarf"), peer = add_dict("peer");
-  slist lamp_syns = synptr;
+  slist lamp_syns = vb.synptr;
   addsyn(torch);
   addsyn(-1);
-  slist look_syns = synptr;
+  slist look_syns = vb.synptr;
   addsyn(peer);
   addsyn(-1);
-  synlist = zeroed<slist>(77);
-  synlist[19] = look_syns;
+  vb.synlist = zeroed<slist>(77);
+  vb.synlist[19] = look_syns;
 
   static const char strings[] = "\0Hall\0Cellar\0A brass lamp\0on the floor\0A dwarf\0pic.gif";
   gd.static_str = zeroed<char>(sizeof strings);
@@ -193,8 +193,8 @@ bytes build_small_game() {
   r_free(gd.userstr), r_free(gd.pictlist), r_free(gd.verbinfo), r_free(gd.flagtable), r_free(gd.objflag);
   gd.userstr = nullptr, gd.pictlist = nullptr, gd.verbinfo = nullptr, gd.flagtable = nullptr;
   gd.objflag = nullptr;
-  r_free(gd.static_str), r_free(synlist);
-  gd.static_str = nullptr, synlist = nullptr;
+  r_free(gd.static_str), r_free(vb.synlist);
+  gd.static_str = nullptr, vb.synlist = nullptr;
   gd.intro_ptr = {0, 0};
   gd.NUM_ERR = gd.MAX_USTR = 0, gd.MaxQuestion = gd.last_message = 0, gd.maxpict = 0, gd.vm_size = 0;
   gd.last_cmd = 0, gd.oflag_cnt = 0, gd.num_rflags = 0;

@@ -57,7 +57,7 @@ void setup_empty_game() {
   init_dict();
   reinit_dict();
   empty_syntbl();
-  synlist = zeroed<slist>(77);
+  vb.synlist = zeroed<slist>(77);
   gd.first_room = 2, gd.maxroom = 1;
   gd.first_noun = 3, gd.maxnoun = 2;
   gd.first_creat = 3, gd.maxcreat = 2;
@@ -66,7 +66,7 @@ void setup_empty_game() {
   gd.NUM_ERR = gd.DVERB = gd.MAX_SUB = gd.MAX_USTR = 0;
   gd.MaxQuestion = gd.last_message = 0;
   gd.maxpict = gd.maxpix = gd.maxfont = gd.maxsong = 0;
-  gd.numglobal = gd.num_prep = num_comb = 0;
+  gd.numglobal = gd.num_prep = vb.num_comb = 0;
   gd.vm_size = 0;
   gd.userstr = nullptr;
   gd.static_str = zeroed<char>(1);
@@ -97,8 +97,8 @@ class GameFile : public testing::Test {
     rmdir(dir.c_str());
     r_free(gd.static_str);
     gd.static_str = nullptr;
-    r_free(synlist);
-    synlist = nullptr;
+    r_free(vb.synlist);
+    vb.synlist = nullptr;
     r_free(gd.cmd_ptr);
     gd.cmd_ptr = nullptr;
   }

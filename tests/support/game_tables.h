@@ -49,10 +49,10 @@ inline void builtin_dictionary() {
 
 // The game's own synonym table holding only the empty list.
 inline void empty_syntbl() {
-  r_free(syntbl);
-  syntbl = nullptr;
-  syntbl_size = 0;
-  synptr = 0;
+  r_free(vb.syntbl);
+  vb.syntbl = nullptr;
+  vb.syntbl_size = 0;
+  vb.synptr = 0;
   addsyn(-1);
 }
 

@@ -53,10 +53,10 @@ struct Decl : testing::Test {
     gd.no_auxsyn = false;  // left set by runs through finish_game
     init_dict();
     reinit_dict();
-    csyntbl = nullptr;
-    csynptr = 0;
-    synlist = (slist *)rmalloc_table(77 * sizeof(slist));
-    memset(synlist, 0, 77 * sizeof(slist));
+    vb.csyntbl = nullptr;
+    vb.csynptr = 0;
+    vb.synlist = (slist *)rmalloc_table(77 * sizeof(slist));
+    memset(vb.synlist, 0, 77 * sizeof(slist));
     init_symbol();
     init_declarations();
   }
@@ -69,9 +69,9 @@ struct Decl : testing::Test {
     release(gd.flagtable);
     release(gd.proptable);
     release(gd.msg_ptr);
-    release(csyntbl);
-    release(synlist);
-    release(sub_name);
+    release(vb.csyntbl);
+    release(vb.synlist);
+    release(vb.sub_name);
     gd.DVERB = gd.MAX_SUB = 0;
     pass = 0;
   }
@@ -531,26 +531,26 @@ TEST_F(Decl, SubroutinesAndDummyVerbs) {
     snprintf(name, sizeof name, "subroutine%d", i + 1);
     word w = search_dict(name);
     ASSERT_GT(w, 0) << name;
-    EXPECT_EQ(sub_name[i], w);
-    EXPECT_EQ(synlist[77 + i], 0);
-    EXPECT_EQ(csyntbl[auxsyn[77 + i]], w);
-    EXPECT_EQ(csyntbl[auxsyn[77 + i] + 1], 0);
+    EXPECT_EQ(vb.sub_name[i], w);
+    EXPECT_EQ(vb.synlist[77 + i], 0);
+    EXPECT_EQ(vb.csyntbl[vb.auxsyn[77 + i]], w);
+    EXPECT_EQ(vb.csyntbl[vb.auxsyn[77 + i] + 1], 0);
   }
-  EXPECT_EQ(csynptr, 6);
-  int16_t sub_aux[3] = {auxsyn[77], auxsyn[78], auxsyn[79]};
-  synlist[79] = 42;  // the game's synonyms of subroutine 3
+  EXPECT_EQ(vb.csynptr, 6);
+  int16_t sub_aux[3] = {vb.auxsyn[77], vb.auxsyn[78], vb.auxsyn[79]};
+  vb.synlist[79] = 42;  // the game's synonyms of subroutine 3
 
   creat_dverb(1);
   EXPECT_EQ(gd.DVERB, 1);
-  EXPECT_EQ(csyntbl[auxsyn[77]], search_dict("dummy_verb1"));
-  for (int i = 0; i < 3; i++) EXPECT_EQ(auxsyn[78 + i], sub_aux[i]);
-  EXPECT_EQ(synlist[80], 42);
-  EXPECT_EQ(synlist[77], 0);
+  EXPECT_EQ(vb.csyntbl[vb.auxsyn[77]], search_dict("dummy_verb1"));
+  for (int i = 0; i < 3; i++) EXPECT_EQ(vb.auxsyn[78 + i], sub_aux[i]);
+  EXPECT_EQ(vb.synlist[80], 42);
+  EXPECT_EQ(vb.synlist[77], 0);
 
   // A later subroutine comes after the existing ones, behind the dummy verb.
   EXPECT_EQ(declare(135, "4"), 4);
-  EXPECT_EQ(csyntbl[auxsyn[77 + 1 + 3]], search_dict("subroutine4"));
-  EXPECT_EQ(sub_name[3], search_dict("subroutine4"));
+  EXPECT_EQ(vb.csyntbl[vb.auxsyn[77 + 1 + 3]], search_dict("subroutine4"));
+  EXPECT_EQ(vb.sub_name[3], search_dict("subroutine4"));
 }
 
 TEST_F(Decl, MessagesWrittenInPlace) {

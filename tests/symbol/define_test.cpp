@@ -377,7 +377,7 @@ TEST_F(DefineText, StaticStringsNeverOverrun) {
 
 std::vector<std::string> list_at(slist start) {
   std::vector<std::string> words;
-  for (int i = start; syntbl[i] != 0; i++) words.push_back(gdict(syntbl[i]));
+  for (int i = start; vb.syntbl[i] != 0; i++) words.push_back(gdict(vb.syntbl[i]));
   return words;
 }
 
@@ -431,14 +431,14 @@ TEST_F(DefineText, SynonymLists) {
   slist s4 = default_syns("brass lamp", name);
   EXPECT_EQ(list_at(s4), (std::vector<std::string>{"brass", "lamp"}));
   slist s5 = default_syns(nullptr, 0);
-  EXPECT_EQ(syntbl[s5], 0);
-  EXPECT_EQ(synptr, s5 + 1);
+  EXPECT_EQ(vb.syntbl[s5], 0);
+  EXPECT_EQ(vb.synptr, s5 + 1);
 
   // parse_synstr leaves the list open.
   const char *text = "(red) ball";
   slist s6 = parse_synstr(&text, 0);
-  EXPECT_EQ(synptr, s6 + 2);
-  EXPECT_STREQ(gdict(syntbl[s6]), "red)");
+  EXPECT_EQ(vb.synptr, s6 + 2);
+  EXPECT_STREQ(gdict(vb.syntbl[s6]), "red)");
   EXPECT_STREQ(text, "");
 }
 

@@ -29,7 +29,7 @@ TEST_F(VerbLookup, FindsAuthorListsBeforeBuiltInOnes) {
   // "take" is a built-in synonym of get (33); an author gives it to look.
   word take = add_dict("take");
   EXPECT_EQ(lookup_verb(take, false, false), 33);
-  synlist[19] = synptr;
+  vb.synlist[19] = vb.synptr;
   addsyn(add_dict("peer"));
   addsyn(take);
   addsyn(-1);
@@ -65,8 +65,8 @@ TEST_F(VerbLookup, NotesVerbsCreatedByCommandsInPassTwo) {
   EXPECT_EQ(output_of([&] { slot = lookup_verb(w, false, true); }),
             "Note: Created new verb 'zap'.\n");
   EXPECT_EQ(slot, 77);
-  EXPECT_EQ(syntbl[synlist[77]], w);
-  EXPECT_EQ(syntbl[synlist[77] + 1], 0);
+  EXPECT_EQ(vb.syntbl[vb.synlist[77]], w);
+  EXPECT_EQ(vb.syntbl[vb.synlist[77] + 1], 0);
   EXPECT_EQ(lookup_verb(w, false, true), 77);
   pass = 1;
   EXPECT_EQ(output_of([&] { lookup_verb(add_dict("zip"), false, true); }), "");
