@@ -83,16 +83,16 @@ char *p_nextword() {
   }
   for (;;) {
     p_cmdspace();
-    char *s = lineptr;
-    while (*lineptr != 0 && !is_blank(*lineptr)) {
-      if (sw.enable_fakespace && *lineptr == sw.fake_space)
-        *lineptr = ' ';
+    char *s = sc.lineptr;
+    while (*sc.lineptr != 0 && !is_blank(*sc.lineptr)) {
+      if (sw.enable_fakespace && *sc.lineptr == sw.fake_space)
+        *sc.lineptr = ' ';
       else
-        *lineptr = lower(*lineptr);
+        *sc.lineptr = lower(*sc.lineptr);
       scan_skip(1);
     }
-    if (*lineptr != 0) {
-      *lineptr = 0;
+    if (*sc.lineptr != 0) {
+      *sc.lineptr = 0;
       scan_skip(1);
     }
     if (*s == 0 || !noise_word(search_dict(s))) return s;
@@ -160,20 +160,20 @@ static int p_multiverb(int vb) {
 
 // p_sub_verb -> subroutine[label] | subroutine<digits>
 static word p_sub_verb() {
-  char *start = lineptr;
+  char *start = sc.lineptr;
   char name[40];
   scan_skip(10);
-  if (*lineptr == start_label) {
-    int16_t n = label_val(&lineptr, AGT_SUB);
+  if (*sc.lineptr == sc.start_label) {
+    int16_t n = label_val(&sc.lineptr, AGT_SUB);
     snprintf(name, sizeof name, "subroutine%d", n);
     word w = search_dict(name);
     if (w < 0) scan_to(start);
     return w;
   }
-  if (!is_digit(*lineptr)) internal_error("isdigit(*s)", "COMMAND", __LINE__);
-  char *digits = lineptr;
+  if (!is_digit(*sc.lineptr)) internal_error("isdigit(*s)", "COMMAND", __LINE__);
+  char *digits = sc.lineptr;
   skip_digits();
-  int len = (int)(lineptr - digits);
+  int len = (int)(sc.lineptr - digits);
   // A line may be megabytes long: the name is sized to its digits.
   char *subname = (char *)rmalloc_table((size_t)len + 11);
   memcpy(subname, "subroutine", 10);
@@ -188,8 +188,8 @@ static word p_sub_verb() {
 // p_cmdword -> ANY | word | subroutine<n> | subroutine[label]
 static word p_cmdword(int wordtype, bool report_error) {
   p_cmdspace();
-  if (wordtype == 0 && qgf::strncasecmp(lineptr, "subroutine", 10) == 0 &&
-      (is_digit(lineptr[10]) || lineptr[10] == start_label))
+  if (wordtype == 0 && qgf::strncasecmp(sc.lineptr, "subroutine", 10) == 0 &&
+      (is_digit(sc.lineptr[10]) || sc.lineptr[10] == sc.start_label))
     return p_sub_verb();
   char *w = p_nextword();
   if (strcmp(w, "any") == 0) return 0;
@@ -458,7 +458,7 @@ static int16_t p_actor_before_comma(char *comma) {
   // The actor's words end at the comma: one left pushed back is dropped.
   oldword1 = oldword2 = nullptr;
   scan_to(comma + 1);
-  if (strchr(lineptr, ',') != nullptr)
+  if (strchr(sc.lineptr, ',') != nullptr)
     reporterror(PASS_2, E_WARNING, "Extra comma ignored.", nullptr);
   return (int16_t)(a == 0 ? 2 : a);
 }
@@ -475,7 +475,7 @@ int p_cmdhead(bool is_redir) {
   cmd->verbcmd = -1;
   sw.enable_fakespace = 1;
 
-  char *comma = strchr(lineptr, ',');
+  char *comma = strchr(sc.lineptr, ',');
   if (comma != nullptr) {
     cmd->actor = p_actor_before_comma(comma);
   } else {

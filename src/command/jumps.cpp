@@ -96,7 +96,7 @@ void gate_finish(int16_t *instr, int endaddr) {
 // The sequence id after "next" or "prev"; -1 on error.
 static int p_jumparg() {
   p_space();
-  if (*lineptr < '0' || *lineptr > '9') {
+  if (*sc.lineptr < '0' || *sc.lineptr > '9') {
     reporterror(PASS_2, E_ERROR, "Invalid argument to NEXT.", nullptr);
     return -1;
   }

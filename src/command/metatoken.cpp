@@ -88,7 +88,7 @@ void build_ophash() {
 // The token named at lineptr (lineptr moves past it), or -1; no checks.
 static int lookup_token() {
   word_key_rec key;
-  size_t len = word_key(lineptr, &key);
+  size_t len = word_key(sc.lineptr, &key);
   if (len > WORD_KEY_MAX) return -1;  // longer than any token name
   for (uint32_t i = word_key_hash(key) & (OPSLOTS - 1); opslot[i].op != OPHASH_EMPTY;
        i = (i + 1) & (OPSLOTS - 1))
@@ -156,15 +156,15 @@ static void dialect_checks(int t) {
 // p_metatoken -> token-name | [flag label]  (-2 at the end of the line)
 int p_metatoken() {
   p_space();
-  if (*lineptr == 0) return -2;
-  if (*lineptr == start_label) return OP_FlagON;  // a lone flag label tests it
+  if (*sc.lineptr == 0) return -2;
+  if (*sc.lineptr == sc.start_label) return OP_FlagON;  // a lone flag label tests it
   int t = lookup_token();
   if (t < 0) {
-    char *end = lineptr;
+    char *end = sc.lineptr;
     while (is_alnum(*end)) end++;
     char save = *end;
     *end = 0;
-    reporterror(PASS_2, E_ERROR, "Invalid metacommand token '%s'.", lineptr);
+    reporterror(PASS_2, E_ERROR, "Invalid metacommand token '%s'.", sc.lineptr);
     *end = save;
     return -1;
   }
@@ -195,16 +195,16 @@ int write_metatoken(int op, int argnum, int optype, int32_t arg1, int32_t arg2,
 
 // Blanks, commas and brackets between arguments.
 static void skip_to_arg() {
-  while (*lineptr != 0 && *lineptr != start_label && *lineptr != start_quote &&
-         !is_alnum(*lineptr))
+  while (*sc.lineptr != 0 && *sc.lineptr != sc.start_label && *sc.lineptr != sc.start_quote &&
+         !is_alnum(*sc.lineptr))
     scan_skip(1);
 }
 
 // p_skipjunk's stops (digitok 1 or 3), without its warning.
 static void pass_junk(int digitok) {
-  for (; *lineptr != 0; scan_skip(1)) {
-    char c = *lineptr;
-    if (c == start_label || is_digit(c) || (digitok == 3 && is_alpha(c))) return;
+  for (; *sc.lineptr != 0; scan_skip(1)) {
+    char c = *sc.lineptr;
+    if (c == sc.start_label || is_digit(c) || (digitok == 3 && is_alpha(c))) return;
   }
 }
 
@@ -213,13 +213,13 @@ static void pass_junk(int digitok) {
 // its end stays where it is.
 static void skip_operand_text() {
   pass_junk(gd.verflag == v_qgf ? 3 : 1);
-  if (*lineptr == 0) return;
+  if (*sc.lineptr == 0) return;
   if (keymatch("noun") || keymatch("object") || keymatch("name") || keymatch("tos")) return;
   pass_junk(1);
-  if (is_digit(*lineptr)) {
+  if (is_digit(*sc.lineptr)) {
     skip_digits();
-  } else if (*lineptr == start_label) {
-    char *end = strchr(lineptr + 1, end_label);
+  } else if (*sc.lineptr == sc.start_label) {
+    char *end = strchr(sc.lineptr + 1, sc.end_label);
     if (end != nullptr) scan_to(end + 1);
   }
 }
@@ -228,13 +228,13 @@ static void skip_operand_text() {
 // place after this operand would be read in one pass only: pass 1 only
 // moves over the text, and pass 2 does too where the label is unknown.
 static int32_t read_operand(int dtype, int *m, bool accept_propref) {
-  char *start = lineptr;
+  char *start = sc.lineptr;
   skip_operand_text();
   if (pass != PASS_2) return 0;
-  char *end = lineptr;
+  char *end = sc.lineptr;
   scan_to(start);
   int32_t v = p_operand(dtype, m, accept_propref);
-  if (lineptr < end && *lineptr == start_label) scan_to(end);
+  if (sc.lineptr < end && *sc.lineptr == sc.start_label) scan_to(end);
   return v;
 }
 
@@ -242,15 +242,15 @@ static int32_t read_operand(int dtype, int *m, bool accept_propref) {
 static void skip_arg_text() {
   skip_operand_text();
   while (find_propref(true)) {
-    char *mark = lineptr;
+    char *mark = sc.lineptr;
     skip_operand_text();
-    if (lineptr == mark) return;
+    if (sc.lineptr == mark) return;
   }
 }
 
 static bool is_inline_msg(int op, int dtype) {
-  return dtype == AGT_MSG && op != OP_RandomMessage && *lineptr != start_label &&
-         !is_digit(*lineptr);
+  return dtype == AGT_MSG && op != OP_RandomMessage && *sc.lineptr != sc.start_label &&
+         !is_digit(*sc.lineptr);
 }
 
 // p_normarg -> operand {.[prop]}  (an argument and its property chain)
@@ -266,11 +266,11 @@ static int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *li
     reporterror(PASS_2, E_WARNING, "Expected variable, not object property.", nullptr);
   while (find_propref(true)) {
     m *= 4;  // the object's mode becomes the first-argument mode of a push
-    char *mark = lineptr;
+    char *mark = sc.lineptr;
     int32_t p = read_operand(attr_ref == 2 ? ARG_OBJATTR : 144, &m, false);
     // The last reference is the token's own second argument; a reference
     // that reads nothing (a label without its end) ends the chain.
-    if ((attr_ref != 0 && !find_propref(true)) || lineptr == mark) {
+    if ((attr_ref != 0 && !find_propref(true)) || sc.lineptr == mark) {
       scan_to(mark);
       m /= 4;
       break;
@@ -330,10 +330,10 @@ static void skip_unreached() {
   for (int k = 1; k <= d->argnum; k++) {
     skip_to_arg();
     if (is_inline_msg(t, k == 1 ? d->arg1 : d->arg2)) {
-      while (*lineptr != 0 && *lineptr != start_label && *lineptr != start_quote &&
-             !is_digit(*lineptr))
+      while (*sc.lineptr != 0 && *sc.lineptr != sc.start_label && *sc.lineptr != sc.start_quote &&
+             !is_digit(*sc.lineptr))
         scan_skip(1);
-      if (*lineptr == 0 || *lineptr == start_quote) p_gendescr(nullptr, d->opcode);
+      if (*sc.lineptr == 0 || *sc.lineptr == sc.start_quote) p_gendescr(nullptr, d->opcode);
       return;
     }
     skip_arg_text();
@@ -437,14 +437,14 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
     b->not_pending = false;
   }
   p_space();
-  return *lineptr != 0 && t == OP_OR;
+  return *sc.lineptr != 0 && t == OP_OR;
 }
 
 // p_bodyline -> [sequence id] [NOT] [OR] token arguments
 static void p_bodyline(body_rec *b, cmd_rec *cmd) {
   if (gd.verflag == v_qgf) {
     p_space();
-    if (is_digit(*lineptr)) {
+    if (is_digit(*sc.lineptr)) {
       int32_t n = p_number();
       b->ended = false;
       if (pass == PASS_2) {
@@ -453,7 +453,7 @@ static void p_bodyline(body_rec *b, cmd_rec *cmd) {
         gate_backpatch(n, b->ip, cmd->data);
       }
       b->ip += 2;
-    } else if (*lineptr == '-' || *lineptr == '&') {
+    } else if (*sc.lineptr == '-' || *sc.lineptr == '&') {
       scan_skip(1);
     }
   }

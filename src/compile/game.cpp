@@ -107,13 +107,13 @@ static void p_version() {
       version_defaults();
       return;
     }
-  reporterror(PASS_1, E_WARNING, "Invalid VERSION %s; ignoring.", lineptr);
+  reporterror(PASS_1, E_WARNING, "Invalid VERSION %s; ignoring.", sc.lineptr);
 }
 
 // p_config -> CONFIG / option lines / END_CONFIG
 static void p_config() {
   while (nextline(0, "config"))
-    if (!parse_config_line(lineptr, true))
+    if (!parse_config_line(sc.lineptr, true))
       reporterror(PASS_1, E_WARNING, "Too many words on configurtion line.", nullptr);
 }
 

@@ -55,7 +55,7 @@ void p_sublist() {
 // Verb menu lines; pass 2 only.
 void p_vocab() {
   while (nextline(0, "vocabulary"))
-    if (pass == PASS_2) add_verbrec(lineptr, false);
+    if (pass == PASS_2) add_verbrec(sc.lineptr, false);
 }
 
 // p_globalnoun -> GLOBAL_NOUNS / noun / END_GLOBAL_NOUNS
@@ -88,7 +88,7 @@ void p_flagnoun() {
 // Every word of the head line. Pass 1 only.
 void p_preplist() {
   if (pass != PASS_1) return;
-  while (*lineptr != 0) {
+  while (*sc.lineptr != 0) {
     p_space();
     uint8_t saved = sw.enable_fakespace;
     if (gd.verflag == v_qgf) sw.enable_fakespace = 1;

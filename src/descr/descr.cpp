@@ -33,13 +33,13 @@ bool p_descline(descr_ptr *dptr, bool no_quote) {
     p_space();
   } else {
     // The "$" or "#" of a replacement code that begins the text stays.
-    while (*lineptr != '$' && *lineptr != '#' && skip_space(lineptr) != lineptr) scan_skip(1);
+    while (*sc.lineptr != '$' && *sc.lineptr != '#' && skip_space(sc.lineptr) != sc.lineptr) scan_skip(1);
   }
-  if (!no_quote && *lineptr != start_quote) return false;
+  if (!no_quote && *sc.lineptr != sc.start_quote) return false;
   if (pass == PASS_1) return true;
-  char *text = expand_descr(no_quote ? lineptr : lineptr + 1);
+  char *text = expand_descr(no_quote ? sc.lineptr : sc.lineptr + 1);
   if (!no_quote) {
-    char *close = strrchr(text, end_quote);
+    char *close = strrchr(text, sc.end_quote);
     if (close) {
       *close = 0;
     } else {
@@ -91,7 +91,7 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
     } else {
       if (!nextline(1, keyword)) break;
       if (pass != PASS_2) continue;
-      if (line_may_hold_label() && strchr(line, start_label) != nullptr)
+      if (line_may_hold_label() && strchr(line, sc.start_label) != nullptr)
         expanded = expand_descr(line);
       src = expanded != nullptr ? expanded : line;
       len = strlen(src) + 1;
@@ -203,14 +203,14 @@ void p_answer() {
 // p_string -> word  (a user string under LONG_STRING: the rest of the line)
 static char *p_string(int dtype) {
   skip_blanks();
-  char *s = lineptr;
+  char *s = sc.lineptr;
   if (dtype == AGT_STR && sw.multiword_ustr) {
-    scan_skip(strlen(lineptr));
+    scan_skip(strlen(sc.lineptr));
     return s;
   }
-  while (*lineptr != 0 && !is_blank(*lineptr)) scan_skip(1);
-  if (*lineptr != 0) {
-    *lineptr = 0;
+  while (*sc.lineptr != 0 && !is_blank(*sc.lineptr)) scan_skip(1);
+  if (*sc.lineptr != 0) {
+    *sc.lineptr = 0;
     scan_skip(1);
   }
   return s;

@@ -220,8 +220,8 @@ static void setoattr(uint8_t **oflag, int32_t **oprop, int tindex, int32_t curr)
 // A head word is recognised by its first letters alone, in any case.
 // Head words are lower case, so a first letter that differs settles it.
 static bool head_word(const char *word) {
-  if (lower(lineptr[0]) != word[0]) return false;
-  return qgf::strncasecmp(lineptr, word, (int)strlen(word)) == 0;
+  if (lower(sc.lineptr[0]) != word[0]) return false;
+  return qgf::strncasecmp(sc.lineptr, word, (int)strlen(word)) == 0;
 }
 
 // p_objdeclare -> DEFAULT | [CLASS] object [LIKE object | IS-A object | CLEAR]
@@ -259,7 +259,7 @@ int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
 
   p_space();
   if (head_word("like") || head_word("is-a")) {
-    *ris_a = *lineptr == 'i' || *lineptr == 'I';
+    *ris_a = *sc.lineptr == 'i' || *sc.lineptr == 'I';
     scan_skip(4);
     int16_t m = p_prop(otype, *ris_a ? "IS-A" : "LIKE");
     if (setref(rdefrec, tindex, m)) {

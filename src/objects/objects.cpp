@@ -167,8 +167,8 @@ static int exit_index(key_type k) {
 static void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
   for (;;) {
     p_skipjunk(1, PASS_1);
-    if (*lineptr == 0) return;
-    char *item = lineptr;
+    if (*sc.lineptr == 0) return;
+    char *item = sc.lineptr;
     int32_t v = p_label(nounflag != nullptr ? AGT_GENFLAG : AGT_PIX) - 1;
     if (nounflag == nullptr) v += 32;
     if (v >= 0 && v < 32) {
@@ -176,7 +176,7 @@ static void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
     } else if (v >= 32 && v < 64) {
       *pixflag |= 1u << (v - 32);
     }
-    if (lineptr == item) p_skiplabel();
+    if (sc.lineptr == item) p_skiplabel();
   }
 }
 
@@ -354,7 +354,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
       case kNounSynonym: rec->syns = p_syns_2(savename, rec->name); break;
       case kPosition:
         p_space();
-        new_string(lineptr);
+        new_string(sc.lineptr);
         break;
       case kInitial: p_genmsg("initial"); break;
       default: break;
@@ -376,7 +376,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
     case kNumShots: rec->num_shots = (int16_t)p_option(-1, "num_shots"); break;
     case kPosition:
       p_space();
-      rec->position = new_string(lineptr);
+      rec->position = new_string(sc.lineptr);
       break;
     case kRelatedName: rec->related_name = p_dictline(); break;
     case kNounSynonyms:

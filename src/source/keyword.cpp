@@ -95,7 +95,7 @@ void build_keyhash() {
 key_type p_key() {
   p_space();
   word_key_rec key;
-  size_t len = word_key(lineptr, &key);
+  size_t len = word_key(sc.lineptr, &key);
   if (len > WORD_KEY_MAX) return IllKey;  // longer than any keyword
   for (uint32_t i = word_key_hash(key) & (KEYSLOTS - 1); keyslot[i] != IllKey;
        i = (i + 1) & (KEYSLOTS - 1))

@@ -105,8 +105,8 @@ static bool scanned_label_seen = true;
 
 bool line_may_hold_label() {
   if (line_owned) return true;  // a #DEFINE text may bring labels
-  uint8_t c = static_cast<uint8_t>(start_label);
-  if (scanned_label != start_label || c <= ' ' || c == '\\' || c == 0xFF)
+  uint8_t c = static_cast<uint8_t>(sc.start_label);
+  if (scanned_label != sc.start_label || c <= ' ' || c == '\\' || c == 0xFF)
     return true;
   return scanned_label_seen;
 }
@@ -168,7 +168,7 @@ static void put_byte(logline_rec &r, int c, bool bold, bool qgf) {
       put_backslash(r, bold, qgf);
       break;
     default:
-      if (c == static_cast<uint8_t>(start_label)) r.label_run = true;
+      if (c == static_cast<uint8_t>(sc.start_label)) r.label_run = true;
       tb_put(r.lit, c);
       tb_put(r.cooked, c);
   }
@@ -320,7 +320,7 @@ static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_
 static char *end_plain_line(uint8_t *p, int32_t n, bool seen) {
   int32_t end_length = p[n] == '\r' && p[n + 1] == '\n' ? 2 : 1;
   p[n] = 0;
-  scanned_label = start_label;
+  scanned_label = sc.start_label;
   scanned_label_seen = seen;
   lineno++;
   skip_bytes(n + end_length);
@@ -349,7 +349,7 @@ static bool read_plain_line() {
     tabs = prescan.tabs;
     seen = prescan.seen;
   } else {
-    n = plain_line(p, avail, static_cast<uint8_t>(start_label), tabs, seen);
+    n = plain_line(p, avail, static_cast<uint8_t>(sc.start_label), tabs, seen);
   }
   prescan.at = nullptr;
   if (n < 0 || tabs != 0) return false;
@@ -366,7 +366,7 @@ static bool read_plain_line() {
 static bool take_plain_run(logline_rec &r, bool &ended) {
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
-  int32_t n = plain_run(p, avail, static_cast<uint8_t>(start_label), r.label_run);
+  int32_t n = plain_run(p, avail, static_cast<uint8_t>(sc.start_label), r.label_run);
   if (n > 0) {
     if (r.whitescan) {
       for (int32_t i = 0; i < n; i++)
@@ -440,7 +440,7 @@ static bool read_next_line() {
   litline = litbuf = lit_scratch.text;
   cooked_scratch.text[cooked_scratch.len] = 0;
   line = cooked_scratch.text;
-  scanned_label = start_label;
+  scanned_label = sc.start_label;
   scanned_label_seen = r.label_run;
   if (r.unknown.text) {
     for (size_t i = 0; i < r.unknown.len; i += strlen(r.unknown.text + i) + 1)
@@ -465,14 +465,14 @@ bool take_plain_descline(const char **text, int32_t *len) {
   int32_t avail = buffered_bytes(&p);
   int32_t tabs = 0;
   bool label = false;
-  int32_t n = plain_line(p, avail, static_cast<uint8_t>(start_label), tabs, label);
+  int32_t n = plain_line(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label);
   if (n < 0 || label) {
     prescan = {avail > 0 ? p : nullptr, n, tabs, label};
     return false;
   }
   int32_t i = 0;
   while (i < n && is_blank(p[i])) i++;
-  if (i < n && (p[i] == static_cast<uint8_t>(start_keyword) || may_end_section(p + i, n - i))) {
+  if (i < n && (p[i] == static_cast<uint8_t>(sc.start_keyword) || may_end_section(p + i, n - i))) {
     prescan = {p, n, tabs, label};
     return false;
   }
@@ -528,12 +528,12 @@ struct stop_table_rec {
 static stop_table_rec stops;
 
 static const bool *stop_table() {
-  if (!stops.built || stops.quote != start_quote || stops.label != start_label) {
+  if (!stops.built || stops.quote != sc.start_quote || stops.label != sc.start_label) {
     for (int c = 0; c < 256; c++) stops.stop[c] = false;
-    const char chars[] = {0, 13, '(', '!', ';', '*', '>', start_quote, start_label};
+    const char chars[] = {0, 13, '(', '!', ';', '*', '>', sc.start_quote, sc.start_label};
     for (char c : chars) stops.stop[static_cast<uint8_t>(c)] = true;
-    stops.quote = start_quote;
-    stops.label = start_label;
+    stops.quote = sc.start_quote;
+    stops.label = sc.start_label;
     stops.built = true;
   }
   return stops.stop;
@@ -559,17 +559,17 @@ static void strip_comments() {
   while (*src) {
     if (in_label) {
       const char *run = src;
-      while (*run != 0 && *run != end_label && *run != 13) run++;
+      while (*run != 0 && *run != sc.end_label && *run != 13) run++;
       keep_run(dst, src, run);
       if (*src == 0) break;
-      if (*src == end_label) in_label = false;
+      if (*src == sc.end_label) in_label = false;
       copy_plain(dst, src);
-    } else if (*src == start_quote) {
-      const char *close = strrchr(src + 1, end_quote);
+    } else if (*src == sc.start_quote) {
+      const char *close = strrchr(src + 1, sc.end_quote);
       const char *stop = close ? close : src + strlen(src);
       keep_run(dst, src, stop);
       if (close) copy_plain(dst, src);
-    } else if (*src == start_label) {
+    } else if (*src == sc.start_label) {
       in_label = true;
       copy_plain(dst, src);
     } else if (src[0] == '(' && src[1] == '*') {
@@ -629,16 +629,16 @@ bool nextline(int raw, const char *sectname) {
     char *start = litbuf;
     while (is_blank(*start)) start++;
     if (raw == 0 && !*start) continue;
-    if (*start == start_keyword) {
-      lineptr = start;
+    if (*start == sc.start_keyword) {
+      sc.lineptr = start;
       if (p_preproc()) continue;
     }
     if (comment_mode) continue;
-    if (raw != 1 && *start != start_label && is_comment_char(*start)) continue;
+    if (raw != 1 && *start != sc.start_label && is_comment_char(*start)) continue;
     if (sectname && section_end(start, sectname)) return false;
     // Without a define the expansion would be an exact copy.
     char *first_label = define_hook.expand_changed != nullptr && line_may_hold_label()
-                            ? strchr(line, start_label)
+                            ? strchr(line, sc.start_label)
                             : nullptr;
     if (first_label != nullptr) {
       char *expanded = define_hook.expand_changed(line, first_label);
@@ -648,11 +648,11 @@ bool nextline(int raw, const char *sectname) {
         line_owned = true;
       }
     }
-    lineptr = line;
+    sc.lineptr = line;
     if (raw == 1) return true;
     strip_comments();
     if (raw == 0 && blankline(line)) continue;
-    lineptr = line;
+    sc.lineptr = line;
     return true;
   }
 }

@@ -73,7 +73,7 @@ bool p_preproc() {
   }
   switch (p_key()) {
     case kComment:
-      if (blankline(lineptr)) open_comment();
+      if (blankline(sc.lineptr)) open_comment();
       return true;
     case kDefine:
       if (define_hook.directive != nullptr) define_hook.directive();
@@ -94,7 +94,7 @@ bool p_preproc() {
 // The name runs to the next blank, relative to the game's directory.
 static void p_include() {
   p_space();
-  char *end = lineptr;
+  char *end = sc.lineptr;
   while (*end && !is_blank(*end)) end++;
   *end = 0;
   if (++include_cnt > MAX_INCLUDES) {
@@ -102,37 +102,37 @@ static void p_include() {
     snprintf(limit, sizeof limit, "%d", static_cast<int>(MAX_INCLUDES));
     reporterror(PASS_1, E_FATAL, "More than %s #INCLUDE files opened in one pass.", limit);
   }
-  fc_type fc = convert_file_context(game_fc, fAGT, lineptr);
+  fc_type fc = convert_file_context(game_fc, fAGT, sc.lineptr);
   if (!pushfile(fc, fNONE)) {
     release_file_context(&fc);
-    reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", lineptr);
+    reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", sc.lineptr);
   }
 }
 
 // p_delim -> open-character [close-character]  (an #OPTIONS delimiter)
 static void p_delim(int delim) {
   skip_blanks();
-  if (!*lineptr) {
+  if (!*sc.lineptr) {
     reporterror(PASS_1, E_ERROR, "Invalid delimiter in #OPTIONS.", nullptr);
     return;
   }
-  char open = *lineptr;
+  char open = *sc.lineptr;
   switch (delim) {
-    case 1: start_label = open; break;
-    case 2: start_quote = open; break;
-    case 3: start_keyword = open; break;
+    case 1: sc.start_label = open; break;
+    case 2: sc.start_quote = open; break;
+    case 3: sc.start_keyword = open; break;
     case 9: sw.fake_space = open; break;
   }
   if (delim != 1 && delim != 2) return;
   char close = open;
-  if (lineptr[1] && !is_blank(lineptr[1])) {
+  if (sc.lineptr[1] && !is_blank(sc.lineptr[1])) {
     scan_skip(1);
-    close = *lineptr;
+    close = *sc.lineptr;
   }
   if (delim == 1)
-    end_label = close;
+    sc.end_label = close;
   else
-    end_quote = close;
+    sc.end_quote = close;
 }
 
 static void setflagopt(char c, rbool *b, int opt) {
@@ -175,13 +175,13 @@ static int match_option() {
 static void p_options() {
   bool warned = false;
   for (;;) {
-    while (*lineptr && !is_optctl(*lineptr) && !is_alnum(*lineptr)) scan_skip(1);
-    if (!*lineptr) return;
-    const char *ctl = lineptr;
-    while (is_optctl(*lineptr)) scan_skip(1);
-    const char *ctl_end = lineptr;
-    if (!is_alnum(*lineptr)) {
-      if (*lineptr) scan_skip(1);
+    while (*sc.lineptr && !is_optctl(*sc.lineptr) && !is_alnum(*sc.lineptr)) scan_skip(1);
+    if (!*sc.lineptr) return;
+    const char *ctl = sc.lineptr;
+    while (is_optctl(*sc.lineptr)) scan_skip(1);
+    const char *ctl_end = sc.lineptr;
+    if (!is_alnum(*sc.lineptr)) {
+      if (*sc.lineptr) scan_skip(1);
       if (!warned) reporterror(PASS_1, E_WARNING, "Expected option.", nullptr);
       warned = true;
       continue;
@@ -203,11 +203,11 @@ static void p_options() {
         break;
       default: {
         // The word is copied: lineptr lies in the echoed litline.
-        char *end = lineptr;
+        char *end = sc.lineptr;
         while (*end && !is_blank(*end)) end++;
-        size_t len = static_cast<size_t>(end - lineptr);
+        size_t len = static_cast<size_t>(end - sc.lineptr);
         char *word = static_cast<char *>(rmalloc_table(len + 1));
-        memcpy(word, lineptr, len);
+        memcpy(word, sc.lineptr, len);
         word[len] = 0;
         reporterror(PASS_1, E_WARNING, "Invalid option '%s' in #OPTIONS.", word);
         r_free(word);

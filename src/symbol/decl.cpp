@@ -310,7 +310,7 @@ int16_t make_obj(int32_t objnum, int dtype) {
 // p_new_symbol -> [label]  (a new record, not yet entered)
 symbol_def *p_new_symbol() {
   release_rejected();
-  char *start = lineptr + 1;
+  char *start = sc.lineptr + 1;
   char *end = find_label_end(start);
   if (end == nullptr) {
     reporterror(PASS_1, E_ERROR, "Label '%s' without end brace.", start);
@@ -336,7 +336,7 @@ symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
   *end = 0;
   symbol_def *sym = symsearch_len(start, (size_t)(end - start));
   if (sym == nullptr && report_error) reporterror(PASS_2, E_ERROR, "Undefined label [%s].", start);
-  *end = end_label;
+  *end = sc.end_label;
   if (sym == nullptr) return nullptr;
   if (pass == PASS_2) sym->usecnt++;
   *ptr = end + 1;
@@ -349,7 +349,7 @@ symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
 // p_basic_declare -> [label] | number  (pass 1: declares the label)
 int32_t p_basic_declare(int dtype) {
   p_skipjunk(1, PASS_1);
-  if (*lineptr == start_label) {
+  if (*sc.lineptr == sc.start_label) {
     symbol_def *sym = p_new_symbol();
     int16_t n = get_next_obj(dtype);
     if (n < 0) n = 0;
@@ -357,7 +357,7 @@ int32_t p_basic_declare(int dtype) {
     sym->dtype = (int16_t)dtype;
     return n;
   }
-  if (is_digit(*lineptr)) {
+  if (is_digit(*sc.lineptr)) {
     int16_t n = make_obj(p_number(), dtype);
     skip_alnum();
     return n;
@@ -378,11 +378,11 @@ int32_t p_dyndeclare(int dtype) { return p_lookup_label(dtype, true); }
 // p_declare_seq -> [label] | number, [label] ...  (VARIABLE, FLAG, COUNTER)
 // A number can only come first; later items are labels.
 void p_declare_seq(int dtype) {
-  while (*lineptr != 0) {
-    char *before = lineptr;
+  while (*sc.lineptr != 0) {
+    char *before = sc.lineptr;
     p_declare(dtype);
     p_skipjunk(0, PASS_1);
-    if (lineptr == before) p_skiplabel();
+    if (sc.lineptr == before) p_skiplabel();
   }
 }
 
@@ -404,7 +404,7 @@ static const declare_type_rec declare_types[] = {
 void p_declaration() {
   if (pass != PASS_1) return;
   p_skipjunk(0, PASS_1);
-  if (*lineptr != start_label) {
+  if (*sc.lineptr != sc.start_label) {
     reporterror(PASS_1, E_ERROR, "Expected label, found nothing.", nullptr);
     return;
   }
@@ -421,13 +421,13 @@ void p_declaration() {
       break;
     }
   if (t == nullptr) {
-    reporterror(PASS_1, E_ERROR, "Unrecognized type in '%s....'", lineptr);
+    reporterror(PASS_1, E_ERROR, "Unrecognized type in '%s....'", sc.lineptr);
     return;
   }
   p_skipjunk(1, PASS_1);
   int32_t n = 0;
-  if (is_digit(*lineptr)) n = p_number();
-  else reporterror(PASS_1, E_ERROR, "Expected number, found '%s'.", lineptr);
+  if (is_digit(*sc.lineptr)) n = p_number();
+  else reporterror(PASS_1, E_ERROR, "Expected number, found '%s'.", sc.lineptr);
   bool is_object = t->dtype == 0;
   int dtype = t->dtype;
   if (is_object) {

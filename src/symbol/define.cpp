@@ -85,26 +85,26 @@ static void mark_active(symbol_def *sym) {
 // Exactly one separating character after the label.
 void p_define() {
   p_skipjunk(0, PASS_1);
-  if (*lineptr == 0) {
+  if (*sc.lineptr == 0) {
     reporterror(PASS_1, E_ERROR, "Unexpected end of line while reading #DEFINE.", nullptr);
     return;
   }
   if (pass == PASS_1) {
     if (active_pass != 1) clear_active();
     symbol_def *sym = p_new_symbol();
-    if (*lineptr != 0) scan_skip(1);
-    sym->value.s = rstrdup(lineptr);
+    if (*sc.lineptr != 0) scan_skip(1);
+    sym->value.s = rstrdup(sc.lineptr);
     sym->dtype = AGT_DEFINE;
     note_define_name(sym->name);
     sym->usecnt = 0;
     return;
   }
-  char *pos = lineptr;
+  char *pos = sc.lineptr;
   symbol_def *sym = scan_label(&pos, false);
-  if (sym == nullptr && strchr(lineptr + 1, end_label) == nullptr) {
+  if (sym == nullptr && strchr(sc.lineptr + 1, sc.end_label) == nullptr) {
     // Pass 1 named the define by the rest of the line.
-    sym = symsearch(lineptr + 1);
-    pos = lineptr + strlen(lineptr);
+    sym = symsearch(sc.lineptr + 1);
+    pos = sc.lineptr + strlen(sc.lineptr);
   }
   if (sym == nullptr || sym->dtype != AGT_DEFINE) return;
   mark_active(sym);
@@ -129,7 +129,7 @@ static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
   label_end_rec ends;
   // Once buf exists, cap covers what is written plus the rest of src.
   while (*pos != 0) {
-    char *label = first != nullptr ? first : strchr(pos, start_label);
+    char *label = first != nullptr ? first : strchr(pos, sc.start_label);
     first = nullptr;
     if (label == nullptr) {
       if (buf == nullptr) break;  // nothing replaced: the rest stays as it is
@@ -191,7 +191,7 @@ char *expand_line_changed(char *src, char *first_label) {
 // NULL (and *ptr unchanged) for anything else.
 static char *expand_label(char **ptr, int depth) {
   bool owned = false;
-  char *end = **ptr == start_label ? strchr(*ptr + 1, end_label) : nullptr;
+  char *end = **ptr == sc.start_label ? strchr(*ptr + 1, sc.end_label) : nullptr;
   char *text = expand_label_at(ptr, end, depth, &owned);
   return text != nullptr && !owned ? rstrdup(text) : text;
 }
@@ -203,7 +203,7 @@ static char *expand_label_at(char **ptr, char *end, int depth, bool *owned) {
     reporterror(PASS_1, E_FATAL, "#DEFINE expansion depth exceeded.", nullptr);
     return nullptr;
   }
-  if (**ptr != start_label) return nullptr;
+  if (**ptr != sc.start_label) return nullptr;
   // The lookup counts a use only in pass 2.
   if (pass != PASS_2 && !may_name_define(*ptr + 1)) return nullptr;
   char *save = *ptr;

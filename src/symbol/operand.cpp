@@ -146,13 +146,13 @@ int16_t label_val(char **ptr, int dtype) {
 // p_lookup_label -> [label] | number  (of type dtype; do_declare: a new label is declared)
 int32_t p_lookup_label(int dtype, bool do_declare) {
   p_skipjunk(1, PASS_2);
-  if (*lineptr == 0) {
+  if (*sc.lineptr == 0) {
     reporterror(PASS_2, E_ERROR, "Expected label or number, found nothing.", nullptr);
     return 0;
   }
   int32_t r;
-  if (*lineptr == start_label) {
-    symbol_def *sym = scan_label(&lineptr, !do_declare);
+  if (*sc.lineptr == sc.start_label) {
+    symbol_def *sym = scan_label(&sc.lineptr, !do_declare);
     if (do_declare && sym == nullptr) return pass == PASS_1 ? 0 : p_basic_declare(dtype);
     r = symbol_val(sym, dtype);
   } else {
@@ -177,13 +177,13 @@ int32_t p_label(int dtype) {
 bool find_propref(bool accept_propref) {
   if (gd.verflag != v_qgf || !accept_propref) return false;
   skip_blanks();
-  return *lineptr == '.';
+  return *sc.lineptr == '.';
 }
 
 // A flag or property written as a number is a property when another
 // reference follows it, else a flag: the rule that labels follow.
 static int attr_type_of_number() {
-  char *start = lineptr;
+  char *start = sc.lineptr;
   skip_digits();
   int t = find_propref(true) ? AGT_PROP : AGT_OBJFLAG;
   scan_to(start);
@@ -200,7 +200,7 @@ static void check_object_word(int dtype, bool accept_propref, const char *msg) {
 // p_operand -> NOUN | OBJECT | NAME | TOS | [label] | number  (one token argument)
 int32_t p_operand(int dtype, int *optype, bool accept_propref) {
   p_skipjunk(gd.verflag == v_qgf ? 3 : 1, PASS_2);
-  if (*lineptr == 0) {
+  if (*sc.lineptr == 0) {
     reporterror(PASS_2, E_WARNING, "Expected number or label, found nothing.", nullptr);
     return 0;
   }
@@ -223,13 +223,13 @@ int32_t p_operand(int dtype, int *optype, bool accept_propref) {
     return -1;
   }
   p_skipjunk(1, PASS_2);
-  if (is_digit(*lineptr))
+  if (is_digit(*sc.lineptr))
     return p_label(dtype == ARG_OBJATTR ? attr_type_of_number() : dtype);
-  if (*lineptr != start_label) {
-    reporterror(PASS_2, E_ERROR, "Do not recognize operand '%s'.", lineptr);
+  if (*sc.lineptr != sc.start_label) {
+    reporterror(PASS_2, E_ERROR, "Do not recognize operand '%s'.", sc.lineptr);
     return 0;
   }
-  symbol_def *sym = scan_label(&lineptr, true);
+  symbol_def *sym = scan_label(&sc.lineptr, true);
   if (sym == nullptr) return 0;
   // The argument is taken from the variable at run time.
   if (!(dtype & AGT_VAR) && sym->dtype == AGT_VAR) {

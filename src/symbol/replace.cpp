@@ -80,7 +80,7 @@ static size_t put_decimal(char *out, int32_t v) {
 
 char *expand_descr(char *s) {
   size_t len = strlen(s), labels = 0;
-  for (const char *p = strchr(s, start_label); p != nullptr; p = strchr(p + 1, start_label))
+  for (const char *p = strchr(s, sc.start_label); p != nullptr; p = strchr(p + 1, sc.start_label))
     labels++;
   if (labels == 0) return rstrdup(s);
   // A label takes at least two characters ("[]") and becomes at most five
@@ -93,14 +93,14 @@ char *expand_descr(char *s) {
   label_end_rec ends;
   // Only a code's lead ("$", "#") and a label start need a look; the bytes
   // between them are copied as they are.
-  const char stops[] = {'$', '#', start_label, 0};
+  const char stops[] = {'$', '#', sc.start_label, 0};
   while (*pos != 0) {
     size_t run = strcspn(pos, stops);
     memcpy(buf + n, pos, run);
     n += run;
     pos += run;
     if (*pos == 0) break;
-    if (*pos == start_label && code != nullptr && match_replacecode(code)) {
+    if (*pos == sc.start_label && code != nullptr && match_replacecode(code)) {
       char *after = pos;
       symbol_def *sym = scan_label_at(&after, ends.behind(pos), true);
       int32_t v;

@@ -95,13 +95,13 @@ void recalc_userattr() {
 // p_objattr -> [flag] | NOT [flag] | [prop] value
 bool p_objattr(int t, uint8_t *oflag, int32_t *oprop, bool notflag) {
   p_space();
-  if (*lineptr != start_label) {
+  if (*sc.lineptr != sc.start_label) {
     if (notflag)
       reporterror(PASS_2, E_WARNING, "Expected OBJFLAG label.", nullptr);
     return notflag;
   }
   if (pass == PASS_1) return true;
-  symbol_def *sym = scan_label(&lineptr, true);
+  symbol_def *sym = scan_label(&sc.lineptr, true);
   if (sym == nullptr) return true;
   int32_t id = sym->value.n;
   if (sym->dtype == AGT_OBJFLAG) {

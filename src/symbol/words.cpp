@@ -33,9 +33,9 @@ static const char *word_end(const char *p) {
 // p_dict -> word
 word p_dict() {
   p_space();
-  const char *end = word_end(lineptr);
-  word w = dict_word(lineptr, end, sw.enable_fakespace != 0);
-  scan_skip(end - lineptr);
+  const char *end = word_end(sc.lineptr);
+  word w = dict_word(sc.lineptr, end, sw.enable_fakespace != 0);
+  scan_skip(end - sc.lineptr);
   return w;
 }
 
@@ -50,11 +50,11 @@ static void check_internal_space(const char *s) {
 // p_dictline -> rest of the line, one dictionary word
 word p_dictline() {
   p_space();
-  char *cut = lineptr + strlen(lineptr);
-  while (cut > lineptr && is_blank(cut[-1])) cut--;
+  char *cut = sc.lineptr + strlen(sc.lineptr);
+  while (cut > sc.lineptr && is_blank(cut[-1])) cut--;
   *cut = 0;
-  check_internal_space(lineptr);
-  word w = add_dict(lineptr);
+  check_internal_space(sc.lineptr);
+  word w = add_dict(sc.lineptr);
   scan_to(cut);
   return w;
 }
@@ -78,11 +78,11 @@ slist parse_synstr(const char **s, word skipword) {
 // p_syns -> word word ...  (to the end of the line)
 slist p_syns() {
   slist start = vb.synptr;
-  while (*lineptr != 0) {
+  while (*sc.lineptr != 0) {
     p_space();
-    char *before = lineptr;
+    char *before = sc.lineptr;
     addsyn(p_dict());
-    if (lineptr == before && *lineptr != 0) scan_skip(1);  // a blank delimiter
+    if (sc.lineptr == before && *sc.lineptr != 0) scan_skip(1);  // a blank delimiter
   }
   addsyn(-1);
   return start;
@@ -92,9 +92,9 @@ slist p_syns() {
 slist p_syns_2(const char *savename, word skipword) {
   slist start = vb.synptr;
   if (savename != nullptr) parse_synstr(&savename, skipword);
-  const char *rest = lineptr;
+  const char *rest = sc.lineptr;
   parse_synstr(&rest, skipword);
-  scan_skip(rest - lineptr);
+  scan_skip(rest - sc.lineptr);
   addsyn(-1);
   return start;
 }

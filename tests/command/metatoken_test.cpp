@@ -17,13 +17,13 @@ namespace {
 struct saved_globals {
   int16_t s_pass = pass;
   version_id s_verflag = gd.verflag;
-  char s_label = start_label;
-  char *s_lineptr = lineptr;
+  char s_label = sc.start_label;
+  char *s_lineptr = sc.lineptr;
   ~saved_globals() {
     pass = s_pass;
     gd.verflag = s_verflag;
-    start_label = s_label;
-    lineptr = s_lineptr;
+    sc.start_label = s_label;
+    sc.lineptr = s_lineptr;
   }
 };
 
@@ -32,12 +32,12 @@ struct saved_globals {
 std::pair<int, std::string> read_token(const std::string &text) {
   static char buf[256];
   snprintf(buf, sizeof buf, "%s", text.c_str());
-  lineptr = buf;
+  sc.lineptr = buf;
   pass = 1;
   gd.verflag = v_183;
-  start_label = '[';
+  sc.start_label = '[';
   int t = p_metatoken();
-  return {t, lineptr};
+  return {t, sc.lineptr};
 }
 
 TEST(MetatokenTest, EveryTokenNameIsFound) {

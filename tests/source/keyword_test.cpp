@@ -22,9 +22,9 @@ class Keyword : public ::testing::Test {
   // lineptr on a copy of s.
   void at(const std::string &s) {
     text = s;
-    lineptr = text.data();
+    sc.lineptr = text.data();
   }
-  size_t offset() const { return static_cast<size_t>(lineptr - text.data()); }
+  size_t offset() const { return static_cast<size_t>(sc.lineptr - text.data()); }
 };
 
 TEST_F(Keyword, Hash) {

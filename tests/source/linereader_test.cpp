@@ -338,13 +338,13 @@ TEST_F(LineReader, SkipSpaceAndBlankLine) {
   for (const auto &c : cases)
     EXPECT_EQ(static_cast<size_t>(skip_space(c.text) - c.text), c.stop)
         << c.text;
-  start_label = '<';
+  sc.start_label = '<';
   const char *angle = "[a <b";
   EXPECT_EQ(skip_space(angle), angle + 1);
   char text[] = "  ; word";
-  lineptr = text;
+  sc.lineptr = text;
   p_space();
-  EXPECT_EQ(lineptr, text + 4);
+  EXPECT_EQ(sc.lineptr, text + 4);
 
   EXPECT_TRUE(blankline(""));
   EXPECT_TRUE(blankline(" \t\n\v\f\r"));
@@ -368,7 +368,7 @@ TEST_F(LineReader, DescriptionLines) {
   e_cnt[E_ERROR] = 1;  // as after an error: no game file, nothing written
   for (const auto &c : cases) {
     std::string buf = c.text;
-    lineptr = buf.data();
+    sc.lineptr = buf.data();
     descr_ptr d{7, 7};
     testing::internal::CaptureStdout();
     EXPECT_EQ(p_descline(&d, c.no_quote), c.result) << c.text;
@@ -380,7 +380,7 @@ TEST_F(LineReader, DescriptionLines) {
   // Pass 1 reads the line and stores nothing.
   pass = 1;
   std::string buf = "\"A lamp.";
-  lineptr = buf.data();
+  sc.lineptr = buf.data();
   descr_ptr d{7, 7};
   EXPECT_TRUE(p_descline(&d, false));
   EXPECT_EQ(d.start, 7);

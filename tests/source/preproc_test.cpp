@@ -93,10 +93,10 @@ TEST_F(Preproc, Delimiters) {
         << c.options;
   // Every pass starts with the standard delimiters.
   open();
-  EXPECT_EQ(start_quote, '"');
-  EXPECT_EQ(end_quote, '"');
-  EXPECT_EQ(start_label, '[');
-  EXPECT_EQ(end_label, ']');
+  EXPECT_EQ(sc.start_quote, '"');
+  EXPECT_EQ(sc.end_quote, '"');
+  EXPECT_EQ(sc.start_label, '[');
+  EXPECT_EQ(sc.end_label, ']');
 
   EXPECT_EQ(cooked("#OPTIONS dictspace _\n", 0), strings{});
   EXPECT_EQ(sw.fake_space, '_');

@@ -34,9 +34,9 @@ inline void reset_diag(int16_t p) {
 inline void default_label_syntax() {
   sw.label_whitespace = 0;
   sw.label_case = 1;
-  start_label = '[';
-  end_label = ']';
-  start_quote = '"';
+  sc.start_label = '[';
+  sc.end_label = ']';
+  sc.start_quote = '"';
   sw.ignore_extra_text = 1;
 }
 
@@ -44,7 +44,7 @@ inline void default_label_syntax() {
 inline char linebuf[1024];
 inline void set_line(const char *s) {
   snprintf(linebuf, sizeof linebuf, "%s", s);
-  lineptr = linebuf;
+  sc.lineptr = linebuf;
 }
 
 // Releases every symbol record, so the next test starts from an empty table.

@@ -258,7 +258,7 @@ TEST_F(Decl, MakeObjChecksTheNumberBeforeRecordingIt) {
 TEST_F(Decl, LabelWithoutEndBrace) {
   std::string out = output_of([&] { EXPECT_EQ(declare(64, "[lamp  "), 0); });
   EXPECT_EQ(out, "Error: Label 'lamp  ' without end brace.\n");
-  EXPECT_EQ(*lineptr, 0);
+  EXPECT_EQ(*sc.lineptr, 0);
   EXPECT_NE(symsearch("lamp  "), nullptr);
 }
 
@@ -305,7 +305,7 @@ TEST_F(Decl, SkipjunkModes) {
   for (const auto &c : cases) {
     set_line(c.text);
     p_skipjunk(c.digitok, PASS_1);
-    EXPECT_STREQ(lineptr, c.rest) << c.text;
+    EXPECT_STREQ(sc.lineptr, c.rest) << c.text;
   }
   sw.ignore_extra_text = 0;
   set_line(", x1 y [z]");
@@ -317,22 +317,22 @@ TEST_F(Decl, SkipjunkModes) {
 TEST_F(Decl, NumberAndSkiplabel) {
   set_line("0123x");
   EXPECT_EQ(p_number(), 123);
-  EXPECT_STREQ(lineptr, "x");
+  EXPECT_STREQ(sc.lineptr, "x");
   set_line("99999999999999999999");
   EXPECT_EQ(p_number(), INT32_MAX);
   set_line("  [a b] rest");
   p_skiplabel();
-  EXPECT_STREQ(lineptr, " rest");
+  EXPECT_STREQ(sc.lineptr, " rest");
   set_line("[open");
   p_skiplabel();
-  EXPECT_EQ(*lineptr, 0);
+  EXPECT_EQ(*sc.lineptr, 0);
   // One character may both open and close labels.
-  start_label = end_label = '|';
+  sc.start_label = sc.end_label = '|';
   set_line("|a b| |c|");
   p_skiplabel();
-  EXPECT_STREQ(lineptr, " |c|");
-  start_label = '[';
-  end_label = ']';
+  EXPECT_STREQ(sc.lineptr, " |c|");
+  sc.start_label = '[';
+  sc.end_label = ']';
 }
 
 TEST_F(Decl, LabelDirective) {
@@ -482,14 +482,14 @@ TEST_F(Decl, LimitedListsAndCounters) {
 TEST_F(Decl, ScanLabelCountsUsesInPassTwo) {
   declare(129, "[door open]");
   set_line("[Door Open] tail");
-  char *p = lineptr;
+  char *p = sc.lineptr;
   symbol_def *s = scan_label(&p, true);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->usecnt, 0);  // pass 1 counts nothing
   EXPECT_STREQ(p, " tail");
 
   pass = 2;
-  p = lineptr;
+  p = sc.lineptr;
   EXPECT_EQ(scan_label(&p, true), s);
   EXPECT_EQ(s->usecnt, 1);
   EXPECT_STREQ(linebuf, "[Door Open] tail");  // the line is restored
@@ -506,7 +506,7 @@ TEST_F(Decl, ScanLabelCountsUsesInPassTwo) {
   };
   for (const auto &m : misses) {
     set_line(m.text);
-    p = lineptr;
+    p = sc.lineptr;
     EXPECT_EQ(output_of([&] { EXPECT_EQ(scan_label(&p, m.report), nullptr); }), m.out);
     EXPECT_EQ(p, linebuf) << m.text;
     EXPECT_STREQ(linebuf, m.text);

@@ -397,7 +397,7 @@ TEST_F(DefineText, DictionaryWords) {
     set_line(c.line);
     sw.enable_fakespace = c.fakespace;
     EXPECT_STREQ(gdict(p_dict()), c.word) << c.line;
-    EXPECT_STREQ(lineptr, c.rest) << c.line;
+    EXPECT_STREQ(sc.lineptr, c.rest) << c.line;
   }
   sw.enable_fakespace = 0;
   for (int p : {1, 2}) {
@@ -407,7 +407,7 @@ TEST_F(DefineText, DictionaryWords) {
     EXPECT_STREQ(gdict(p_dictline()), "brass   lamp");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               p == 1 ? "Warning: Multiple words treated as one word.\n" : "");
-    EXPECT_STREQ(lineptr, "");
+    EXPECT_STREQ(sc.lineptr, "");
   }
   set_line(" lamp\t");
   testing::internal::CaptureStdout();
@@ -419,13 +419,13 @@ TEST_F(DefineText, SynonymLists) {
   set_line("brass LAMP none  light");
   slist s1 = p_syns();
   EXPECT_EQ(list_at(s1), (std::vector<std::string>{"brass", "lamp", "light"}));
-  EXPECT_STREQ(lineptr, "");
+  EXPECT_STREQ(sc.lineptr, "");
 
   word name = add_dict("brass lamp");
   set_line(" shiny  brass");
   slist s2 = p_syns_2("brass lamp", name);
   EXPECT_EQ(list_at(s2), (std::vector<std::string>{"brass", "lamp", "shiny", "brass"}));
-  EXPECT_STREQ(lineptr, "");
+  EXPECT_STREQ(sc.lineptr, "");
   slist s3 = p_syns_2("lamp", add_dict("lamp"));
   EXPECT_EQ(list_at(s3), std::vector<std::string>{});
   slist s4 = default_syns("brass lamp", name);

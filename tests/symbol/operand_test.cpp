@@ -170,7 +170,7 @@ TEST_F(Operand, SymbolValues) {
   }
   EXPECT_EQ(symbol_val(nullptr, AGT_NOUN), 0);
   set_line("[locked] and more");
-  char *p = lineptr;
+  char *p = sc.lineptr;
   EXPECT_EQ(label_val(&p, AGT_MSG), 4);
   EXPECT_STREQ(p, " and more");
 }
@@ -235,7 +235,7 @@ TEST_F(Operand, LookupCountsUsesAndNumbers) {
   set_line("[lamp] rest");
   p_label(AGT_NOUN);
   EXPECT_EQ(lamp->usecnt, before + 1);
-  EXPECT_STREQ(lineptr, " rest");
+  EXPECT_STREQ(sc.lineptr, " rest");
   // A variable written as a number raises the count of variables.
   set_line("7");
   EXPECT_EQ(p_label(AGT_VAR), 7);
@@ -244,7 +244,7 @@ TEST_F(Operand, LookupCountsUsesAndNumbers) {
   pass = 1;
   set_line("[lamp]");
   EXPECT_EQ(p_label(AGT_NOUN), 0);
-  EXPECT_STREQ(lineptr, "[lamp]");
+  EXPECT_STREQ(sc.lineptr, "[lamp]");
 }
 
 TEST_F(Operand, DeclaresMissingLabelInPassTwoOnly) {
@@ -265,11 +265,11 @@ TEST_F(Operand, DeclaresMissingLabelInPassTwoOnly) {
 TEST_F(Operand, FindPropref) {
   set_line("  .[weight]");
   EXPECT_FALSE(find_propref(true));  // not the qgfc dialect
-  EXPECT_STREQ(lineptr, "  .[weight]");
+  EXPECT_STREQ(sc.lineptr, "  .[weight]");
   gd.verflag = v_qgf;
   EXPECT_FALSE(find_propref(false));
   EXPECT_TRUE(find_propref(true));
-  EXPECT_STREQ(lineptr, ".[weight]");
+  EXPECT_STREQ(sc.lineptr, ".[weight]");
   set_line(" [weight]");
   EXPECT_FALSE(find_propref(true));
 }
@@ -328,7 +328,7 @@ TEST_F(Operand, MetacommandArguments) {
         << c.text;
     EXPECT_EQ(got, c.want) << c.text;
     EXPECT_EQ(mode, c.mode) << c.text;
-    EXPECT_STREQ(lineptr, c.rest) << c.text;
+    EXPECT_STREQ(sc.lineptr, c.rest) << c.text;
   }
 }
 
