@@ -91,9 +91,9 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
     } else {
       if (!nextline(1, keyword)) break;
       if (pass != PASS_2) continue;
-      if (line_may_hold_label() && strchr(line, sc.start_label) != nullptr)
-        expanded = expand_descr(line);
-      src = expanded != nullptr ? expanded : line;
+      if (line_may_hold_label() && strchr(lr.line, sc.start_label) != nullptr)
+        expanded = expand_descr(lr.line);
+      src = expanded != nullptr ? expanded : lr.line;
       len = strlen(src) + 1;
     }
     if (used + len > cap) {

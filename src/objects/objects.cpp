@@ -261,7 +261,7 @@ void p_room() {
       reporterror(PASS_1, E_ERROR, "Empty room description.", nullptr);
       return;
     }
-    char *name = new_string(line);
+    char *name = new_string(lr.line);
     if (pass == PASS_1) {
       check_for_key(AGT_ROOM);
     } else if (rec != nullptr) {
@@ -298,7 +298,7 @@ static bool read_head(const head_msgs &m, int otype, char **savename,
     return false;
   }
   if (pass == PASS_1) {
-    *savename = rstrdup(line);
+    *savename = rstrdup(lr.line);
     *name = p_dictline();
   }
   if (!nextline(2, m.sect)) {
@@ -310,7 +310,7 @@ static bool read_head(const head_msgs &m, int otype, char **savename,
     reporterror(PASS_1, E_ERROR, m.no_short, nullptr);
     return false;
   }
-  char *s = new_string(line);
+  char *s = new_string(lr.line);
   if (pass == PASS_1)
     check_for_key(otype);
   else

@@ -16,10 +16,7 @@
 #include "util/memory.h"
 #include "util/report.h"
 
-char *line = nullptr;
-int16_t section_code = 0;
-
-static char *litbuf = nullptr;  // the writable text behind litline
+linereader_rec lr;
 
 // A line buffer without length limit. Invariant: len + 10 <= size, so the
 // terminator always fits.
@@ -28,6 +25,42 @@ struct textbuf_rec {
   size_t len;
   size_t size;
 };
+
+// A scan that take_plain_descline made of a line it left to nextline, so
+// that read_plain_line does not repeat it; nothing reads in between.
+struct prescan_rec {
+  const uint8_t *at;
+  int32_t n, tabs;
+  bool seen;
+};
+
+// The characters at which comment removal has something to do outside
+// quotes and labels; rebuilt when the delimiters change.
+struct stop_table_rec {
+  bool stop[256];
+  char quote, label;
+  bool built;
+};
+
+// The reader's own state besides the lines it hands out.
+struct reader_state_rec {
+  char *litbuf = nullptr;  // the writable text behind litline
+  // The lines are built here, and both live in them until the next line is
+  // read: litline in lit_scratch, line in cooked_scratch unless it is the
+  // #DEFINE expansion of it, a block of its own (line_owned).
+  textbuf_rec lit_scratch{}, cooked_scratch{};
+  bool line_owned = false;
+  // What read_next_line knows of start_label in line: the character it
+  // looked for, and whether a byte copied unchanged was it. Other bytes
+  // reach the cooked line only as blanks, backslashes, 0xFF and bytes below
+  // 0x20, so for any other label character such a line holds no label
+  // start.
+  char scanned_label = 0;
+  bool scanned_label_seen = true;
+  prescan_rec prescan{};
+  stop_table_rec stops{};
+};
+static reader_state_rec rs;
 
 static void tb_start(textbuf_rec &b) {
   b.size = 128;
@@ -69,17 +102,20 @@ static void tb_blanks(textbuf_rec &b, int n) {
   if (n > 0) tb_append(b, blanks, static_cast<size_t>(n));
 }
 
-// The lines are built here, and both live in them until the next line is
-// read: litline in lit_scratch, line in cooked_scratch unless it is the
-// #DEFINE expansion of it, a block of its own (line_owned).
-static textbuf_rec lit_scratch, cooked_scratch;
-static bool line_owned = false;
 
 void release_lines() {
-  if (line && line_owned) r_free(line);
-  line = litbuf = nullptr;
+  if (lr.line && rs.line_owned) r_free(lr.line);
+  lr.line = rs.litbuf = nullptr;
   litline = nullptr;
-  line_owned = false;
+  rs.line_owned = false;
+}
+
+void linereader_reset() {
+  release_lines();
+  r_free(rs.lit_scratch.text);
+  r_free(rs.cooked_scratch.text);
+  lr = linereader_rec{};
+  rs = reader_state_rec{};
 }
 
 constexpr size_t NO_SLASH = static_cast<size_t>(-1);
@@ -96,19 +132,13 @@ struct logline_rec {
   bool label_run;  // a byte copied unchanged was start_label
 };
 
-// What read_next_line knows of start_label in line: the character it
-// looked for, and whether a byte copied unchanged was it. Other bytes reach
-// the cooked line only as blanks, backslashes, 0xFF and bytes below 0x20,
-// so for any other label character such a line holds no label start.
-static char scanned_label = 0;
-static bool scanned_label_seen = true;
 
 bool line_may_hold_label() {
-  if (line_owned) return true;  // a #DEFINE text may bring labels
+  if (rs.line_owned) return true;  // a #DEFINE text may bring labels
   uint8_t c = static_cast<uint8_t>(sc.start_label);
-  if (scanned_label != sc.start_label || c <= ' ' || c == '\\' || c == 0xFF)
+  if (rs.scanned_label != sc.start_label || c <= ' ' || c == '\\' || c == 0xFF)
     return true;
-  return scanned_label_seen;
+  return rs.scanned_label_seen;
 }
 
 // Closing backslash of a format code: the name since last_slash becomes the
@@ -320,21 +350,13 @@ static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_
 static char *end_plain_line(uint8_t *p, int32_t n, bool seen) {
   int32_t end_length = p[n] == '\r' && p[n + 1] == '\n' ? 2 : 1;
   p[n] = 0;
-  scanned_label = sc.start_label;
-  scanned_label_seen = seen;
+  rs.scanned_label = sc.start_label;
+  rs.scanned_label_seen = seen;
   lineno++;
   skip_bytes(n + end_length);
   return reinterpret_cast<char *>(p);
 }
 
-// A scan that take_plain_descline made of a line it left to nextline, so
-// that read_plain_line does not repeat it; nothing reads in between.
-struct prescan_rec {
-  const uint8_t *at;
-  int32_t n, tabs;
-  bool seen;
-};
-static prescan_rec prescan = {nullptr, 0, 0, false};
 
 // The common line, one that plain_line accepts without tabs, read without
 // the byte rules: litline is the line in the block itself (its line end,
@@ -344,19 +366,19 @@ static bool read_plain_line() {
   int32_t avail = buffered_bytes(&p);
   int32_t tabs = 0, n;
   bool seen = false;
-  if (avail > 0 && prescan.at == p) {
-    n = prescan.n;
-    tabs = prescan.tabs;
-    seen = prescan.seen;
+  if (avail > 0 && rs.prescan.at == p) {
+    n = rs.prescan.n;
+    tabs = rs.prescan.tabs;
+    seen = rs.prescan.seen;
   } else {
     n = plain_line(p, avail, static_cast<uint8_t>(sc.start_label), tabs, seen);
   }
-  prescan.at = nullptr;
+  rs.prescan.at = nullptr;
   if (n < 0 || tabs != 0) return false;
-  litline = litbuf = end_plain_line(p, n, seen);
-  tb_reuse(cooked_scratch);
-  tb_append(cooked_scratch, p, static_cast<size_t>(n) + 1);
-  line = cooked_scratch.text;
+  litline = rs.litbuf = end_plain_line(p, n, seen);
+  tb_reuse(rs.cooked_scratch);
+  tb_append(rs.cooked_scratch, p, static_cast<size_t>(n) + 1);
+  lr.line = rs.cooked_scratch.text;
   return true;
 }
 
@@ -391,9 +413,9 @@ static bool read_next_line() {
   release_lines();
   if (fileptr == 0) return false;
   if (read_plain_line()) return true;
-  tb_reuse(lit_scratch);
-  tb_reuse(cooked_scratch);
-  logline_rec r{lit_scratch, cooked_scratch, {}, NO_SLASH, false, true, false};
+  tb_reuse(rs.lit_scratch);
+  tb_reuse(rs.cooked_scratch);
+  logline_rec r{rs.lit_scratch, rs.cooked_scratch, {}, NO_SLASH, false, true, false};
   const bool bold = gd.bold_mode;
   const bool qgf = gd.verflag == v_qgf;
   bool any = false;   // a byte of this logical line was read
@@ -436,12 +458,12 @@ static bool read_next_line() {
   }
   // The last line of a file may lack its line end; it still has a number.
   if (c != '\r' && c != '\n' && phys) lineno++;
-  lit_scratch.text[lit_scratch.len] = 0;
-  litline = litbuf = lit_scratch.text;
-  cooked_scratch.text[cooked_scratch.len] = 0;
-  line = cooked_scratch.text;
-  scanned_label = sc.start_label;
-  scanned_label_seen = r.label_run;
+  rs.lit_scratch.text[rs.lit_scratch.len] = 0;
+  litline = rs.litbuf = rs.lit_scratch.text;
+  rs.cooked_scratch.text[rs.cooked_scratch.len] = 0;
+  lr.line = rs.cooked_scratch.text;
+  rs.scanned_label = sc.start_label;
+  rs.scanned_label_seen = r.label_run;
   if (r.unknown.text) {
     for (size_t i = 0; i < r.unknown.len; i += strlen(r.unknown.text + i) + 1)
       format_code(r.unknown.text + i);
@@ -467,33 +489,33 @@ bool take_plain_descline(const char **text, int32_t *len) {
   bool label = false;
   int32_t n = plain_line(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label);
   if (n < 0 || label) {
-    prescan = {avail > 0 ? p : nullptr, n, tabs, label};
+    rs.prescan = {avail > 0 ? p : nullptr, n, tabs, label};
     return false;
   }
   int32_t i = 0;
   while (i < n && is_blank(p[i])) i++;
   if (i < n && (p[i] == static_cast<uint8_t>(sc.start_keyword) || may_end_section(p + i, n - i))) {
-    prescan = {p, n, tabs, label};
+    rs.prescan = {p, n, tabs, label};
     return false;
   }
   release_lines();
-  line = end_plain_line(p, n, false);
+  lr.line = end_plain_line(p, n, false);
   *len = n;
   if (tabs != 0) {
     // A tab stands for five blanks in both texts, which are then the same.
-    tb_reuse(lit_scratch);
+    tb_reuse(rs.lit_scratch);
     for (int32_t k = 0; k < n; k++) {
       int32_t run = k;
       while (k < n && p[k] != '\t') k++;
-      tb_append(lit_scratch, p + run, static_cast<size_t>(k - run));
-      if (k < n) tb_blanks(lit_scratch, 5);
+      tb_append(rs.lit_scratch, p + run, static_cast<size_t>(k - run));
+      if (k < n) tb_blanks(rs.lit_scratch, 5);
     }
-    lit_scratch.text[lit_scratch.len] = 0;
-    line = lit_scratch.text;
-    *len = static_cast<int32_t>(lit_scratch.len);
+    rs.lit_scratch.text[rs.lit_scratch.len] = 0;
+    lr.line = rs.lit_scratch.text;
+    *len = static_cast<int32_t>(rs.lit_scratch.len);
   }
-  litline = litbuf = line;
-  *text = line;
+  litline = rs.litbuf = lr.line;
+  *text = lr.line;
   return true;
 }
 
@@ -518,25 +540,17 @@ static void copy_plain(char *&dst, const char *&src) {
 
 // In-place removal of comments from line. Quoted text runs to the last
 // end_quote of the line; label text is never a comment.
-// The characters at which comment removal has something to do outside
-// quotes and labels; rebuilt when the delimiters change.
-struct stop_table_rec {
-  bool stop[256];
-  char quote, label;
-  bool built;
-};
-static stop_table_rec stops;
 
 static const bool *stop_table() {
-  if (!stops.built || stops.quote != sc.start_quote || stops.label != sc.start_label) {
-    for (int c = 0; c < 256; c++) stops.stop[c] = false;
+  if (!rs.stops.built || rs.stops.quote != sc.start_quote || rs.stops.label != sc.start_label) {
+    for (int c = 0; c < 256; c++) rs.stops.stop[c] = false;
     const char chars[] = {0, 13, '(', '!', ';', '*', '>', sc.start_quote, sc.start_label};
-    for (char c : chars) stops.stop[static_cast<uint8_t>(c)] = true;
-    stops.quote = sc.start_quote;
-    stops.label = sc.start_label;
-    stops.built = true;
+    for (char c : chars) rs.stops.stop[static_cast<uint8_t>(c)] = true;
+    rs.stops.quote = sc.start_quote;
+    rs.stops.label = sc.start_label;
+    rs.stops.built = true;
   }
-  return stops.stop;
+  return rs.stops.stop;
 }
 
 // Keeps the bytes from src up to end: moved down to dst once something
@@ -552,9 +566,9 @@ static void strip_comments() {
   // Up to the first character that needs a rule, the line stays as it is;
   // so does each run of such characters later on.
   const bool *stop = stop_table();
-  const char *src = line;
+  const char *src = lr.line;
   while (!stop[static_cast<uint8_t>(*src)]) src++;
-  char *dst = line + (src - line);
+  char *dst = lr.line + (src - lr.line);
   bool in_label = false;
   while (*src) {
     if (in_label) {
@@ -612,7 +626,7 @@ static bool section_end(const char *start, const char *sectname) {
   size_t n = strlen(sectname);
   if (!same_nocase(name, sectname, n) && !match_section_class(name))
     reporterror(PASS_1, E_WARNING, "Nonstandard section end directive '%s'.", start);
-  section_code = 0;
+  lr.section_code = 0;
   return true;
 }
 
@@ -626,7 +640,7 @@ bool nextline(int raw, const char *sectname) {
       check_comment_closed();
       return false;
     }
-    char *start = litbuf;
+    char *start = rs.litbuf;
     while (is_blank(*start)) start++;
     if (raw == 0 && !*start) continue;
     if (*start == sc.start_keyword) {
@@ -638,33 +652,33 @@ bool nextline(int raw, const char *sectname) {
     if (sectname && section_end(start, sectname)) return false;
     // Without a define the expansion would be an exact copy.
     char *first_label = define_hook.expand_changed != nullptr && line_may_hold_label()
-                            ? strchr(line, sc.start_label)
+                            ? strchr(lr.line, sc.start_label)
                             : nullptr;
     if (first_label != nullptr) {
-      char *expanded = define_hook.expand_changed(line, first_label);
+      char *expanded = define_hook.expand_changed(lr.line, first_label);
       if (expanded != nullptr) {
-        if (line_owned) r_free(line);
-        line = expanded;
-        line_owned = true;
+        if (rs.line_owned) r_free(lr.line);
+        lr.line = expanded;
+        rs.line_owned = true;
       }
     }
-    sc.lineptr = line;
+    sc.lineptr = lr.line;
     if (raw == 1) return true;
     strip_comments();
-    if (raw == 0 && blankline(line)) continue;
-    sc.lineptr = line;
+    if (raw == 0 && blankline(lr.line)) continue;
+    sc.lineptr = lr.line;
     return true;
   }
 }
 
 void set_section_class(int n) {
   if (n != 1) fatal("INTERNAL ERROR: Invalid section class.");
-  section_code = 1;
+  lr.section_code = 1;
 }
 
 // In a description-class section, "message..." and "descr" close any kind.
 static bool match_section_class(const char *s) {
-  if (section_code != 1) return false;
+  if (lr.section_code != 1) return false;
   return same_nocase(s, "message", 7) || same_nocase(s, "descr", 6);
 }
 

@@ -8,8 +8,11 @@
 // (13, k) is format code k, (13, 3) a NUL and (13, 255) a 0xFF of the
 // source; a lone 0xFF is the bold marker. The literal text is litline
 // (diag/diag.h). Both belong to the reader and live until the next line.
-extern char *line;
-extern int16_t section_code;  // 1 while a description-class section is read
+struct linereader_rec {
+  char *line = nullptr;
+  int16_t section_code = 0;  // 1 while a description-class section is read
+};
+extern linereader_rec lr;
 
 // False only when line surely holds no start_label (so no label to look up).
 bool line_may_hold_label();
@@ -23,6 +26,8 @@ bool nextline(int raw, const char *sectname);
 // and length given; any other leaves the reader as it was, for nextline.
 bool take_plain_descline(const char **text, int32_t *len);
 void release_lines();
+// Frees the line buffers; the reader as before the first line.
+void linereader_reset();
 
 void set_section_class(int n);
 

@@ -188,7 +188,7 @@ TEST_F(LineReader, SectionEndLines) {
     open();
     if (c.descr_class) set_section_class(1);
     strings in_section = texts(read_lines(0, c.sect));
-    EXPECT_EQ(section_code, 0);
+    EXPECT_EQ(lr.section_code, 0);
     strings rest = texts(read_lines(0));
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(in_section, strings{"x"}) << c.end_line;
@@ -402,11 +402,11 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
       int32_t len;
       if (fast && take_plain_descline(&text, &len)) {
         EXPECT_EQ(strlen(text), static_cast<size_t>(len));
-        EXPECT_EQ(text, line);
+        EXPECT_EQ(text, lr.line);
       } else if (!nextline(1, "message")) {
         break;
       }
-      got.push_back({line, litline ? litline : "", "", static_cast<long>(lineno)});
+      got.push_back({lr.line, litline ? litline : "", "", static_cast<long>(lineno)});
     }
     return got;
   };
@@ -423,7 +423,7 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
       write("game.agt", src);
       testing::internal::CaptureStdout();
       open();
-      while (nextline(0, nullptr) && strncmp(line, "ggg", 3) != 0) {
+      while (nextline(0, nullptr) && strncmp(lr.line, "ggg", 3) != 0) {
       }
       std::vector<got_line> lines = read_descr(fast);
       strings rest = texts(read_lines(0));
@@ -465,7 +465,7 @@ static std::vector<got_line> descr_lines(bool fast) {
     const char *text;
     int32_t len;
     if (!(fast && take_plain_descline(&text, &len)) && !nextline(1, "message")) break;
-    got.push_back({line, litline ? litline : "", srcname ? srcname : "", static_cast<long>(lineno)});
+    got.push_back({lr.line, litline ? litline : "", srcname ? srcname : "", static_cast<long>(lineno)});
   }
   return got;
 }

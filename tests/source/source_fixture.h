@@ -42,7 +42,7 @@ class SourceTest : public ::testing::Test {
     err_to_stdout = true;
     gd.verflag = v_default;
     gd.bold_mode = 0;
-    section_code = 0;
+    lr.section_code = 0;
     sw.label_whitespace = 0;
     preproc_begin_pass();
     build_keyhash();
@@ -74,7 +74,7 @@ class SourceTest : public ::testing::Test {
   static std::vector<got_line> read_lines(int raw, const char *sect = nullptr) {
     std::vector<got_line> got;
     while (nextline(raw, sect))
-      got.push_back({line, litline ? litline : "", srcname ? srcname : "",
+      got.push_back({lr.line, litline ? litline : "", srcname ? srcname : "",
                      static_cast<long>(lineno)});
     return got;
   }

@@ -333,13 +333,13 @@ TEST_F(DefineText, ReplacementsCountedPerLine) {
   std::string thousand;
   for (int i = 0; i < 100; i++) thousand += "[h]";
   add_define("k", thousand.c_str());                        // 1001
-  std::string line;
-  for (int i = 0; i < 99; i++) line += "[k]";               // 99099
-  for (int i = 0; i < 901; i++) line += "[e]";              // 100000
+  std::string text_in;
+  for (int i = 0; i < 99; i++) text_in += "[k]";               // 99099
+  for (int i = 0; i < 901; i++) text_in += "[e]";              // 100000
   std::string out;
-  for (int i = 0; i < 3; i++) EXPECT_EQ(expand(line0, line.c_str(), &out), "");
+  for (int i = 0; i < 3; i++) EXPECT_EQ(expand(line0, text_in.c_str(), &out), "");
   EXPECT_EQ(out, "");
-  std::string over = line + "[e]";
+  std::string over = text_in + "[e]";
   std::vector<char> text(over.begin(), over.end());
   text.push_back(0);
   EXPECT_EXIT(expand_line(text.data(), 0), testing::ExitedWithCode(1),
