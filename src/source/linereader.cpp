@@ -482,7 +482,7 @@ static bool may_end_section(const uint8_t *p, int32_t n) {
 }
 
 bool take_plain_descline(const char **text, int32_t *len) {
-  if (fileptr == 0 || comment_mode) return false;
+  if (fileptr == 0 || pp.comment_mode) return false;
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
   int32_t tabs = 0;
@@ -647,7 +647,7 @@ bool nextline(int raw, const char *sectname) {
       sc.lineptr = start;
       if (p_preproc()) continue;
     }
-    if (comment_mode) continue;
+    if (pp.comment_mode) continue;
     if (raw != 1 && *start != sc.start_label && is_comment_char(*start)) continue;
     if (sectname && section_end(start, sectname)) return false;
     // Without a define the expansion would be an exact copy.

@@ -13,15 +13,12 @@
 #include "switches/switches.h"
 #include "util/memory.h"
 
-rbool comment_mode = 0;
+preproc_rec pp;
 define_hook_rec define_hook;
 
-static char *comment_where = nullptr;  // "file line n" of the open #COMMENT
-
-// Include files opened in this pass. A few files that each include the next
-// many times would open it exponentially often; no real game comes near.
+// A few files that each include the next many times would open it
+// exponentially often; no real game comes near.
 static const int32_t MAX_INCLUDES = 10000;
-static int32_t include_cnt = 0;
 
 // Indexed by format code - 1.
 static const char *const fmt_code[14] = {
@@ -32,33 +29,37 @@ static const char *const fmt_code[14] = {
 // ":" saves into and "=" restores from.
 constexpr int FIRST_FLAGOPT = 5, LAST_FLAGOPT = 10;
 static const rbool opton[6] = {0, 1, 0, 1, 0, 0};
-static rbool save_optflag[6];
 
 static bool is_optctl(char c) { return c != 0 && strchr("/=-+:", c); }
 
 // A #COMMENT block left open in one pass does not hide the next pass; the
 // end of the source reports it instead (check_comment_closed).
+void preproc_reset() {
+  r_free(pp.comment_where);
+  pp = preproc_rec{};
+}
+
 void preproc_begin_pass() {
   static const rbool saved_start[6] = {1, 0, 1, 1, 0, 0};
-  memcpy(save_optflag, saved_start, sizeof save_optflag);
-  comment_mode = 0;
-  include_cnt = 0;
+  memcpy(pp.save_optflag, saved_start, sizeof pp.save_optflag);
+  pp.comment_mode = 0;
+  pp.include_cnt = 0;
 }
 
 static void open_comment() {
-  comment_mode = 1;
-  if (comment_where) r_free(comment_where);
+  pp.comment_mode = 1;
+  if (pp.comment_where) r_free(pp.comment_where);
   const char *name = srcname ? srcname : "";
   size_t size = strlen(name) + 24;
-  comment_where = static_cast<char *>(rmalloc_table(size));
-  snprintf(comment_where, size, "%s line %ld", name, static_cast<long>(lineno));
+  pp.comment_where = static_cast<char *>(rmalloc_table(size));
+  snprintf(pp.comment_where, size, "%s line %ld", name, static_cast<long>(lineno));
 }
 
 void check_comment_closed() {
-  if (!comment_mode) return;
+  if (!pp.comment_mode) return;
   reporterror(PASS_1, E_WARNING, "#COMMENT block begun in %s not closed by #END_COMMENT.",
-              comment_where);
-  comment_mode = 0;
+              pp.comment_where);
+  pp.comment_mode = 0;
 }
 
 static void p_include();
@@ -67,8 +68,8 @@ static void p_options();
 // p_preproc -> #COMMENT | #END_COMMENT | #DEFINE [label] text | #INCLUDE name | #OPTIONS ...
 bool p_preproc() {
   scan_skip(1);
-  if (comment_mode) {
-    if (keymatch("end_comment")) comment_mode = 0;
+  if (pp.comment_mode) {
+    if (keymatch("end_comment")) pp.comment_mode = 0;
     return true;
   }
   switch (p_key()) {
@@ -97,7 +98,7 @@ static void p_include() {
   char *end = sc.lineptr;
   while (*end && !is_blank(*end)) end++;
   *end = 0;
-  if (++include_cnt > MAX_INCLUDES) {
+  if (++pp.include_cnt > MAX_INCLUDES) {
     char limit[12];
     snprintf(limit, sizeof limit, "%d", static_cast<int>(MAX_INCLUDES));
     reporterror(PASS_1, E_FATAL, "More than %s #INCLUDE files opened in one pass.", limit);
@@ -142,8 +143,8 @@ static void setflagopt(char c, rbool *b, int opt) {
     case '+': *b = opton[i]; break;
     case '-': *b = opton[i] == 0 ? 1 : 0; break;
     case '/': *b = *b == 0 ? 1 : 0; break;
-    case ':': save_optflag[i] = *b; break;
-    case '=': *b = save_optflag[i]; break;
+    case ':': pp.save_optflag[i] = *b; break;
+    case '=': *b = pp.save_optflag[i]; break;
   }
 }
 

@@ -18,9 +18,9 @@ TEST_F(Preproc, CommentLeftOpenIsReportedAndEndsWithThePass) {
   EXPECT_EQ(cooked("x\n#COMMENT\ny\n", 0, &out), strings{"x"});
   EXPECT_EQ(out, "Warning: #COMMENT block begun in game.agt line 2 not closed "
                  "by #END_COMMENT.\n");
-  EXPECT_EQ(comment_mode, 0);
+  EXPECT_EQ(pp.comment_mode, 0);
   // The next pass starts outside any block even when one was left open.
-  comment_mode = 1;
+  pp.comment_mode = 1;
   pass = 2;
   open();
   EXPECT_EQ(texts(read_lines(0)), strings{"x"});
