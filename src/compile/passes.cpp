@@ -46,8 +46,8 @@ void init() {
   switches_reset();
   gamedata_reset();
   gd.debug_mode = debug_option;
-  init_symbol();
-  init_declarations();
+  decl_reset();
+  symtab_reset();
   init_userattr();
   init_diag();
   version_defaults();

@@ -11,36 +11,19 @@
 #include "symbol/operand.h"
 #include "util/memory.h"
 
-uint8_t categ_type[CATEG_COUNT];
-
 // Built-in verb codes 0..76 come before dummy verbs and subroutines.
 static const int BASE_VERBS = 77;
 static const int16_t MAXNUM = 32767;
 
-// A label that is declared twice is not entered; its record is released
-// at the next declaration, once its declaring routine is done with it.
-static symbol_def *rejected_sym;
+decl_rec dl;
 
 static void release_rejected() {
-  if (rejected_sym == nullptr) return;
-  release_symbol(rejected_sym);
-  rejected_sym = nullptr;
+  if (dl.rejected_sym == nullptr) return;
+  release_symbol(dl.rejected_sym);
+  dl.rejected_sym = nullptr;
 }
 
-/* ---------------------------------------------------------------------- */
-/* Tables that grow one entry at a time keep spare room, so that thousands */
-/* of declarations cost linear time. A table's block may be replaced by   */
-/* its owner (set-up frees or reallocates it); a block not the one last   */
-/* grown here is taken as having no spare room.                           */
-
-struct grow_rec {
-  void *block;
-  size_t cap;  // elements
-};
-
-static grow_rec nouns_grow, creats_grow, synlist_grow, auxsyn_grow,
-    subname_grow, csyn_grow, flagtable_grow, proptable_grow, msgptr_grow;
-
+// Grows a table of count elements, with spare room (grow_rec).
 static void *grow_table(grow_rec *g, void *cur, size_t count, size_t elsize) {
   if (cur != g->block || cur == nullptr) g->cap = 0;
   if (count > g->cap) {
@@ -52,28 +35,24 @@ static void *grow_table(grow_rec *g, void *cur, size_t count, size_t elsize) {
   return cur;
 }
 
-void init_declarations() {
-  for (uint8_t &c : categ_type) c = 2;
-  grow_rec *all[] = {&nouns_grow,   &creats_grow,    &synlist_grow,
-                     &auxsyn_grow,  &subname_grow,   &csyn_grow,
-                     &flagtable_grow, &proptable_grow, &msgptr_grow};
-  for (grow_rec *g : all) *g = grow_rec{nullptr, 0};
+void decl_reset() {
   release_rejected();
+  dl = decl_rec{};
 }
 
 static void resize_nouns(int32_t count) {
-  gd.noun = (noun_rec *)grow_table(&nouns_grow, gd.noun, (size_t)count, sizeof(noun_rec));
+  gd.noun = (noun_rec *)grow_table(&dl.nouns_grow, gd.noun, (size_t)count, sizeof(noun_rec));
 }
 
 static void resize_creats(int32_t count) {
-  gd.creature = (creat_rec *)grow_table(&creats_grow, gd.creature, (size_t)count,
+  gd.creature = (creat_rec *)grow_table(&dl.creats_grow, gd.creature, (size_t)count,
                                      sizeof(creat_rec));
 }
 
 // Both verb tables hold one entry per verb code.
 static void resize_verbtables(int32_t count) {
-  vb.synlist = (slist *)grow_table(&synlist_grow, vb.synlist, (size_t)count, sizeof(slist));
-  vb.auxsyn = (int16_t *)grow_table(&auxsyn_grow, vb.auxsyn, (size_t)count, sizeof(int16_t));
+  vb.synlist = (slist *)grow_table(&dl.synlist_grow, vb.synlist, (size_t)count, sizeof(slist));
+  vb.auxsyn = (int16_t *)grow_table(&dl.auxsyn_grow, vb.auxsyn, (size_t)count, sizeof(int16_t));
 }
 
 /* ---------------------------------------------------------------------- */
@@ -95,14 +74,14 @@ static void set_category_type(int dtype, bool is_label) {
     rprintf("INT ERR: set_category_type(), unexpected dtype.\n");
     return;
   }
-  if (categ_type[i] == 2) {
-    categ_type[i] = is_label;
+  if (dl.categ_type[i] == 2) {
+    dl.categ_type[i] = is_label;
     // Exits lead to rooms or messages: once these are labelled, exits are
     // expected as labels too.
-    if (is_label && ((dtype == AGT_ROOM && categ_type[5] != 0) ||
-                     (dtype == AGT_MSG && categ_type[0] != 0)))
-      categ_type[categ_index(AGT_EXIT)] = 1;
-  } else if (categ_type[i] != (uint8_t)is_label && !mixable(dtype)) {
+    if (is_label && ((dtype == AGT_ROOM && dl.categ_type[5] != 0) ||
+                     (dtype == AGT_MSG && dl.categ_type[0] != 0)))
+      dl.categ_type[categ_index(AGT_EXIT)] = 1;
+  } else if (dl.categ_type[i] != (uint8_t)is_label && !mixable(dtype)) {
     reporterror(PASS_1, E_FATAL, "Mixing numbers and labels for %ss.", type_name(dtype));
   }
 }
@@ -146,11 +125,11 @@ static int16_t new_attr_entry(int dtype) {
   int16_t n = (*cnt)++;
   // Not placed yet: recalc_userattr assigns the positions.
   if (isflag) {
-    gd.flagtable = (flagdef_rec *)grow_table(&flagtable_grow, gd.flagtable,
+    gd.flagtable = (flagdef_rec *)grow_table(&dl.flagtable_grow, gd.flagtable,
                                           (size_t)gd.oflag_cnt, sizeof(flagdef_rec));
     gd.flagtable[n] = flagdef_rec{-1, -1, -1, 0, 0, 0};
   } else {
-    gd.proptable = (propdef_rec *)grow_table(&proptable_grow, gd.proptable,
+    gd.proptable = (propdef_rec *)grow_table(&dl.proptable_grow, gd.proptable,
                                           (size_t)gd.oprop_cnt, sizeof(propdef_rec));
     gd.proptable[n] = propdef_rec{-1, -1, -1};
   }
@@ -318,7 +297,7 @@ symbol_def *p_new_symbol() {
   }
   char save = *end;
   symbol_def *sym = new_symbol_rec(start, (size_t)(end - start));
-  if (!add_symbol(sym)) rejected_sym = sym;
+  if (!add_symbol(sym)) dl.rejected_sym = sym;
   scan_to(save != 0 ? end + 1 : end);
   return sym;
 }
@@ -450,7 +429,7 @@ void p_declaration() {
 
 static void caddsyn(word w) {
   if (w == 0) return;
-  vb.csyntbl = (word *)grow_table(&csyn_grow, vb.csyntbl, (size_t)vb.csynptr + 1, sizeof(word));
+  vb.csyntbl = (word *)grow_table(&dl.csyn_grow, vb.csyntbl, (size_t)vb.csynptr + 1, sizeof(word));
   vb.csyntbl[vb.csynptr++] = w == -1 ? 0 : w;
 }
 
@@ -472,7 +451,7 @@ void create_sub(int newsub) {
   int oldsub = gd.MAX_SUB;
   gd.MAX_SUB = (int16_t)newsub;
   resize_verbtables(gd.DVERB + newsub + BASE_VERBS);
-  vb.sub_name = (word *)grow_table(&subname_grow, vb.sub_name, (size_t)newsub, sizeof(word));
+  vb.sub_name = (word *)grow_table(&dl.subname_grow, vb.sub_name, (size_t)newsub, sizeof(word));
   for (int i = oldsub; i < newsub; i++)
     add_verb_word(gd.DVERB + i + BASE_VERBS, "subroutine%d", i + 1, &vb.sub_name[i]);
 }
@@ -502,7 +481,7 @@ int16_t create_message(const descr_ptr *dptr) {
   if ((int32_t)gd.exitmsg_base + gd.last_message + 1 > 32767)
     reporterror(PASS_2, E_FATAL, "Too many rooms and messages.", nullptr);
   gd.last_message++;
-  gd.msg_ptr = (descr_ptr *)grow_table(&msgptr_grow, gd.msg_ptr, (size_t)gd.last_message,
+  gd.msg_ptr = (descr_ptr *)grow_table(&dl.msgptr_grow, gd.msg_ptr, (size_t)gd.last_message,
                                     sizeof(descr_ptr));
   gd.msg_ptr[gd.last_message - 1] = *dptr;
   return (int16_t)gd.last_message;

@@ -109,7 +109,7 @@ int32_t rangecheck(int32_t val, int dtype, bool is_label) {
   dtype = norm_type(dtype);
   if (dtype == AGT_NUM) return val;
   int categ = categ_index(dtype);
-  if (!is_label && categ >= 0 && categ_type[categ] == 1) label_err_msg(val, dtype);
+  if (!is_label && categ >= 0 && dl.categ_type[categ] == 1) label_err_msg(val, dtype);
   bool ok = dtype < AGT_VAR ? obj_rangecheck(val, dtype) : misc_rangecheck(val, dtype);
   if (ok) return val;
   reporterror(PASS_2, E_WARNING, "Value out of range for %s.", type_name(dtype));

@@ -1,7 +1,11 @@
 /*   "symtab" : the label symbol table   */
 #include "symbol/symtab.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"
@@ -11,12 +15,6 @@
 #include "util/memory.h"
 
 symbol_def *hashsym[SYM_BUCKETS];
-// The whitespace rule of the normal form: whether the character at s[i]
-// (with prev the one before it, or 0 at the start) is kept.
-static bool kept(unsigned char c, unsigned char prev, bool at_start) {
-  if (!sw.label_whitespace || !is_blank(c)) return true;
-  return !at_start && !is_blank(prev);
-}
 
 // Lookup index over every record: open addressing on a 64-bit hash of the
 // name, so that a search costs a probe or two however many labels a game
@@ -29,10 +27,6 @@ struct symindex_rec {
   symbol_def *sym;
   uint64_t hash;
 };
-static symindex_rec *symindex = nullptr;
-static uint32_t index_size = 0;  // a power of two, or 0
-static uint32_t index_used = 0;
-static size_t longest_name = 0;  // of the names in the index
 
 // The record the last search found or the last add entered, with the hash
 // of its normal form and the label settings of that time. A label is
@@ -47,13 +41,50 @@ struct symcache_rec {
   uint64_t hash;
   rbool whitespace, nocase;
 };
-static symcache_rec last_found = {nullptr, 0, 0, 0};
+
+// The formal names of the source files that declared labels, each kept
+// once: a game has a handful of files and thousands of labels.
+struct declfile_rec {
+  char *name;
+  declfile_rec *next;
+};
+
+// The records new_symbol_rec makes live to the end of the run, but for a
+// rejected one, which is released before the next is made: they are cut
+// from blocks, newest first, and the latest cut can be taken back. A game
+// declares thousands of labels; this saves a malloc for each.
+struct symblock_rec {
+  symblock_rec *prev;
+  size_t used, size;  // bytes behind the header
+};
+
+// The table's own state besides the chains.
+struct symtab_state_rec {
+  symindex_rec *symindex = nullptr;
+  uint32_t index_size = 0;  // a power of two, or 0
+  uint32_t index_used = 0;
+  size_t longest_name = 0;  // of the names in the index
+  symcache_rec last_found = {nullptr, 0, 0, 0};
+  declfile_rec *decl_files = nullptr;
+  int32_t decl_count = 0;
+  symblock_rec *symblocks = nullptr;
+  bool define_start[256]{};
+  bool define_unnamed = false;  // a define with an empty name: any label may match
+};
+static symtab_state_rec ss;
+
+// The whitespace rule of the normal form: whether the character at s[i]
+// (with prev the one before it, or 0 at the start) is kept.
+static bool kept(unsigned char c, unsigned char prev, bool at_start) {
+  if (!sw.label_whitespace || !is_blank(c)) return true;
+  return !at_start && !is_blank(prev);
+}
 
 static void remember(symbol_def *sym, uint64_t h) {
-  last_found.sym = sym;
-  last_found.hash = h;
-  last_found.whitespace = sw.label_whitespace;
-  last_found.nocase = sw.label_case;
+  ss.last_found.sym = sym;
+  ss.last_found.hash = h;
+  ss.last_found.whitespace = sw.label_whitespace;
+  ss.last_found.nocase = sw.label_case;
 }
 
 // The hash of the normal form of s, without building it.
@@ -75,72 +106,44 @@ static uint64_t normal_hash(const char *s) {
 }
 
 static void index_put(symbol_def *sym, uint64_t h) {
-  uint32_t i = (uint32_t)h & (index_size - 1);
-  while (symindex[i].sym != nullptr) i = (i + 1) & (index_size - 1);
-  symindex[i].sym = sym;
-  symindex[i].hash = h;
+  uint32_t i = (uint32_t)h & (ss.index_size - 1);
+  while (ss.symindex[i].sym != nullptr) i = (i + 1) & (ss.index_size - 1);
+  ss.symindex[i].sym = sym;
+  ss.symindex[i].hash = h;
 }
 
 // Keeps the index at most three quarters full, so that it stays small
 // enough to be found in the cache.
 // h is mixed_hash of the record's name, len its length.
 static void index_add(symbol_def *sym, uint64_t h, size_t len) {
-  if (4 * (index_used + 1) > 3 * index_size) {
-    symindex_rec *old = symindex;
-    uint32_t old_size = index_size;
-    index_size = old_size ? 2 * old_size : 8192;
-    symindex = (symindex_rec *)rmalloc_table(index_size * sizeof(symindex_rec));
-    for (uint32_t i = 0; i < index_size; i++) symindex[i].sym = nullptr;
+  if (4 * (ss.index_used + 1) > 3 * ss.index_size) {
+    symindex_rec *old = ss.symindex;
+    uint32_t old_size = ss.index_size;
+    ss.index_size = old_size ? 2 * old_size : 8192;
+    ss.symindex = (symindex_rec *)rmalloc_table(ss.index_size * sizeof(symindex_rec));
+    for (uint32_t i = 0; i < ss.index_size; i++) ss.symindex[i].sym = nullptr;
     for (uint32_t i = 0; i < old_size; i++)
       if (old[i].sym != nullptr) index_put(old[i].sym, old[i].hash);
     r_free(old);
-    last_found.sym = nullptr;
+    ss.last_found.sym = nullptr;
   }
   index_put(sym, h);
-  index_used++;
-  if (len > longest_name) longest_name = len;
+  ss.index_used++;
+  if (len > ss.longest_name) ss.longest_name = len;
 }
-
-// The formal names of the source files that declared labels, each kept
-// once: a game has a handful of files and thousands of labels.
-struct declfile_rec {
-  char *name;
-  declfile_rec *next;
-};
-static declfile_rec *decl_files = nullptr;
-static int32_t decl_count = 0;
 
 static const char *decl_file_name(const char *name) {
   if (name == nullptr) return nullptr;
-  for (declfile_rec *f = decl_files; f != nullptr; f = f->next)
+  for (declfile_rec *f = ss.decl_files; f != nullptr; f = f->next)
     if (strcmp(f->name, name) == 0) return f->name;
   declfile_rec *f = (declfile_rec *)rmalloc(sizeof(declfile_rec));
   f->name = rstrdup(name);
-  f->next = decl_files;
-  decl_files = f;
+  f->next = ss.decl_files;
+  ss.decl_files = f;
   return f->name;
 }
 
-void init_symbol() {
-  for (int i = 0; i < SYM_BUCKETS; i++) hashsym[i] = nullptr;
-  r_free(symindex);
-  symindex = nullptr;
-  index_size = index_used = 0;
-  decl_count = 0;
-  longest_name = 0;
-  last_found.sym = nullptr;
-}
-
-// The records new_symbol_rec makes live to the end of the run, but for a
-// rejected one, which is released before the next is made: they are cut
-// from blocks, newest first, and the latest cut can be taken back. A game
-// declares thousands of labels; this saves a malloc for each.
-struct symblock_rec {
-  symblock_rec *prev;
-  size_t used, size;  // bytes behind the header
-};
 static const size_t SYMBLOCK_BYTES = 32768;
-static symblock_rec *symblocks = nullptr;
 
 static char *block_data(symblock_rec *b) { return (char *)(b + 1); }
 
@@ -148,12 +151,12 @@ static size_t cut_size(size_t n) { return (n + 7) & ~(size_t)7; }
 
 static void *cut_record(size_t n) {
   n = cut_size(n);
-  symblock_rec *b = symblocks;
+  symblock_rec *b = ss.symblocks;
   if (b == nullptr || b->size - b->used < n) {
     size_t size = n > SYMBLOCK_BYTES ? n : SYMBLOCK_BYTES;
     b = (symblock_rec *)rmalloc_table(sizeof(symblock_rec) + size);
-    *b = {symblocks, 0, size};
-    symblocks = b;
+    *b = {ss.symblocks, 0, size};
+    ss.symblocks = b;
   }
   void *p = block_data(b) + b->used;
   b->used += n;
@@ -163,7 +166,7 @@ static void *cut_record(size_t n) {
 // Takes back a record cut by cut_record; false for any other block.
 static bool uncut_record(symbol_def *sym) {
   char *p = (char *)sym;
-  for (symblock_rec *b = symblocks; b != nullptr; b = b->prev)
+  for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev)
     if (p >= block_data(b) && p < block_data(b) + b->size) {
       size_t n = cut_size(sizeof(symbol_def) + strlen(sym->name) + 1);
       if (p + n == block_data(b) + b->used) b->used -= n;
@@ -186,7 +189,7 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
   *d = 0;
   // Blanks left out of the name give their room back, so that a record's
   // size follows from its name (uncut_record).
-  symblocks->used -= cut_size(sizeof(symbol_def) + len + 1) -
+  ss.symblocks->used -= cut_size(sizeof(symbol_def) + len + 1) -
                      cut_size(sizeof(symbol_def) + (size_t)(d - sym->name) + 1);
   sym->next = nullptr;
   sym->value.n = 0;
@@ -203,6 +206,40 @@ void release_symbol(symbol_def *sym) {
   if (uncut_record(sym)) return;
   r_free(sym->name);
   r_free(sym);
+}
+
+void symtab_reset() {
+  // A record lies in one of the blocks, or is a block of its own.
+  std::vector<std::pair<const char *, const char *>> blocks;
+  for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev)
+    blocks.push_back({block_data(b), block_data(b) + b->size});
+  std::sort(blocks.begin(), blocks.end());
+  for (symbol_def *&head : hashsym) {
+    while (head != nullptr) {
+      symbol_def *sym = head;
+      head = sym->next;
+      if (sym->dtype == AGT_DEFINE) r_free(sym->value.s);
+      const char *p = (const char *)sym;
+      auto it = std::upper_bound(blocks.begin(), blocks.end(),
+                                 std::make_pair(p, (const char *)UINTPTR_MAX));
+      if (it != blocks.begin() && p < (--it)->second) continue;
+      r_free(sym->name);
+      r_free(sym);
+    }
+  }
+  for (symblock_rec *b = ss.symblocks; b != nullptr;) {
+    symblock_rec *prev = b->prev;
+    r_free(b);
+    b = prev;
+  }
+  for (declfile_rec *f = ss.decl_files; f != nullptr;) {
+    declfile_rec *next = f->next;
+    r_free(f->name);
+    r_free(f);
+    f = next;
+  }
+  r_free(ss.symindex);
+  ss = symtab_state_rec{};
 }
 
 char *labeldup(const char *s) {
@@ -312,53 +349,53 @@ static bool plain_equal(const char *sym_name, const unsigned char *s, size_t n) 
 // Whether the name at s is that of the last record found, under the same
 // settings: then it is the record the index would find.
 static bool is_last_found(const unsigned char *s, size_t n) {
-  return last_found.sym != nullptr && last_found.whitespace == sw.label_whitespace &&
-         last_found.nocase == sw.label_case && plain_equal(last_found.sym->name, s, n);
+  return ss.last_found.sym != nullptr && ss.last_found.whitespace == sw.label_whitespace &&
+         ss.last_found.nocase == sw.label_case && plain_equal(ss.last_found.sym->name, s, n);
 }
 
 // The index search of symsearch when blanks are kept, given the text's
 // length and hash (lookups try is_last_found first).
 static symbol_def *plain_search(const char *name, size_t n, uint64_t h) {
   const unsigned char *s = (const unsigned char *)name;
-  for (uint32_t i = (uint32_t)h & (index_size - 1); symindex[i].sym != nullptr;
-       i = (i + 1) & (index_size - 1))
-    if (symindex[i].hash == h && plain_equal(symindex[i].sym->name, s, n)) {
-      remember(symindex[i].sym, h);
-      return symindex[i].sym;
+  for (uint32_t i = (uint32_t)h & (ss.index_size - 1); ss.symindex[i].sym != nullptr;
+       i = (i + 1) & (ss.index_size - 1))
+    if (ss.symindex[i].hash == h && plain_equal(ss.symindex[i].sym->name, s, n)) {
+      remember(ss.symindex[i].sym, h);
+      return ss.symindex[i].sym;
     }
   return nullptr;
 }
 
 symbol_def *symsearch(const char *name) {
-  if (index_size == 0) return nullptr;
+  if (ss.index_size == 0) return nullptr;
   uint64_t h;
   if (!sw.label_whitespace) {
     size_t len;
-    if (!plain_hash(name, longest_name, &h, &len)) return nullptr;
-    if (is_last_found((const unsigned char *)name, len)) return last_found.sym;
+    if (!plain_hash(name, ss.longest_name, &h, &len)) return nullptr;
+    if (is_last_found((const unsigned char *)name, len)) return ss.last_found.sym;
     return plain_search(name, len, h);
   }
-  if (normal_longer(name, longest_name)) return nullptr;
+  if (normal_longer(name, ss.longest_name)) return nullptr;
   h = normal_hash(name);
-  if (last_found.sym != nullptr && last_found.hash == h &&
-      last_found.whitespace == sw.label_whitespace && last_found.nocase == sw.label_case &&
-      labelcmp(last_found.sym->name, name))
-    return last_found.sym;
-  for (uint32_t i = (uint32_t)h & (index_size - 1); symindex[i].sym != nullptr;
-       i = (i + 1) & (index_size - 1))
-    if (symindex[i].hash == h && labelcmp(symindex[i].sym->name, name)) {
-      remember(symindex[i].sym, h);
-      return symindex[i].sym;
+  if (ss.last_found.sym != nullptr && ss.last_found.hash == h &&
+      ss.last_found.whitespace == sw.label_whitespace && ss.last_found.nocase == sw.label_case &&
+      labelcmp(ss.last_found.sym->name, name))
+    return ss.last_found.sym;
+  for (uint32_t i = (uint32_t)h & (ss.index_size - 1); ss.symindex[i].sym != nullptr;
+       i = (i + 1) & (ss.index_size - 1))
+    if (ss.symindex[i].hash == h && labelcmp(ss.symindex[i].sym->name, name)) {
+      remember(ss.symindex[i].sym, h);
+      return ss.symindex[i].sym;
     }
   return nullptr;
 }
 
 symbol_def *symsearch_len(const char *name, size_t len) {
   if (sw.label_whitespace) return symsearch(name);
-  if (index_size == 0 || len > longest_name) return nullptr;
+  if (ss.index_size == 0 || len > ss.longest_name) return nullptr;
   // The same label is mostly looked up several times in a row; a match
   // with the last record found needs no hash.
-  if (is_last_found((const unsigned char *)name, len)) return last_found.sym;
+  if (is_last_found((const unsigned char *)name, len)) return ss.last_found.sym;
   return plain_search(name, len, plain_hash_len((const unsigned char *)name, len));
 }
 
@@ -366,25 +403,23 @@ symbol_def *symsearch_len(const char *name, size_t len) {
 // settings: the first character of its normal form and every byte that
 // folds to it. Marks are only added (a stale one costs a lookup, no more),
 // so a label that a define could match is never passed over.
-static bool define_start[256];
-static bool define_unnamed;  // a define with an empty name: any label may match
 
 void note_define_name(const char *name) {
   unsigned char first = (unsigned char)name[0];
   if (first == 0) {
-    define_unnamed = true;
+    ss.define_unnamed = true;
     return;
   }
   for (int c = 0; c < 256; c++)
-    if (c == first || lower_table.low[c] == first) define_start[c] = true;
+    if (c == first || lower_table.low[c] == first) ss.define_start[c] = true;
 }
 
 bool may_name_define(const char *s) {
-  if (define_unnamed) return true;
+  if (ss.define_unnamed) return true;
   const unsigned char *p = (const unsigned char *)s;
   if (sw.label_whitespace)
     while (is_blank(*p)) p++;
-  return define_start[*p];
+  return ss.define_start[*p];
 }
 
 // The hashes add_symbol needs of a name when blanks are kept, in one walk:
@@ -416,7 +451,7 @@ bool add_symbol(symbol_def *newsym) {
   if (!sw.label_whitespace) {
     nh = plain_name_hashes(newsym->name);
     // A new label is seldom the last one found: the index is asked at once.
-    old = index_size == 0 || nh.len > longest_name ? nullptr
+    old = ss.index_size == 0 || nh.len > ss.longest_name ? nullptr
                                                    : plain_search(newsym->name, nh.len, nh.search);
   } else {
     nh = {strlen(newsym->name), normal_hash(newsym->name), mixed_hash(newsym->name),
@@ -429,7 +464,7 @@ bool add_symbol(symbol_def *newsym) {
   }
   newsym->decl_file = decl_file_name(srcname);
   newsym->decl_line = srcname != nullptr ? lineno : 0;
-  newsym->decl_seq = decl_count++;
+  newsym->decl_seq = ss.decl_count++;
   newsym->next = hashsym[nh.bucket];
   hashsym[nh.bucket] = newsym;
   index_add(newsym, nh.index, nh.len);

@@ -28,7 +28,8 @@ typedef symbol_struct symbol_def;
 constexpr int SYM_BUCKETS = 4096;
 extern symbol_def *hashsym[SYM_BUCKETS];  // chains, latest declaration first
 
-void init_symbol();
+// Frees every symbol and the index; an empty table.
+void symtab_reset();
 char *labeldup(const char *s);
 bool labelcmp(const char *sym_name, const char *s);
 int sym_hashfunc(const char *s);  // bucket 0..4095; never depends on case

@@ -245,8 +245,8 @@ TEST_F(LineReader, DefineIsExpandedWhereverTheLineFallsInTheFile) {
         src += std::string(at - src.size() - 1, 'g') + "\n";
         src += lead + "[x] and more\n";
         ASSERT_EQ(src.find('[', head.size()), at + lead.size());
-        init_symbol();
-        init_declarations();
+        decl_reset();
+        symtab_reset();
         strings got = cooked(src, 0);
         ASSERT_FALSE(got.empty());
         std::string want = (lead.empty() ? "" : "     ") + std::string("yes and more");
@@ -418,8 +418,8 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
     std::vector<got_line> want, got;
     std::string want_out, got_out;
     for (bool fast : {false, true}) {
-      init_symbol();
-      init_declarations();
+      decl_reset();
+      symtab_reset();
       write("game.agt", src);
       testing::internal::CaptureStdout();
       open();
@@ -490,8 +490,8 @@ TEST_F(LineReader, DirectivesAndEndLinesInDescriptionsAreLeftToNextline) {
     std::vector<got_line> want, got;
     std::string want_out, got_out;
     for (bool fast : {false, true}) {
-      init_symbol();
-      init_declarations();
+      decl_reset();
+      symtab_reset();
       write("game.agt", std::string("MESSAGE 1\n") + c.src);
       write("inc.agt", c.inc);
       testing::internal::CaptureStdout();

@@ -57,13 +57,13 @@ struct Decl : testing::Test {
     vb.csynptr = 0;
     vb.synlist = (slist *)rmalloc_table(77 * sizeof(slist));
     memset(vb.synlist, 0, 77 * sizeof(slist));
-    init_symbol();
-    init_declarations();
+    decl_reset();
+    symtab_reset();
   }
   void TearDown() override {
     free_symbols();
-    init_symbol();
-    init_declarations();
+    decl_reset();
+    symtab_reset();
     release(gd.noun);
     release(gd.creature);
     release(gd.flagtable);
@@ -96,7 +96,7 @@ TEST_F(Decl, RoomLabelsAreNumberedWithinTheirKindThenRelocated) {
   p_declaration();
   EXPECT_EQ(gd.first_room, 0);
   EXPECT_EQ(gd.maxroom, 2);
-  EXPECT_EQ(categ_type[0], 1);
+  EXPECT_EQ(dl.categ_type[0], 1);
 
   gd.first_room = 2;  // the range that the layout between the passes gives
   gd.maxroom = 4;
@@ -139,7 +139,7 @@ TEST_F(Decl, NumberedNounsKeepIndexNumberMinusFirst) {
   EXPECT_EQ(gd.noun[7].weight, 10);
   declare(16, "302");  // inside the range: nothing moves or resets
   EXPECT_EQ(gd.noun[5].weight, 77);
-  EXPECT_EQ(categ_type[0], 0);
+  EXPECT_EQ(dl.categ_type[0], 0);
 
   declare(32, "510");
   gd.creature[0].threshold = 9;
@@ -371,7 +371,7 @@ TEST_F(Decl, LabelDirective) {
   EXPECT_EQ(gd.maxroom, 0);
   EXPECT_EQ(gd.first_room, 32767);
   EXPECT_EQ(gd.FLAG_NUM, 0);
-  EXPECT_EQ(categ_type[0], 2);
+  EXPECT_EQ(dl.categ_type[0], 2);
 
   set_line("room 5");
   EXPECT_EQ(output_of([] { p_declaration(); }), "Error: Expected label, found nothing.\n");
@@ -423,21 +423,21 @@ TEST_F(Decl, VariablesFlagsCountersMayMix) {
 TEST_F(Decl, ExitCategoryFollowsRoomsAndMessages) {
   declare(131, "3");      // messages by number
   declare(8, "[hall]");   // rooms by label: exits stay undecided
-  EXPECT_EQ(categ_type[19], 2);
+  EXPECT_EQ(dl.categ_type[19], 2);
 
   free_symbols();
-  init_symbol();
-  init_declarations();
+  decl_reset();
+  symtab_reset();
   declare(131, "[msg]");  // messages by label, objects undecided
-  EXPECT_EQ(categ_type[19], 1);
-  EXPECT_EQ(categ_type[5], 1);
+  EXPECT_EQ(dl.categ_type[19], 1);
+  EXPECT_EQ(dl.categ_type[5], 1);
 
   free_symbols();
-  init_symbol();
-  init_declarations();
+  decl_reset();
+  symtab_reset();
   declare(16, "[lamp]");  // a noun decides the object category, not exits
   declare(8, "[hall]");
-  EXPECT_EQ(categ_type[19], 2);
+  EXPECT_EQ(dl.categ_type[19], 2);
 }
 
 TEST_F(Decl, BothUsedForObjectsGuard) {
@@ -473,7 +473,7 @@ TEST_F(Decl, LimitedListsAndCounters) {
         err_to_stdout = false;
         gd.first_noun = 0;
         gd.maxnoun = 32767;
-        categ_type[0] = 1;
+        dl.categ_type[0] = 1;
         declare(16, "[n]");
       },
       testing::ExitedWithCode(1), "^Fatal Error: Too many objects\\.\n$");

@@ -32,15 +32,15 @@ struct DefineText : testing::Test {
     default_label_syntax();
     sw.enable_fakespace = 0;
     sw.fake_space = '.';
-    init_symbol();
-    init_declarations();
+    decl_reset();
+    symtab_reset();
     init_dict();
     reinit_dict();
   }
   void TearDown() override {
     free_symbols();
-    init_symbol();
-    init_declarations();
+    decl_reset();
+    symtab_reset();
     pass = 0;
     err_to_stdout = true;
   }

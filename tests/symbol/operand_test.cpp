@@ -36,7 +36,7 @@ struct Operand : testing::Test {
     gd.VAR_NUM = 3, gd.FLAG_NUM = 5, gd.CNT_NUM = 2, gd.MaxQuestion = 2, gd.last_message = 4;
     gd.MAX_USTR = 1, gd.NUM_ERR = 3, gd.maxpict = 1, gd.maxpix = 2, gd.maxfont = gd.maxsong = 1;
     gd.oflag_cnt = 2, gd.oprop_cnt = 1;
-    for (int c : {0, 3, 5, 17, 18, 19}) categ_type[c] = 1;
+    for (int c : {0, 3, 5, 17, 18, 19}) dl.categ_type[c] = 1;
     qgfc_symbol("hall", 2, AGT_ROOM);
     qgfc_symbol("lamp", 300, AGT_NOUN);
     qgfc_symbol("locked", 4, AGT_MSG);

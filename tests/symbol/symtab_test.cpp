@@ -29,8 +29,8 @@ symbol_def *make_sym(const char *label, int dtype, int32_t value, int32_t usecnt
 
 struct Symtab : testing::Test {
   void SetUp() override {
-    init_symbol();
-    init_declarations();
+    decl_reset();
+    symtab_reset();
     reset_diag(1);
     sw.label_whitespace = 0;
     sw.label_case = 1;
@@ -80,7 +80,7 @@ TEST_F(Symtab, RecordsFromLineTextUnderBothSettings) {
       {1, 0, "\tBig \t\nRoom]x", "Big Room", " Big  Room", "Big room"},
   };
   for (const auto &c : cases) {
-    init_symbol();
+    symtab_reset();
     sw.label_whitespace = c.ws;
     sw.label_case = c.cs;
     size_t len = strchr(c.text, ']') - c.text;
@@ -167,8 +167,8 @@ TEST_F(Symtab, LookupOfTextsLongerThanEveryName) {
   ASSERT_NE(symsearch(run.c_str()), nullptr);
   EXPECT_EQ(symsearch(run.c_str())->value.n, 2);
   EXPECT_EQ(symsearch((run + "[").c_str()), nullptr);
-  init_symbol();
-  init_declarations();
+  decl_reset();
+  symtab_reset();
   EXPECT_EQ(symsearch(run.c_str()), nullptr);
   ASSERT_TRUE(add_symbol(make_sym("a", 8, 3)));
   EXPECT_EQ(symsearch("hall"), nullptr) << "a new table knows only its own names";
@@ -309,8 +309,8 @@ TEST_F(Symtab, DeclarationPlaceAndOrder) {
   EXPECT_EQ(b->decl_seq, 1);
   EXPECT_EQ(c->decl_seq, 2);  // a refused declaration takes no place
   free_symbols();
-  init_symbol();
-  init_declarations();
+  decl_reset();
+  symtab_reset();
   symbol_def *d = make_sym("again", 129, 1);
   ASSERT_TRUE(add_symbol(d));
   EXPECT_EQ(d->decl_seq, 0);
