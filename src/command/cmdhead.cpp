@@ -27,9 +27,7 @@ const char *const ext_voc[EXT_VOC_CNT] = {
     "for", "of", "behind", "beside", "on", "off", "under", "from",
     "through", "toward", "towards", "between", "around", "upon", "thru",
     "by", "over", "up", "down", "about"};
-word ext_code[EXT_VOC_CNT];
-
-int32_t nextcmd = 0;
+cmdhead_rec ch;
 
 // Built-in verb codes that take a second word or are rewritten.
 static const int VERB_TELL = 31;
@@ -38,12 +36,10 @@ static const int VERB_LIST = 39;
 static const int VERB_LISTEXIT = 42;
 static const int VERB_FIRE = 49;
 
-// The push-back buffer: oldword1 is returned next, then oldword2.
-static char *oldword1, *oldword2;
+void cmdhead_reset() { ch = cmdhead_rec{}; }
 
 void compiler_ext_dict() {
-  objwords_reset();  // a new compilation: the last one's index is stale
-  for (int i = 0; i < EXT_VOC_CNT; i++) ext_code[i] = add_dict(ext_voc[i]);
+  for (int i = 0; i < EXT_VOC_CNT; i++) ch.ext_code[i] = add_dict(ext_voc[i]);
 }
 
 void enlarge_cmdsize(cmd_rec *cmd, int n) {
@@ -67,18 +63,18 @@ static void p_cmdspace() {
 }
 
 static bool noise_word(word w) {
-  if (w == ext_code[wthe] || w == ext_code[wmy] || w == ext_code[wa] ||
-      w == ext_code[wan])
+  if (w == ch.ext_code[wthe] || w == ch.ext_code[wmy] || w == ch.ext_code[wa] ||
+      w == ch.ext_code[wan])
     return true;
-  return gd.verflag == v_183 && w == ext_code[wis];
+  return gd.verflag == v_183 && w == ch.ext_code[wis];
 }
 
 // p_nextword -> word  (the pushed-back word first)
 char *p_nextword() {
-  if (oldword1 != nullptr) {
-    char *s = oldword1;
-    oldword1 = oldword2;
-    oldword2 = nullptr;
+  if (ch.oldword1 != nullptr) {
+    char *s = ch.oldword1;
+    ch.oldword1 = ch.oldword2;
+    ch.oldword2 = nullptr;
     return s;
   }
   for (;;) {
@@ -100,9 +96,9 @@ char *p_nextword() {
 }
 
 void pushback_word(char *s) {
-  if (oldword2 != nullptr) internal_error("oldword2==NULL", "COMMAND", __LINE__);
-  oldword2 = oldword1;
-  oldword1 = s;
+  if (ch.oldword2 != nullptr) internal_error("oldword2==NULL", "COMMAND", __LINE__);
+  ch.oldword2 = ch.oldword1;
+  ch.oldword1 = s;
 }
 
 /* ---------------------------------------------------------------------- */
@@ -125,7 +121,7 @@ static bool is_userprep(word w) {
 bool is_prep(word w) {
   if (is_userprep(w)) return true;
   for (int i = win; i <= wabout; i++)
-    if (w == ext_code[i]) return true;
+    if (w == ch.ext_code[i]) return true;
   return false;
 }
 
@@ -133,10 +129,10 @@ bool is_prep(word w) {
 // "in to" is "into", "out of" is "from".
 static word p_multiprep(word w) {
   if (is_userprep(w)) return w;
-  if (w == ext_code[win] || w == ext_code[wout]) {
+  if (w == ch.ext_code[win] || w == ch.ext_code[wout]) {
     char *next = p_nextword();
-    if (w == ext_code[win] && strcmp(next, "to") == 0) return ext_code[winto];
-    if (w == ext_code[wout] && strcmp(next, "of") == 0) return ext_code[wfrom];
+    if (w == ch.ext_code[win] && strcmp(next, "to") == 0) return ch.ext_code[winto];
+    if (w == ch.ext_code[wout] && strcmp(next, "of") == 0) return ch.ext_code[wfrom];
     pushback_word(next);
     return w;
   }
@@ -292,8 +288,8 @@ int adjnoun(int adjnum, int w1, word w2, bool iscreat) {
 
 // Words taken as written outside the actor position.
 static bool literal_word(word t) {
-  if (t == ext_code[wall]) return true;
-  if (t == ext_code[wdoor] && gd.verflag != v_qgf) return true;
+  if (t == ch.ext_code[wall]) return true;
+  if (t == ch.ext_code[wdoor] && gd.verflag != v_qgf) return true;
   for (int32_t i = 0; i < gd.numglobal; i++)
     if (gd.globalnoun[i] == t) return true;
   for (int i = 0; i < gd.flag_noun_cnt && i < 31; i++)
@@ -434,18 +430,18 @@ static void p_objname(bool first_obj, bool redir, word *adjword, word *nounword)
 // gun".
 static void translate_cmd(cmd_rec *cmd) {
   if (cmd->verbcmd == vb.csyntbl[vb.auxsyn[VERB_TURN]] && cmd->nouncmd == 0 &&
-      (cmd->prep == ext_code[won] || cmd->prep == ext_code[woff])) {
+      (cmd->prep == ch.ext_code[won] || cmd->prep == ch.ext_code[woff])) {
     cmd->nouncmd = cmd->objcmd;
     cmd->noun_adj = cmd->obj_adj;
     cmd->objcmd = cmd->obj_adj = 0;
   } else if (cmd->verbcmd == vb.csyntbl[vb.auxsyn[VERB_FIRE]] &&
-             cmd->prep == ext_code[wat]) {
+             cmd->prep == ch.ext_code[wat]) {
     word n = cmd->nouncmd, a = cmd->noun_adj;
     cmd->nouncmd = cmd->objcmd;
     cmd->noun_adj = cmd->obj_adj;
     cmd->objcmd = n;
     cmd->obj_adj = a;
-    cmd->prep = ext_code[wwith];
+    cmd->prep = ch.ext_code[wwith];
   }
 }
 
@@ -456,7 +452,7 @@ static int16_t p_actor_before_comma(char *comma) {
   int a = p_obj(true, false, false, true, nullptr);
   *comma = ',';
   // The actor's words end at the comma: one left pushed back is dropped.
-  oldword1 = oldword2 = nullptr;
+  ch.oldword1 = ch.oldword2 = nullptr;
   scan_to(comma + 1);
   if (strchr(sc.lineptr, ',') != nullptr)
     reporterror(PASS_2, E_WARNING, "Extra comma ignored.", nullptr);
@@ -465,13 +461,13 @@ static int16_t p_actor_before_comma(char *comma) {
 
 // p_cmdhead -> [actor,] verb [[adj] noun] [prep] [[adj] object]
 int p_cmdhead(bool is_redir) {
-  if (nextcmd >= gd.last_cmd) {
+  if (ch.nextcmd >= gd.last_cmd) {
     reporterror(PASS_2, E_FATAL, "INTERNAL ERROR: More commands in pass 2 than in pass 1.",
                 nullptr);
     return 0;
   }
-  cmd_rec *cmd = &gd.command[nextcmd];
-  oldword1 = oldword2 = nullptr;
+  cmd_rec *cmd = &gd.command[ch.nextcmd];
+  ch.oldword1 = ch.oldword2 = nullptr;
   cmd->verbcmd = -1;
   sw.enable_fakespace = 1;
 
@@ -496,6 +492,6 @@ int p_cmdhead(bool is_redir) {
   if (is_redir) cmd->actor = (int16_t)-cmd->actor;
 
   sw.enable_fakespace = 0;
-  oldword1 = oldword2 = nullptr;
-  return nextcmd++;
+  ch.oldword1 = ch.oldword2 = nullptr;
+  return ch.nextcmd++;
 }

@@ -61,12 +61,19 @@ static void add_to_ophash(const char *s, int op) {
 }
 
 // Per-compilation record of the OncePerTurn decisions; see once_per_turn.
-static uint8_t *opt_outcome;
-static int32_t opt_cnt, opt_cap, opt_seen;
-static int16_t opt_pass;
+struct once_per_turn_rec {
+  uint8_t *opt_outcome = nullptr;
+  int32_t opt_cnt = 0, opt_cap = 0, opt_seen = 0;
+  int16_t opt_pass = 0;
+};
+static once_per_turn_rec opt;
+
+void metatoken_reset() {
+  r_free(opt.opt_outcome);
+  opt = once_per_turn_rec{};
+}
 
 void build_ophash() {
-  nextcmd = 0;
   coll_count = 0;
   for (int16_t &slot : ophash) slot = OPHASH_EMPTY;
   for (opslot_rec &slot : opslot) slot.op = OPHASH_EMPTY;
@@ -79,10 +86,6 @@ void build_ophash() {
     add_to_ophash(psuedo_def[i - START_PSEUDO].opcode, i);
   if (REPORT_COLLISION && coll_count > 0)
     rprintf("Opcode collisions: %d\n", coll_count);
-  r_free(opt_outcome);
-  opt_outcome = nullptr;
-  opt_cnt = opt_cap = opt_seen = 0;
-  opt_pass = 0;
 }
 
 // The token named at lineptr (lineptr moves past it), or -1; no checks.
@@ -105,19 +108,19 @@ static bool in_range(int t, int lo, int hi) { return t >= lo && t <= hi; }
 // the setting that pass 1 changed and the note would be lost. Pass 1 decides
 // each OncePerTurn (0 nothing, 1 note, 2 warning); pass 2 replays it.
 static void once_per_turn() {
-  if (opt_pass != pass) {
-    opt_pass = pass;
-    opt_seen = 0;
+  if (opt.opt_pass != pass) {
+    opt.opt_pass = pass;
+    opt.opt_seen = 0;
   }
   int outcome = gd.PURE_AND == 2 ? 1 : gd.PURE_AND == 1 ? 2 : 0;
   if (pass == PASS_1) {
-    if (opt_cnt == opt_cap) {
-      opt_cap = opt_cap == 0 ? 16 : 2 * opt_cap;
-      opt_outcome = (uint8_t *)rrealloc_table(opt_outcome, (size_t)opt_cap);
+    if (opt.opt_cnt == opt.opt_cap) {
+      opt.opt_cap = opt.opt_cap == 0 ? 16 : 2 * opt.opt_cap;
+      opt.opt_outcome = (uint8_t *)rrealloc_table(opt.opt_outcome, (size_t)opt.opt_cap);
     }
-    opt_outcome[opt_cnt++] = (uint8_t)outcome;
-  } else if (opt_seen < opt_cnt) {
-    outcome = opt_outcome[opt_seen++];
+    opt.opt_outcome[opt.opt_cnt++] = (uint8_t)outcome;
+  } else if (opt.opt_seen < opt.opt_cnt) {
+    outcome = opt.opt_outcome[opt.opt_seen++];
   }
   if (outcome == 1) {
     reporterror(PASS_2, E_NOTE, "OncePerTurn found; turning on FIX_MULTINOUN.", nullptr);
@@ -481,7 +484,7 @@ void p_command(bool is_after) {
   }
   body_rec b{};
   gate_reset();
-  if (pass == PASS_2 && sw.implicit_two_cycle && cmd->verbcmd != ext_code[wafter]) {
+  if (pass == PASS_2 && sw.implicit_two_cycle && cmd->verbcmd != ch.ext_code[wafter]) {
     enlarge_cmdsize(cmd, 1);
     cmd->data[0] = (int16_t)(is_after ? OP_AfterCommand : OP_BeforeCommand);
     b.ip = 1;

@@ -1,8 +1,11 @@
 /*   "game" : top-level game parser, one-line directives and dialects   */
 #include "compile/game.h"
 
+#include "compile/passes.h"
+
 #include "auxfiles/config.h"
 #include "command/metatoken.h"
+#include "compile/passes.h"
 #include "compile/vocab.h"
 #include "descr/descr.h"
 #include "diag/diag.h"
@@ -227,11 +230,14 @@ static bool p_directive(key_type key) {
 }
 
 // p_game -> section | directive ...  (the whole source of one pass)
-int p_game() {
+void game_begin_pass() {
   gd.verflag = v_default;
-  switches_begin_pass();
   set_obj_defaults();
   just_started = true;
+}
+
+int p_game() {
+  begin_pass();
   for (;;) {
     if (pass == PASS_2 && gd.game_sig >= 65536) gd.game_sig = -gd.game_sig;
     if (!nextline(0, nullptr)) return 0;

@@ -5,19 +5,26 @@
 
 #include "auxfiles/auxfiles.h"
 #include "command/cmdhead.h"
+#include "command/jumps.h"
 #include "command/metatoken.h"
+#include "command/objwords.h"
 #include "compile/game.h"
 #include "descr/descr.h"
 #include "diag/diag.h"
 #include "gamedata/cmdorder.h"
+#include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "objects/objdefaults.h"
 #include "source/definehook.h"
 #include "source/keyword.h"
+#include "source/linereader.h"
+#include "source/preproc.h"
+#include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
 #include "symbol/symtab.h"
+#include "symbol/verbcode.h"
 #include "symbol/userattr.h"
 #include "util/memory.h"
 
@@ -37,22 +44,36 @@ static descr_ptr *init_dp(int32_t numrec) {
   return (descr_ptr *)alloc_table(numrec, sizeof(descr_ptr));
 }
 
+// Every module's state back to its initialiser, lowest layer first (the
+// declarations before the symbol table, which frees the record of a
+// rejected label): a compilation starts from nothing the last one left.
+static void (*const module_resets[])() = {
+    init_diag,        switches_reset,  gamedata_reset,   dict_reset,
+    verbs_reset,      auxfiles_reset,  scanner_reset,    linereader_reset,
+    preproc_reset,    decl_reset,      symtab_reset,     userattr_reset,
+    define_reset,     verbcode_reset,  descr_reset,      objdefaults_reset,
+    cmdhead_reset,    objwords_reset,  metatoken_reset,  gate_reset,
+};
+
+// At the start of each pass, in the same order.
+static void (*const pass_begins[])() = {
+    switches_begin_pass, scanner_begin_pass, preproc_begin_pass, game_begin_pass,
+};
+
+void begin_pass() {
+  for (void (*begin)() : pass_begins) begin();
+}
+
 void init() {
+  for (void (*reset)() : module_resets) reset();
+  gd.debug_mode = debug_option;
   build_fixchar();
   build_keyhash();
   build_ophash();
   define_hook.directive = p_define;
   define_hook.expand_changed = expand_line_changed;
-  switches_reset();
-  gamedata_reset();
-  gd.debug_mode = debug_option;
-  decl_reset();
-  symtab_reset();
-  init_userattr();
-  init_diag();
   version_defaults();
 
-  init_dict();
   reinit_dict();
   compiler_ext_dict();
 
@@ -70,7 +91,6 @@ void init() {
 
   vb.synlist = (slist *)alloc_table(BASE_VERB, sizeof(slist));
 
-  init_verbrec();
   init_def_obj();
 }
 

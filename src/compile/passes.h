@@ -2,7 +2,10 @@
 #pragma once
 #include "filename/filename.h"
 
+// Before pass 1: every module reset, then the built-in tables.
 void init();
+// At the start of each pass (p_game).
+void begin_pass();
 void gameinit();
 void read_auxfile(fc_type fc);
 void finish_game();

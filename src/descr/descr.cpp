@@ -72,6 +72,12 @@ static char *descr_text = nullptr;
 static size_t descr_cap = 0;
 static const size_t KEPT_TEXT = 16384;
 
+void descr_reset() {
+  r_free(descr_text);
+  descr_text = nullptr;
+  descr_cap = 0;
+}
+
 // p_descr -> lines ... END_<keyword>
 // Pass 2 gathers the expanded lines one after another, each with its NUL,
 // in one growing block, and hands the block over at the end.

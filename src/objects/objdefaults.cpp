@@ -12,9 +12,7 @@
 #include "util/memory.h"
 #include "util/report.h"
 
-room_rec default_room;
-noun_rec default_noun;
-creat_rec default_creat;
+objdefaults_rec od;
 
 // Per kind (0 room, 1 noun, 2 creature).
 struct objtypeinfo {
@@ -23,16 +21,12 @@ struct objtypeinfo {
   int16_t *first;  // first object number of the kind
   int32_t size;    // record size
 };
-static objtypeinfo typedata[3] = {
-    {&default_room, &gd.default0_room, &gd.first_room, sizeof(room_rec)},
-    {&default_noun, &gd.default0_noun, &gd.first_noun, sizeof(noun_rec)},
-    {&default_creat, &gd.default0_creat, &gd.first_creat, sizeof(creat_rec)},
+static const objtypeinfo typedata[3] = {
+    {&od.default_room, &gd.default0_room, &gd.first_room, sizeof(room_rec)},
+    {&od.default_noun, &gd.default0_noun, &gd.first_noun, sizeof(noun_rec)},
+    {&od.default_creat, &gd.default0_creat, &gd.first_creat, sizeof(creat_rec)},
 };
 
-// The DEFAULT and dialect user-attribute areas: one slice per kind, rooms
-// first. NULL until the end of pass 1; the dialect areas stay 0.
-static uint8_t *def0_objflag, *default_objflag;
-static int32_t *def0_objprop, *default_objprop;
 
 #define ROW(yes, no, rec, field, dflt) \
   { yes, no, dflt, offsetof(rec, field) }
@@ -196,11 +190,11 @@ static void setoattr(uint8_t **oflag, int32_t **oprop, int tindex, int32_t curr)
   uint8_t *fbase = nullptr;
   int32_t *pbase = nullptr;
   if (curr == -2) {
-    fbase = def0_objflag;
-    pbase = def0_objprop;
+    fbase = od.def0_objflag;
+    pbase = od.def0_objprop;
   } else if (curr == -1) {
-    fbase = default_objflag;
-    pbase = default_objprop;
+    fbase = od.default_objflag;
+    pbase = od.default_objprop;
   } else if (curr >= 0) {
     int32_t i = curr - *typedata[tindex].first;
     if (i >= 0 && i < kind_count(tindex)) {
@@ -289,9 +283,9 @@ int16_t p_flagnum() {
 /* Default records and areas                                              */
 
 void set_obj_defaults() {
-  default_room = gd.default0_room;
-  default_noun = gd.default0_noun;
-  default_creat = gd.default0_creat;
+  od.default_room = gd.default0_room;
+  od.default_noun = gd.default0_noun;
+  od.default_creat = gd.default0_creat;
 }
 
 static void init_def_room() {
@@ -317,9 +311,15 @@ static void init_def_creat() {
   set_default_attr(am_creat, &gd.default0_creat);
 }
 
+void objdefaults_reset() {
+  r_free(od.def0_objflag);
+  r_free(od.default_objflag);
+  r_free(od.def0_objprop);
+  r_free(od.default_objprop);
+  od = objdefaults_rec{};
+}
+
 void init_def_obj() {
-  def0_objflag = default_objflag = nullptr;
-  def0_objprop = default_objprop = nullptr;
   init_def_room();
   init_def_noun();
   init_def_creat();
@@ -345,9 +345,9 @@ void set_userattr_defaults() {
   int32_t nflag = gd.num_rflags + gd.num_nflags + gd.num_cflags;
   int32_t nprop = gd.num_rprops + gd.num_nprops + gd.num_cprops;
   gd.objflag = static_cast<uint8_t *>(zeroed(objextsize(0), 1));
-  default_objflag = static_cast<uint8_t *>(zeroed(nflag, 1));
-  def0_objflag = static_cast<uint8_t *>(zeroed(nflag, 1));
+  od.default_objflag = static_cast<uint8_t *>(zeroed(nflag, 1));
+  od.def0_objflag = static_cast<uint8_t *>(zeroed(nflag, 1));
   gd.objprop = static_cast<int32_t *>(zeroed(objextsize(1), sizeof(int32_t)));
-  default_objprop = static_cast<int32_t *>(zeroed(nprop, sizeof(int32_t)));
-  def0_objprop = static_cast<int32_t *>(zeroed(nprop, sizeof(int32_t)));
+  od.default_objprop = static_cast<int32_t *>(zeroed(nprop, sizeof(int32_t)));
+  od.def0_objprop = static_cast<int32_t *>(zeroed(nprop, sizeof(int32_t)));
 }

@@ -240,7 +240,7 @@ static void room_line(room_rec *rec, const attr_slices &a) {
 void p_room() {
   obj_head h = read_head(AGT_ROOM);
   room_rec *rec = static_cast<room_rec *>(h.rec);
-  bool is_default = rec == &default_room;
+  bool is_default = rec == &od.default_room;
   if (pass == PASS_2 && rec != nullptr) {
     const room_rec *src = static_cast<const room_rec *>(h.src);
     // A DEFAULT section edits; it may come any number of times.
@@ -396,7 +396,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
 void p_noun() {
   obj_head h = read_head(AGT_NOUN);
   noun_rec *rec = static_cast<noun_rec *>(h.rec);
-  bool is_default = rec == &default_noun;
+  bool is_default = rec == &od.default_noun;
   if (pass == PASS_2 && rec != nullptr) {
     const noun_rec *src = static_cast<const noun_rec *>(h.src);
     if (rec->shortdesc != nullptr && !is_default)
@@ -478,7 +478,7 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
 void p_creat() {
   obj_head h = read_head(AGT_CREAT);
   creat_rec *rec = static_cast<creat_rec *>(h.rec);
-  bool is_default = rec == &default_creat;
+  bool is_default = rec == &od.default_creat;
   if (pass == PASS_2 && rec != nullptr) {
     const creat_rec *src = static_cast<const creat_rec *>(h.src);
     if (rec->shortdesc != nullptr && !is_default)

@@ -154,8 +154,6 @@ void markeof(int c) {
 
 void opensrc(fc_type fc) {
   while (fileptr > 0) popfile();
-  scanner_begin_pass();
-  preproc_begin_pass();
   whichfile = 0;
   if (!pushfile(fc, fAGT)) {
     whichfile = 1;

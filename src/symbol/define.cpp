@@ -44,6 +44,12 @@ static void clear_active() {
   active_pass = pass;
 }
 
+void define_reset() {
+  clear_active();
+  active_pass = 0;
+  replacements = 0;
+}
+
 static bool is_active(const symbol_def *sym) {
   if (pass != PASS_2) return true;
   if (active_pass != 2 || active_cnt == 0) return false;

@@ -91,6 +91,16 @@ static int16_t builtin_slot(word w) {
 static int32_t gen_misses = 0;
 static bool gen_complete = false;
 
+void verbcode_reset() {
+  r_free(answers);
+  answers = nullptr;
+  answers_size = 0;
+  cached_tables = verb_tables_rec{};
+  cache_gen = 0;
+  gen_misses = 0;
+  gen_complete = false;
+}
+
 // The answers of every word below CACHED_WORDS in one pass over the lists:
 // ascending slots, so the last author slot and the first built-in slot of
 // a word are kept, as author_slot and builtin_slot find them.

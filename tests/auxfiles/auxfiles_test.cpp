@@ -148,16 +148,16 @@ TEST(FixcharTest, MapsLineEndsNulAndBoldBackslash) {
   rbool saved = gd.bold_mode;
   gd.bold_mode = 0;
   build_fixchar();
-  EXPECT_EQ(fixchar['\n'], ' ');
-  EXPECT_EQ(fixchar['\r'], ' ');
-  EXPECT_EQ(fixchar[0], 0xFF);
-  EXPECT_EQ(fixchar['\\'], '\\');
-  EXPECT_EQ(fixchar['A'], 'A');
-  EXPECT_EQ(fixchar[0xFF], 0xFF);
-  EXPECT_EQ(fixchar[0x80], 0x80);
+  EXPECT_EQ(ax.fixchar['\n'], ' ');
+  EXPECT_EQ(ax.fixchar['\r'], ' ');
+  EXPECT_EQ(ax.fixchar[0], 0xFF);
+  EXPECT_EQ(ax.fixchar['\\'], '\\');
+  EXPECT_EQ(ax.fixchar['A'], 'A');
+  EXPECT_EQ(ax.fixchar[0xFF], 0xFF);
+  EXPECT_EQ(ax.fixchar[0x80], 0x80);
   gd.bold_mode = 1;
   build_fixchar();
-  EXPECT_EQ(fixchar['\\'], 0xFF);
+  EXPECT_EQ(ax.fixchar['\\'], 0xFF);
   gd.bold_mode = saved;
 }
 

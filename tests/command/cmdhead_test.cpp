@@ -129,13 +129,13 @@ struct CmdHead : testing::Test {
 
   // Parses one header; its record, and what was printed meanwhile.
   cmd_rec parse(const char *text, bool redir, std::string *printed) {
-    nextcmd = 0;
+    ch.nextcmd = 0;
     set_line(text);
     testing::internal::CaptureStdout();
     int i = p_cmdhead(redir);
     *printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(i, 0);
-    EXPECT_EQ(nextcmd, 1);
+    EXPECT_EQ(ch.nextcmd, 1);
     EXPECT_EQ(sw.enable_fakespace, 0);
     return gd.command[i];
   }
@@ -321,12 +321,12 @@ TEST_F(CmdHead, MissingPrepositionFollowsNomatch) {
 }
 
 TEST_F(CmdHead, FillsConsecutiveRecords) {
-  nextcmd = 0;
+  ch.nextcmd = 0;
   set_line("get lamp");
   EXPECT_EQ(p_cmdhead(false), 0);
   set_line("drop lamp");
   EXPECT_EQ(p_cmdhead(false), 1);
-  EXPECT_EQ(nextcmd, 2);
+  EXPECT_EQ(ch.nextcmd, 2);
   EXPECT_EQ(gd.command[0].verbcmd, w("get"));
   EXPECT_EQ(gd.command[1].verbcmd, w("drop"));
 }
@@ -361,14 +361,14 @@ TEST_F(CmdHead, ThirdPushbackIsAnInternalError) {
 
 TEST_F(CmdHead, ParserWordsFollowTheBuiltInVerbs) {
   EXPECT_EQ(dp_after_init, 216);
-  EXPECT_EQ(ext_code[wthe], 175);
-  EXPECT_STREQ(dc.dict[ext_code[wabout]], "about");
+  EXPECT_EQ(ch.ext_code[wthe], 175);
+  EXPECT_STREQ(dc.dict[ch.ext_code[wabout]], "about");
   // Words the verbs already have keep their numbers.
-  EXPECT_LT(ext_code[win], 175);
-  EXPECT_EQ(ext_code[win], w("in"));
-  EXPECT_EQ(ext_code[wtake], w("take"));
+  EXPECT_LT(ch.ext_code[win], 175);
+  EXPECT_EQ(ch.ext_code[win], w("in"));
+  EXPECT_EQ(ch.ext_code[wtake], w("take"));
   for (int i = 0; i < EXT_VOC_CNT; i++)
-    EXPECT_STREQ(dc.dict[ext_code[i]], ext_voc[i]) << i;
+    EXPECT_STREQ(dc.dict[ch.ext_code[i]], ext_voc[i]) << i;
 }
 
 TEST_F(CmdHead, PrepositionsAndNumbers) {

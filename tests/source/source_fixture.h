@@ -17,6 +17,7 @@
 #include "source/keyword.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
+#include "source/scanner.h"
 #include "source/srcfiles.h"
 #include "switches/switches.h"
 #include "symbol/define.h"
@@ -68,6 +69,8 @@ class SourceTest : public ::testing::Test {
     if (fc) release_file_context(&fc);
     fc = init_file_context((dir + "/" + name).c_str(), fAGT);
     opensrc(fc);
+    scanner_begin_pass();
+    preproc_begin_pass();
   }
 
   // Lines delivered until nextline returns 0.
