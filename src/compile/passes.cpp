@@ -46,9 +46,11 @@ static descr_ptr *init_dp(int32_t numrec) {
 
 // Every module's state back to its initialiser, lowest layer first (the
 // declarations before the symbol table, which frees the record of a
-// rejected label): a compilation starts from nothing the last one left.
+// rejected label): a compilation starts from nothing the last one left,
+// and ends by giving back everything it allocated. The diagnostics' counts
+// are reset only at the start, so that they outlive the run.
 static void (*const module_resets[])() = {
-    init_diag,        switches_reset,  gamedata_reset,   dict_reset,
+    switches_reset,   gamedata_reset,  dict_reset,
     verbs_reset,      auxfiles_reset,  scanner_reset,    linereader_reset,
     preproc_reset,    decl_reset,      symtab_reset,     userattr_reset,
     define_reset,     verbcode_reset,  descr_reset,      objdefaults_reset,
@@ -64,8 +66,13 @@ void begin_pass() {
   for (void (*begin)() : pass_begins) begin();
 }
 
-void init() {
+void release_run() {
   for (void (*reset)() : module_resets) reset();
+}
+
+void init() {
+  init_diag();
+  release_run();
   gd.debug_mode = debug_option;
   build_fixchar();
   build_keyhash();

@@ -98,5 +98,6 @@ int compile_game(fc_type fc, fc_type fc_out) {
     status = 1;
   }
   if (!quiet_mode) writeln("");
+  release_run();
   return status;
 }
