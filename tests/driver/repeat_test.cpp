@@ -1,0 +1,179 @@
+/*   "repeat_test" : many compilations in one process, each as a run of its own   */
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "diag/diag.h"
+#include "driver/compile.h"
+#include "filename/filename.h"
+#include "../support/qgfc_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qgfc_test;
+
+// A game in a directory of its own, with what one separate qgfc run made
+// of it: the console output under -q and the game file, if any.
+struct game_case {
+  std::string name;
+  fs::path dir;
+  std::string out;
+  std::string qgf;
+  bool has_qgf = false;
+};
+
+std::string qgf_of(const game_case &g) {
+  fs::path p = g.dir / (g.name + ".qgf");
+  return fs::exists(p) ? read_file(p) : std::string();
+}
+
+// Runs the built qgfc on the game, from within its directory.
+void run_separately(game_case &g) {
+  fs::remove(g.dir / (g.name + ".qgf"));
+  std::string cmd = "cd '" + g.dir.string() + "' && '" + qgfc_path().string() + "' -q " +
+                    g.name + " > stdout 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()) == -1, false);
+  g.out = read_file(g.dir / "stdout");
+  g.has_qgf = fs::exists(g.dir / (g.name + ".qgf"));
+  g.qgf = qgf_of(g);
+  fs::remove(g.dir / (g.name + ".qgf"));
+}
+
+// One compilation in this process, as main makes it under -q.
+void compile_here(const game_case &g, std::string *out, std::string *qgf, bool *has_qgf) {
+  fs::path cwd = fs::current_path();
+  fs::current_path(g.dir);
+  fs::remove(g.name + ".qgf");
+  quiet_mode = true;
+  err_to_stdout = true;
+  fc_type fc = init_file_context(g.name.c_str(), fAGT);
+  fc_type out_fc = convert_file_context(fc, fQGF, nullptr);
+  testing::internal::CaptureStdout();
+  compile_game(fc, out_fc);
+  fflush(stdout);
+  *out = testing::internal::GetCapturedStdout();
+  release_file_context(&out_fc);
+  release_file_context(&fc);
+  *has_qgf = fs::exists(g.name + ".qgf");
+  *qgf = *has_qgf ? read_file(g.name + ".qgf") : std::string();
+  fs::remove(g.name + ".qgf");
+  quiet_mode = false;
+  fs::current_path(cwd);
+}
+
+class Repeat : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char tmpl[] = "/tmp/qgfc_repeat_XXXXXX";
+    root = mkdtemp(tmpl);
+    fs::path examples = fs::path(QGF_SOURCE_DIR) / "examples";
+    add_copy("castle", examples / "castle", {"castle.dat", "castle.cmd", "castle.msg",
+                                             "castle.def", "castle.std", "castle.ttl",
+                                             "castle.voc"});
+    add_copy("adventure", examples, {"adventure.agt"});
+    add_copy("lighthouse", examples, {"lighthouse.agt"});
+    for (const char *scale : {"1", "4"}) add_generated(std::string("--scale ") + scale, scale);
+    add_generated("--mix typical --scale 8", "typical8");
+    add_generated("--preset max", "max");
+    // Diagnostics, and a run that writes no game file.
+    add_source("warned", "VERSION qgfc\nROOM 2\nlounge\nEND_ROOM\nROOM 3\nhall\nbad_word\nEND_ROOM\n");
+    add_source("failed", "ROOM 2\nlounge\nEND_ROOM\nCOMMAND look lamp\nNoSuchToken\nEND_COMMAND\n");
+    for (game_case &g : games) run_separately(g);
+  }
+  static void TearDownTestSuite() { fs::remove_all(root); }
+
+  static void add_copy(const std::string &name, const fs::path &from,
+                       const std::vector<std::string> &files) {
+    game_case g;
+    g.name = name;
+    g.dir = root / name;
+    fs::create_directories(g.dir);
+    for (const std::string &f : files) fs::copy_file(from / f, g.dir / f);
+    games.push_back(g);
+  }
+  static void add_generated(const std::string &args, const std::string &tag) {
+    game_case g;
+    g.name = "gen";
+    g.dir = root / ("gen" + tag);
+    std::string cmd = "python3 '" + (fs::path(QGF_SOURCE_DIR) / "bench" / "gen_game.py").string() +
+                      "' " + args + " --out '" + g.dir.string() + "' --name gen > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    games.push_back(g);
+  }
+  static void add_source(const std::string &name, const std::string &text) {
+    game_case g;
+    g.name = name;
+    g.dir = root / name;
+    fs::create_directories(g.dir);
+    std::ofstream(g.dir / (name + ".agt"), std::ios::binary) << text;
+    games.push_back(g);
+  }
+
+  // Compiles the games in the order given; each must come out as its
+  // separate run did.
+  static void compile_in_order(const std::vector<size_t> &order, const char *what) {
+    for (size_t i : order) {
+      const game_case &g = games[i];
+      std::string out, qgf;
+      bool has_qgf = false;
+      compile_here(g, &out, &qgf, &has_qgf);
+      EXPECT_EQ(out, g.out) << what << ": " << g.dir;
+      EXPECT_EQ(has_qgf, g.has_qgf) << what << ": " << g.dir;
+      EXPECT_TRUE(qgf == g.qgf) << what << ": the game file of " << g.dir << " differs";
+    }
+  }
+
+  static fs::path root;
+  static std::vector<game_case> games;
+};
+
+fs::path Repeat::root;
+std::vector<game_case> Repeat::games;
+
+TEST_F(Repeat, TheSeparateRunsAreWhatTheTestExpects) {
+  std::map<std::string, bool> written;
+  for (const game_case &g : games) written[g.dir.filename().string()] = g.has_qgf;
+  EXPECT_TRUE(written["castle"]);
+  EXPECT_TRUE(written["genmax"]);
+  EXPECT_TRUE(written["warned"]);
+  EXPECT_FALSE(written["failed"]);
+  for (const game_case &g : games) {
+    if (g.dir.filename() == "warned" || g.dir.filename() == "failed") {
+      EXPECT_NE(g.out, "") << g.dir;
+    }
+  }
+}
+
+TEST_F(Repeat, InOrderInReverseAndShuffledEachAsItsOwnRun) {
+  std::vector<size_t> order(games.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
+  compile_in_order(order, "in order");
+  std::reverse(order.begin(), order.end());
+  compile_in_order(order, "in reverse");
+  std::mt19937 rng(25);
+  for (int round = 0; round < 2; round++) {
+    std::shuffle(order.begin(), order.end(), rng);
+    compile_in_order(order, "shuffled");
+  }
+}
+
+// The same game again and again: the castle once left intro_ptr, title_ptr
+// and ins_ptr set, which put the next game's texts out of its file.
+TEST_F(Repeat, OneGameManyTimes) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < games.size(); i++)
+    if (games[i].dir.filename() == "castle" || games[i].dir.filename() == "gen1")
+      for (int k = 0; k < 10; k++) order.push_back(i);
+  compile_in_order(order, "repeated");
+}
+
+}  // namespace
