@@ -1,11 +1,8 @@
 /*   "symtab" : the label symbol table   */
 #include "symbol/symtab.h"
 
-#include <algorithm>
-#include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"
@@ -208,30 +205,47 @@ void release_symbol(symbol_def *sym) {
   r_free(sym);
 }
 
+// The block holding p, or null: blocks sorted by address, n of them.
+static symblock_rec *block_of(symblock_rec *const *blocks, size_t n, const char *p) {
+  size_t lo = 0, hi = n;
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (p < block_data(blocks[mid])) {
+      hi = mid;
+    } else if (p >= block_data(blocks[mid]) + blocks[mid]->size) {
+      lo = mid + 1;
+    } else {
+      return blocks[mid];
+    }
+  }
+  return nullptr;
+}
+
+static int by_address(const void *a, const void *b) {
+  const symblock_rec *x = *(symblock_rec *const *)a, *y = *(symblock_rec *const *)b;
+  return x < y ? -1 : x > y;
+}
+
 void symtab_reset() {
   // A record lies in one of the blocks, or is a block of its own.
-  std::vector<std::pair<const char *, const char *>> blocks;
-  for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev)
-    blocks.push_back({block_data(b), block_data(b) + b->size});
-  std::sort(blocks.begin(), blocks.end());
+  size_t n = 0;
+  for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev) n++;
+  symblock_rec **blocks = (symblock_rec **)rmalloc_table((n > 0 ? n : 1) * sizeof *blocks);
+  n = 0;
+  for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev) blocks[n++] = b;
+  qsort(blocks, n, sizeof *blocks, by_address);
   for (symbol_def *&head : hashsym) {
     while (head != nullptr) {
       symbol_def *sym = head;
       head = sym->next;
       if (sym->dtype == AGT_DEFINE) r_free(sym->value.s);
-      const char *p = (const char *)sym;
-      auto it = std::upper_bound(blocks.begin(), blocks.end(),
-                                 std::make_pair(p, (const char *)UINTPTR_MAX));
-      if (it != blocks.begin() && p < (--it)->second) continue;
+      if (block_of(blocks, n, (const char *)sym) != nullptr) continue;
       r_free(sym->name);
       r_free(sym);
     }
   }
-  for (symblock_rec *b = ss.symblocks; b != nullptr;) {
-    symblock_rec *prev = b->prev;
-    r_free(b);
-    b = prev;
-  }
+  for (size_t i = 0; i < n; i++) r_free(blocks[i]);
+  r_free(blocks);
   for (declfile_rec *f = ss.decl_files; f != nullptr;) {
     declfile_rec *next = f->next;
     r_free(f->name);
