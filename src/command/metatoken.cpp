@@ -489,7 +489,7 @@ void p_command(bool is_after) {
     cmd->data[0] = (int16_t)(is_after ? OP_AfterCommand : OP_BeforeCommand);
     b.ip = 1;
   }
-  while (nextline(0, is_after ? "after" : "command")) p_bodyline(&b, cmd);
+  while (nextline(LINE_CODE, is_after ? "after" : "command")) p_bodyline(&b, cmd);
   if (pass == PASS_1) {
     if (b.not_pending || b.or_pending)
       reporterror(PASS_1, E_ERROR, "NOT not followed by conditional token.", nullptr);

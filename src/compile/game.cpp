@@ -115,7 +115,7 @@ static void p_version() {
 
 // p_config -> CONFIG / option lines / END_CONFIG
 static void p_config() {
-  while (nextline(0, "config"))
+  while (nextline(LINE_CODE, "config"))
     if (!parse_config_line(sc.lineptr, true))
       reporterror(PASS_1, E_WARNING, "Too many words on configurtion line.", nullptr);
 }
@@ -240,7 +240,7 @@ int p_game() {
   begin_pass();
   for (;;) {
     if (pass == PASS_2 && gd.game_sig >= 65536) gd.game_sig = -gd.game_sig;
-    if (!nextline(0, nullptr)) return 0;
+    if (!nextline(LINE_CODE, nullptr)) return 0;
     if (p_directive(p_key())) just_started = false;
   }
 }

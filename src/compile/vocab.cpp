@@ -22,7 +22,7 @@
 // Each line: a verb word, then its synonyms. Pass 1 only.
 void p_verb() {
   if (gd.verflag == v_qgf) sw.enable_fakespace = 1;
-  while (nextline(0, "verb")) {
+  while (nextline(LINE_CODE, "verb")) {
     if (pass != PASS_1) continue;
     word w = p_dict();
     int16_t slot = lookup_verb(w, true, true);
@@ -43,7 +43,7 @@ void p_verb() {
 // p_sublist -> SUBROUTINES / [label] | number / END_SUBROUTINES
 // One subroutine label or number per line.
 void p_sublist() {
-  while (nextline(0, "subroutine")) {
+  while (nextline(LINE_CODE, "subroutine")) {
     int32_t n = p_declare(AGT_SUB);
     char name[32];
     snprintf(name, sizeof name, "subroutine%ld", (long)n);
@@ -54,14 +54,14 @@ void p_sublist() {
 // p_vocab -> VOCABULARY / verb-menu lines / END_VOCABULARY
 // Verb menu lines; pass 2 only.
 void p_vocab() {
-  while (nextline(0, "vocabulary"))
+  while (nextline(LINE_CODE, "vocabulary"))
     if (pass == PASS_2) add_verbrec(sc.lineptr, false);
 }
 
 // p_globalnoun -> GLOBAL_NOUNS / noun / END_GLOBAL_NOUNS
 // One global noun per line, the whole line as one word. Pass 1 only.
 void p_globalnoun() {
-  while (nextline(0, "global_nouns")) {
+  while (nextline(LINE_CODE, "global_nouns")) {
     if (pass != PASS_1) continue;
     gd.globalnoun = (word *)rrealloc_table(gd.globalnoun, (size_t)(gd.numglobal + 1) * sizeof(word));
     gd.globalnoun[gd.numglobal++] = p_dictline();
@@ -71,7 +71,7 @@ void p_globalnoun() {
 // p_flagnoun -> FLAG_NOUNS / [roomflag] noun / END_FLAG_NOUNS
 // A room flag and the noun that stands for it. Pass 1 only.
 void p_flagnoun() {
-  while (nextline(0, "flag_nouns")) {
+  while (nextline(LINE_CODE, "flag_nouns")) {
     if (pass != PASS_1) continue;
     int32_t n = p_declare(AGT_ROOMFLAG);
     if (n >= 1 && n <= 31) {
@@ -129,7 +129,7 @@ void p_userattr(int t) {
   for (int kind = p_objtype(); kind != 0; kind = p_objtype()) mask |= kind;
   if (mask == 0) reporterror(PASS_1, E_ERROR, "ROOM, NOUN, or CREATURE expected.", nullptr);
   const char *name = t == AGT_OBJFLAG ? "objflag" : "prop";
-  while (nextline(0, name)) {
+  while (nextline(LINE_CODE, name)) {
     int32_t n = p_declare(t);
     if (pass == PASS_1) alloc_userattr(n, mask, t);
   }

@@ -95,7 +95,7 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
       if (pass != PASS_2) continue;
       len = static_cast<size_t>(plain_len) + 1;
     } else {
-      if (!nextline(1, keyword)) break;
+      if (!nextline(LINE_TEXT, keyword)) break;
       if (pass != PASS_2) continue;
       if (line_may_hold_label() && strchr(lr.line, sc.start_label) != nullptr)
         expanded = expand_descr(lr.line);
@@ -249,7 +249,7 @@ void p_stringlist(int dtype) {
     case AGT_SONG: name = "sounds"; break;
     default: fatal("INT ERROR: invalid string-list type.");
   }
-  while (nextline(0, name)) {
+  while (nextline(LINE_CODE, name)) {
     int32_t val = p_declare(dtype);
     char *s = p_string(dtype);
     word w = dtype == AGT_PIX ? p_dict() : 0;

@@ -51,7 +51,7 @@ int16_t p_exit(const char *field) {
     scan_to(start);
     had_word = true;
   }
-  p_skipjunk(2, PASS_2);
+  p_skipjunk(SKIP_TO_QUOTE, PASS_2);
   if (*sc.lineptr == sc.start_quote || (*sc.lineptr == 0 && !had_word)) {
     int16_t m = message_in_place(field);
     return pass == PASS_2 ? (int16_t)(gd.exitmsg_base + m) : 0;
@@ -61,7 +61,7 @@ int16_t p_exit(const char *field) {
 
 // p_genmsg -> [label] | number | "text" | (end of line) lines ... END_<sectname>
 int16_t p_genmsg(const char *sectname) {
-  p_skipjunk(2, PASS_2);
+  p_skipjunk(SKIP_TO_QUOTE, PASS_2);
   if (*sc.lineptr == 0 || *sc.lineptr == sc.start_quote) return message_in_place(sectname);
   return (int16_t)p_label(AGT_MSG);
 }

@@ -166,7 +166,7 @@ static int exit_index(key_type k) {
 // The items of a FLAGS line (nounflag set) or a PIX line (nounflag NULL).
 static void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
   for (;;) {
-    p_skipjunk(1, PASS_1);
+    p_skipjunk(SKIP_TO_DIGIT, PASS_1);
     if (*sc.lineptr == 0) return;
     char *item = sc.lineptr;
     int32_t v = p_label(nounflag != nullptr ? AGT_GENFLAG : AGT_PIX) - 1;
@@ -257,7 +257,7 @@ void p_room() {
       rec->oclass = marked_class(rec->oclass, h.r);
   }
   if (!is_default) {
-    if (!nextline(1, "room")) {
+    if (!nextline(LINE_TEXT, "room")) {
       reporterror(PASS_1, E_ERROR, "Empty room description.", nullptr);
       return;
     }
@@ -269,7 +269,7 @@ void p_room() {
       rec->unused = 0;
     }
   }
-  while (nextline(0, "room")) room_line(rec, h.a);
+  while (nextline(LINE_CODE, "room")) room_line(rec, h.a);
 }
 
 /* ---------------------------------------------------------------------- */
@@ -293,7 +293,7 @@ static const head_msgs creat_msgs = {
 
 static bool read_head(const head_msgs &m, int otype, char **savename,
                       word *name, word *adj, char **shortdesc) {
-  if (!nextline(2, m.sect)) {
+  if (!nextline(LINE_BLANKS, m.sect)) {
     reporterror(PASS_1, E_ERROR, m.empty, nullptr);
     return false;
   }
@@ -301,12 +301,12 @@ static bool read_head(const head_msgs &m, int otype, char **savename,
     *savename = rstrdup(lr.line);
     *name = p_dictline();
   }
-  if (!nextline(2, m.sect)) {
+  if (!nextline(LINE_BLANKS, m.sect)) {
     reporterror(PASS_1, E_ERROR, m.no_adj, nullptr);
     return false;
   }
   if (pass == PASS_1) *adj = p_dictline();
-  if (!nextline(1, m.sect)) {
+  if (!nextline(LINE_TEXT, m.sect)) {
     reporterror(PASS_1, E_ERROR, m.no_short, nullptr);
     return false;
   }
@@ -334,7 +334,7 @@ static void read_body(const head_msgs &m, int otype, R *rec, bool is_default,
       return;
     }
   }
-  while (nextline(0, m.sect)) attr_line(rec, a, savename);
+  while (nextline(LINE_CODE, m.sect)) attr_line(rec, a, savename);
   if (pass == PASS_1 && rec != nullptr && !is_default && rec->syns == 0)
     rec->syns = default_syns(savename, rec->name);
   r_free(savename);

@@ -642,13 +642,13 @@ bool nextline(int raw, const char *sectname) {
     }
     char *start = rs.litbuf;
     while (is_blank(*start)) start++;
-    if (raw == 0 && !*start) continue;
+    if (raw == LINE_CODE && !*start) continue;
     if (*start == sc.start_keyword) {
       sc.lineptr = start;
       if (p_preproc()) continue;
     }
     if (pp.comment_mode) continue;
-    if (raw != 1 && *start != sc.start_label && is_comment_char(*start)) continue;
+    if (raw != LINE_TEXT && *start != sc.start_label && is_comment_char(*start)) continue;
     if (sectname && section_end(start, sectname)) return false;
     // Without a define the expansion would be an exact copy.
     char *first_label = define_hook.expand_changed != nullptr && line_may_hold_label()
@@ -663,9 +663,9 @@ bool nextline(int raw, const char *sectname) {
       }
     }
     sc.lineptr = lr.line;
-    if (raw == 1) return true;
+    if (raw == LINE_TEXT) return true;
     strip_comments();
-    if (raw == 0 && blankline(lr.line)) continue;
+    if (raw == LINE_CODE && blankline(lr.line)) continue;
     sc.lineptr = lr.line;
     return true;
   }

@@ -16,8 +16,17 @@ extern linereader_rec lr;
 
 // False only when line surely holds no start_label (so no label to look up).
 bool line_may_hold_label();
+// What nextline returns (its raw argument).
+enum line_mode : int {
+  LINE_CODE = 0,   // a statement: comment lines, in-line comments and blank lines go
+  LINE_TEXT = 1,   // a text line as written: comment and blank lines stay
+  LINE_BLANKS = 2  // as LINE_CODE, but a line left blank stays
+};
+// The next logical line of the source into line (sectname: the section
+// being read, whose end line ends it with false); false at the end of the
+// source.
 bool nextline(int raw, const char *sectname);
-// A description line that nextline(1, ...) would return as its source
+// A description line that nextline(LINE_TEXT, ...) would return as its source
 // bytes (each tab five blanks): a whole line in the current block, ended by
 // LF, CR LF or CR, of plain bytes and tabs (no backslash, NUL, 0xFF or
 // Ctrl-Z) without a label start, whose first non-blank is neither the

@@ -51,9 +51,9 @@ void p_skipjunk(int digitok, int epass) {
   for (; *sc.lineptr != 0; sc.lineptr++) {
     char c = *sc.lineptr;
     if (c == sc.start_label) return;
-    if (digitok >= 1 && is_digit(c)) return;
-    if (digitok == 3 && is_alpha(c)) return;
-    if (digitok >= 2 && c == sc.start_quote) return;
+    if (digitok >= SKIP_TO_DIGIT && is_digit(c)) return;
+    if (digitok == SKIP_TO_WORD && is_alpha(c)) return;
+    if (digitok >= SKIP_TO_QUOTE && c == sc.start_quote) return;
     if (!warned && !sw.ignore_extra_text && (is_alnum(c) || c == sc.start_quote)) {
       reporterror(epass, E_WARNING, "Ignoring extra text on line: \"%s\".", sc.lineptr);
       warned = true;
@@ -63,7 +63,7 @@ void p_skipjunk(int digitok, int epass) {
 
 // p_skiplabel -> junk [label]
 void p_skiplabel() {
-  p_skipjunk(1, PASS_1);
+  p_skipjunk(SKIP_TO_DIGIT, PASS_1);
   // The end is searched behind the label start, which may be the same
   // character (#OPTIONS labels |).
   char *end = find_label_end(*sc.lineptr == sc.start_label ? sc.lineptr + 1 : sc.lineptr);

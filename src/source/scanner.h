@@ -107,9 +107,17 @@ inline uint32_t word_key_hash(const word_key_rec &key) {
 
 // The decimal digits at the cursor (none: 0), saturated at INT32_MAX.
 int32_t p_number();
-// Steps over text that is no argument up to a label start, a digit
-// (digitok >= 1), a quote (>= 2) or a letter (3); text that looks meant is
-// warned about in pass epass unless ignore_extra_text.
+// Where p_skipjunk stops: each stops where the one before it does and at
+// one thing more.
+enum skip_stop : int {
+  SKIP_TO_LABEL = 0,  // a label start
+  SKIP_TO_DIGIT = 1,  // or a digit
+  SKIP_TO_QUOTE = 2,  // or a quote
+  SKIP_TO_WORD = 3    // or a letter
+};
+// Steps over text that is no argument up to where digitok (skip_stop)
+// stops; text that looks meant is warned about in pass epass unless
+// ignore_extra_text.
 void p_skipjunk(int digitok, int epass);
 // Steps over the next label, up to and past its end.
 void p_skiplabel();

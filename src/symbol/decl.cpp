@@ -327,7 +327,7 @@ symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
 
 // p_basic_declare -> [label] | number  (pass 1: declares the label)
 int32_t p_basic_declare(int dtype) {
-  p_skipjunk(1, PASS_1);
+  p_skipjunk(SKIP_TO_DIGIT, PASS_1);
   if (*sc.lineptr == sc.start_label) {
     symbol_def *sym = p_new_symbol();
     int16_t n = get_next_obj(dtype);
@@ -360,7 +360,7 @@ void p_declare_seq(int dtype) {
   while (*sc.lineptr != 0) {
     char *before = sc.lineptr;
     p_declare(dtype);
-    p_skipjunk(0, PASS_1);
+    p_skipjunk(SKIP_TO_LABEL, PASS_1);
     if (sc.lineptr == before) p_skiplabel();
   }
 }
@@ -382,7 +382,7 @@ static const declare_type_rec declare_types[] = {
 // Names a number without declaring anything.
 void p_declaration() {
   if (pass != PASS_1) return;
-  p_skipjunk(0, PASS_1);
+  p_skipjunk(SKIP_TO_LABEL, PASS_1);
   if (*sc.lineptr != sc.start_label) {
     reporterror(PASS_1, E_ERROR, "Expected label, found nothing.", nullptr);
     return;
@@ -403,7 +403,7 @@ void p_declaration() {
     reporterror(PASS_1, E_ERROR, "Unrecognized type in '%s....'", sc.lineptr);
     return;
   }
-  p_skipjunk(1, PASS_1);
+  p_skipjunk(SKIP_TO_DIGIT, PASS_1);
   int32_t n = 0;
   if (is_digit(*sc.lineptr)) n = p_number();
   else reporterror(PASS_1, E_ERROR, "Expected number, found '%s'.", sc.lineptr);

@@ -90,7 +90,7 @@ static void mark_active(symbol_def *sym) {
 // p_define -> #DEFINE [label] text
 // Exactly one separating character after the label.
 void p_define() {
-  p_skipjunk(0, PASS_1);
+  p_skipjunk(SKIP_TO_LABEL, PASS_1);
   if (*sc.lineptr == 0) {
     reporterror(PASS_1, E_ERROR, "Unexpected end of line while reading #DEFINE.", nullptr);
     return;

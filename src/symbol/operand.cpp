@@ -145,7 +145,7 @@ int16_t label_val(char **ptr, int dtype) {
 
 // p_lookup_label -> [label] | number  (of type dtype; do_declare: a new label is declared)
 int32_t p_lookup_label(int dtype, bool do_declare) {
-  p_skipjunk(1, PASS_2);
+  p_skipjunk(SKIP_TO_DIGIT, PASS_2);
   if (*sc.lineptr == 0) {
     reporterror(PASS_2, E_ERROR, "Expected label or number, found nothing.", nullptr);
     return 0;
@@ -199,7 +199,7 @@ static void check_object_word(int dtype, bool accept_propref, const char *msg) {
 
 // p_operand -> NOUN | OBJECT | NAME | TOS | [label] | number  (one token argument)
 int32_t p_operand(int dtype, int *optype, bool accept_propref) {
-  p_skipjunk(gd.verflag == v_qgf ? 3 : 1, PASS_2);
+  p_skipjunk(gd.verflag == v_qgf ? SKIP_TO_WORD : SKIP_TO_DIGIT, PASS_2);
   if (*sc.lineptr == 0) {
     reporterror(PASS_2, E_WARNING, "Expected number or label, found nothing.", nullptr);
     return 0;
@@ -222,7 +222,7 @@ int32_t p_operand(int dtype, int *optype, bool accept_propref) {
     *optype |= 1;
     return -1;
   }
-  p_skipjunk(1, PASS_2);
+  p_skipjunk(SKIP_TO_DIGIT, PASS_2);
   if (is_digit(*sc.lineptr))
     return p_label(dtype == ARG_OBJATTR ? attr_type_of_number() : dtype);
   if (*sc.lineptr != sc.start_label) {

@@ -387,7 +387,7 @@ TEST_F(LineReader, DescriptionLines) {
 }
 
 // p_descr takes plain description lines without nextline; what it gets must
-// be what nextline(1, ...) gives (text, shown text, line number and the
+// be what nextline(LINE_TEXT, ...) gives (text, shown text, line number and the
 // diagnostics), wherever the lines fall around a block read.
 TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
   const std::string body =
@@ -403,7 +403,7 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
       if (fast && take_plain_descline(&text, &len)) {
         EXPECT_EQ(strlen(text), static_cast<size_t>(len));
         EXPECT_EQ(text, lr.line);
-      } else if (!nextline(1, "message")) {
+      } else if (!nextline(LINE_TEXT, "message")) {
         break;
       }
       got.push_back({lr.line, litline ? litline : "", "", static_cast<long>(lineno)});
@@ -423,7 +423,7 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
       write("game.agt", src);
       testing::internal::CaptureStdout();
       open();
-      while (nextline(0, nullptr) && strncmp(lr.line, "ggg", 3) != 0) {
+      while (nextline(LINE_CODE, nullptr) && strncmp(lr.line, "ggg", 3) != 0) {
       }
       std::vector<got_line> lines = read_descr(fast);
       strings rest = texts(read_lines(0));
@@ -464,7 +464,7 @@ static std::vector<got_line> descr_lines(bool fast) {
   for (;;) {
     const char *text;
     int32_t len;
-    if (!(fast && take_plain_descline(&text, &len)) && !nextline(1, "message")) break;
+    if (!(fast && take_plain_descline(&text, &len)) && !nextline(LINE_TEXT, "message")) break;
     got.push_back({lr.line, litline ? litline : "", srcname ? srcname : "", static_cast<long>(lineno)});
   }
   return got;
@@ -496,7 +496,7 @@ TEST_F(LineReader, DirectivesAndEndLinesInDescriptionsAreLeftToNextline) {
       write("inc.agt", c.inc);
       testing::internal::CaptureStdout();
       open();
-      ASSERT_TRUE(nextline(0, nullptr));
+      ASSERT_TRUE(nextline(LINE_CODE, nullptr));
       std::vector<got_line> lines = descr_lines(fast);
       std::vector<got_line> rest = read_lines(0);
       (fast ? got_out : want_out) = testing::internal::GetCapturedStdout();

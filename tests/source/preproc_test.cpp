@@ -72,9 +72,9 @@ TEST_F(Preproc, OptionFlags) {
 TEST_F(Preproc, SavedFlagIsRestoredLaterInTheSource) {
   write("game.agt", "#OPTIONS :+whitespace\nA\n#OPTIONS =whitespace\nB\n");
   open();
-  ASSERT_TRUE(nextline(0, nullptr));
+  ASSERT_TRUE(nextline(LINE_CODE, nullptr));
   EXPECT_EQ(sw.label_whitespace, 1);
-  ASSERT_TRUE(nextline(0, nullptr));
+  ASSERT_TRUE(nextline(LINE_CODE, nullptr));
   EXPECT_EQ(sw.label_whitespace, 0);
 }
 

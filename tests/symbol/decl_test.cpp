@@ -309,9 +309,9 @@ TEST_F(Decl, SkipjunkModes) {
   }
   sw.ignore_extra_text = 0;
   set_line(", x1 y [z]");
-  EXPECT_EQ(output_of([] { p_skipjunk(0, PASS_1); }), "Warning: Ignoring extra text on line: \"x1 y [z]\".\n");
+  EXPECT_EQ(output_of([] { p_skipjunk(SKIP_TO_LABEL, PASS_1); }), "Warning: Ignoring extra text on line: \"x1 y [z]\".\n");
   set_line("x [z]");
-  EXPECT_EQ(output_of([] { p_skipjunk(0, PASS_2); }), "");  // due in pass 2
+  EXPECT_EQ(output_of([] { p_skipjunk(SKIP_TO_LABEL, PASS_2); }), "");  // due in pass 2
 }
 
 TEST_F(Decl, NumberAndSkiplabel) {
