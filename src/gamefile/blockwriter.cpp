@@ -101,8 +101,6 @@ void bw_flush() {
   bw_first = bw_last = 0;
 }
 
-void bw_seek(int32_t offset) { binseek(bfile, offset); }
-
 void bw_blockwrite(const void *buff, int32_t size, int32_t offset) {
   bw_flush();
   binseek(bfile, offset);

@@ -12,7 +12,6 @@ void bw_setblock(int32_t fofs, int32_t recnum, int32_t rsize);
 // the next flush whether or not it was filled (unfilled slots are zeros).
 uint8_t *bw_getbuff(int32_t index);
 void bw_flush();
-void bw_seek(int32_t offset);
 void bw_blockwrite(const void *buff, int32_t size, int32_t offset);
 void bw_close();
 void bw_abort();

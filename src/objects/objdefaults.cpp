@@ -168,10 +168,6 @@ static bool setref(void **rref, int tindex, int32_t curr) {
   return true;
 }
 
-void setrecord(void **rref, int tindex, void *rval) {
-  if (tindex >= 0 && tindex <= 2) *rref = rval;
-}
-
 // The kinds' parts of an area follow each other: rooms, nouns, creatures.
 // A slice that does not exist (pass 1, an object of no kind) is NULL.
 // curr -1: the DEFAULT slices, -2: the dialect slices of the kind.

@@ -33,7 +33,6 @@ extern const attr_map am_room[], am_noun[], am_creat[];
 int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
                      int32_t **oprop, uint8_t **doflag, int32_t **doprop,
                      bool *ris_a);
-void setrecord(void **rref, int tindex, void *rval);
 
 bool scan_attr(key_type keyword, const attr_map *attrlist, void *obj);
 int16_t p_flagnum();
