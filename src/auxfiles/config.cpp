@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "diag/diag.h"
 #include "gamedata/gamedata.h"
 #include "util/chars.h"
 #include "util/host.h"
@@ -94,7 +95,7 @@ static void cfg_option(int optnum, char *optstr[], bool lastpass) {
       return;
     }
   }
-  pellam_option(optnum, optstr, value != 0, lastpass);
+  reporterror(PASS_1, E_WARNING, "Unrecognized configuration option.", optstr[0]);
 }
 
 bool parse_config_line(char *buff, bool lastpass) {

@@ -11,10 +11,5 @@ void writestr(const char *s) { fputs(s, stdout); }
 
 void writeln(const char *s) { printf("%s\n", s); }
 
-void pellam_option(int optnum, char *optstr[], bool setflag, bool lastpass) {
-  (void)optnum, (void)setflag, (void)lastpass;
-  reporterror(PASS_1, E_WARNING, "Unrecognized configuration option.", optstr[0]);
-}
-
 void close_interface() { discard_game_file(); }
 

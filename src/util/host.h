@@ -4,5 +4,4 @@
 
 void writestr(const char *s);
 void writeln(const char *s);
-void pellam_option(int optnum, char *optstr[], bool setflag, bool lastpass);
 void close_interface();

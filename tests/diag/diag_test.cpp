@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "auxfiles/config.h"
 #include "diag/diag.h"
 #include "driver/compile.h"
 #include "filename/filename.h"
@@ -112,13 +113,12 @@ TEST_F(Diag, StandardErrorWhenAsked) {
 }
 
 TEST_F(Diag, UnknownConfigOptionIsAPass1Warning) {
-  char word[] = "fancy";
-  char *words[] = {word, nullptr};
   for (int p : {1, 2}) {
     SetUp();
     pass = static_cast<int16_t>(p);
+    char line[] = "fancy";
     testing::internal::CaptureStdout();
-    pellam_option(0, words, true, false);
+    parse_config_line(line, false);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               p == 1 ? "Warning: Unrecognized configuration option.\n" : "");
     EXPECT_EQ(e_cnt[E_WARNING], p == 1 ? 1 : 0);
