@@ -68,22 +68,24 @@ static void put_descr_block(descr_ptr *dptr, const char *text, size_t size) {
 // The block that p_descr gathers a section's lines in, kept from section to
 // section while it is small: a large one is given back, so that one long
 // section does not hold memory to the end.
-static char *descr_text = nullptr;
-static size_t descr_cap = 0;
+struct descr_state_rec {
+  char *descr_text = nullptr;
+  size_t descr_cap = 0;
+};
+static descr_state_rec dsc;
 static const size_t KEPT_TEXT = 16384;
 
 void descr_reset() {
-  r_free(descr_text);
-  descr_text = nullptr;
-  descr_cap = 0;
+  r_free(dsc.descr_text);
+  dsc = descr_state_rec{};
 }
 
 // p_descr -> lines ... END_<keyword>
 // Pass 2 gathers the expanded lines one after another, each with its NUL,
 // in one growing block, and hands the block over at the end.
 void p_descr(descr_ptr *dptr, const char *keyword) {
-  char *text = descr_text;
-  size_t used = 0, cap = descr_cap;
+  char *text = dsc.descr_text;
+  size_t used = 0, cap = dsc.descr_cap;
   set_section_class(1);
   for (;;) {
     const char *src;
@@ -106,8 +108,8 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
       cap = cap == 0 ? 256 : cap;
       while (used + len > cap) cap *= 2;
       text = (char *)rrealloc_table(text, cap);
-      descr_text = text;
-      descr_cap = cap;
+      dsc.descr_text = text;
+      dsc.descr_cap = cap;
     }
     memcpy(text + used, src, len);
     used += len;
@@ -115,10 +117,10 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
   }
   if (pass != PASS_2) return;
   if (dptr != nullptr) put_descr_block(dptr, text, used);
-  if (descr_cap > KEPT_TEXT) {
-    r_free(descr_text);
-    descr_text = nullptr;
-    descr_cap = 0;
+  if (dsc.descr_cap > KEPT_TEXT) {
+    r_free(dsc.descr_text);
+    dsc.descr_text = nullptr;
+    dsc.descr_cap = 0;
   }
 }
 

@@ -13,9 +13,14 @@
 #include "gamefile/format.h"
 #include "util/memory.h"
 
-// The index of the file being written; exists from qgf_create to
-// qgf_wclose or qgf_wabort.
-static index_rec *gindex = nullptr;
+// The writer's state from qgf_create to qgf_wclose or qgf_wabort.
+struct writer_rec {
+  index_rec *gindex = nullptr;  // the index of the file being written
+  char *batch = nullptr;
+  int32_t batch_len = 0;
+  int32_t batch_offset = 0;
+};
+static writer_rec wr;
 
 static const int32_t INDEX_OFFSET = QGF_HEADER_SIZE;
 
@@ -28,15 +33,15 @@ void patch_08() {
 }
 
 static void starts_after(int block, int prev) {
-  gindex[block].file_offset = gindex[prev].file_offset + gindex[prev].blocksize;
+  wr.gindex[block].file_offset = wr.gindex[prev].file_offset + wr.gindex[prev].blocksize;
 }
 
 // Description text and command tokens follow the index, because the
 // description block grows during pass 2; everything else comes after them.
 static void qgf_compute_index() {
   for (int i = 0; i < QGF_NUM_BLOCKS; i++)
-    gindex[i].blocksize = gindex[i].numrec * gindex[i].recsize;
-  gindex[QB_INDEX].file_offset = QGF_HEADER_SIZE;
+    wr.gindex[i].blocksize = wr.gindex[i].numrec * wr.gindex[i].recsize;
+  wr.gindex[QB_INDEX].file_offset = QGF_HEADER_SIZE;
   starts_after(QB_DESCR, QB_INDEX);
   starts_after(QB_CMDTOKEN, QB_DESCR);
   starts_after(QB_GAMEINFO, QB_CMDTOKEN);
@@ -84,15 +89,15 @@ static void qgf_finish_index() {
   n[QB_PROPTABLE] = gd.oprop_cnt;
   for (int i = 0; i < QGF_NUM_BLOCKS; i++)
     if (i != QB_INDEX && i != QB_DESCR && i != QB_CMDTOKEN)
-      gindex[i].numrec = n[i];
+      wr.gindex[i].numrec = n[i];
   qgf_compute_index();
 }
 
 void qgf_create(fc_type fc) {
   bw_open(fc, fQGF);
-  gindex = static_cast<index_rec *>(rmalloc(QGF_NUM_BLOCKS * sizeof(index_rec)));
-  memset(gindex, 0, QGF_NUM_BLOCKS * sizeof(index_rec));
-  gindex[QB_INDEX].numrec = QGF_NUM_BLOCKS;
+  wr.gindex = static_cast<index_rec *>(rmalloc(QGF_NUM_BLOCKS * sizeof(index_rec)));
+  memset(wr.gindex, 0, QGF_NUM_BLOCKS * sizeof(index_rec));
+  wr.gindex[QB_INDEX].numrec = QGF_NUM_BLOCKS;
   // Claimed now, written by qgf_wclose.
   write_recarray(nullptr, sizeof(file_head_rec), 1, fi_header, 0);
   write_recarray(nullptr, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
@@ -115,7 +120,7 @@ void qgf_create(fc_type fc) {
       {QB_FONTFILE, FLD_STRREF},  {QB_SONGFILE, FLD_STRREF},
       {QB_OBJPROP, FLD_INT32},
   };
-  for (const auto &w : widths) gindex[w.block].recsize = ft_leng[w.ftype];
+  for (const auto &w : widths) wr.gindex[w.block].recsize = ft_leng[w.ftype];
   static const struct {
     int block;
     const file_info *fields;
@@ -129,7 +134,7 @@ void qgf_create(fc_type fc) {
       {QB_PROPTABLE, fi_proprec},
   };
   for (const auto &r : records)
-    gindex[r.block].recsize = compute_recsize(r.fields);
+    wr.gindex[r.block].recsize = compute_recsize(r.fields);
   qgf_compute_index();
 }
 
@@ -137,21 +142,18 @@ void qgf_create(fc_type fc) {
 // file together, in one write of at most DESCR_BATCH bytes that starts at
 // file offset batch_offset.
 static const int32_t DESCR_BATCH = 16384;
-static char *batch = nullptr;
-static int32_t batch_len = 0;
-static int32_t batch_offset = 0;
 
 static void flush_descr() {
-  if (batch_len == 0) return;
-  int32_t n = batch_len;
-  batch_len = 0;
-  write_recblock(batch, FLD_CHAR, n, batch_offset);
+  if (wr.batch_len == 0) return;
+  int32_t n = wr.batch_len;
+  wr.batch_len = 0;
+  write_recblock(wr.batch, FLD_CHAR, n, wr.batch_offset);
 }
 
 static void drop_batch() {
-  r_free(batch);
-  batch = nullptr;
-  batch_len = 0;
+  r_free(wr.batch);
+  wr.batch = nullptr;
+  wr.batch_len = 0;
 }
 
 static void put_lines(char *q, descr_line *txt) {
@@ -166,7 +168,7 @@ static void put_lines(char *q, descr_line *txt) {
 // at packed, or (packed null) the lines of txt one after another.
 static void append_descr(descr_ptr *dp, const char *packed, descr_line *txt, size_t size) {
   if (size > INT32_MAX) size = INT32_MAX;  // still over the block limit
-  index_rec *text = &gindex[QB_DESCR];
+  index_rec *text = &wr.gindex[QB_DESCR];
   dp->start = static_cast<int32_t>(text->numrec);
   dp->size = static_cast<int32_t>(size);
   if (size == 0) return;
@@ -180,12 +182,12 @@ static void append_descr(descr_ptr *dp, const char *packed, descr_line *txt, siz
     r_free(buff);
     return;
   }
-  if (batch_len + static_cast<int32_t>(size) > DESCR_BATCH) flush_descr();
-  if (batch == nullptr) batch = static_cast<char *>(rmalloc(DESCR_BATCH));
-  if (batch_len == 0) batch_offset = offset;
-  if (packed) memcpy(batch + batch_len, packed, size);
-  else put_lines(batch + batch_len, txt);
-  batch_len += static_cast<int32_t>(size);
+  if (wr.batch_len + static_cast<int32_t>(size) > DESCR_BATCH) flush_descr();
+  if (wr.batch == nullptr) wr.batch = static_cast<char *>(rmalloc(DESCR_BATCH));
+  if (wr.batch_len == 0) wr.batch_offset = offset;
+  if (packed) memcpy(wr.batch + wr.batch_len, packed, size);
+  else put_lines(wr.batch + wr.batch_len, txt);
+  wr.batch_len += static_cast<int32_t>(size);
   text->numrec += static_cast<uint32_t>(size);
 }
 
@@ -194,7 +196,7 @@ static void append_descr(descr_ptr *dp, const char *packed, descr_line *txt, siz
 void write_descr(descr_ptr *dp, descr_line *txt) {
   dp->start = 0;
   dp->size = 0;
-  if (txt == nullptr || gindex == nullptr) return;
+  if (txt == nullptr || wr.gindex == nullptr) return;
   // Lines that lie one after another, each behind the NUL of the one
   // before (as a section's lines are gathered), are copied in one piece.
   size_t size = 0;
@@ -210,7 +212,7 @@ void write_descr(descr_ptr *dp, descr_line *txt) {
 void write_descr_block(descr_ptr *dp, const char *text, size_t size) {
   dp->start = 0;
   dp->size = 0;
-  if (gindex == nullptr) return;
+  if (wr.gindex == nullptr) return;
   append_descr(dp, text, nullptr, size);
 }
 
@@ -271,24 +273,24 @@ static void wset_cmdptr(file_info *fi) { fi[0].ptr = gd.cmd_ptr; }
 
 static void write_records(int block, void *base, int32_t eltsize,
                           file_info *fields) {
-  write_recarray(base, eltsize, gindex[block].numrec, fields,
-                 gindex[block].file_offset);
+  write_recarray(base, eltsize, wr.gindex[block].numrec, fields,
+                 wr.gindex[block].file_offset);
 }
 
 static void write_values(int block, void *base, int ftype) {
-  write_recblock(base, ftype, gindex[block].numrec, gindex[block].file_offset);
+  write_recblock(base, ftype, wr.gindex[block].numrec, wr.gindex[block].file_offset);
 }
 
 void qgf_write() {
   flush_descr();
   drop_batch();
-  index_rec *text = &gindex[QB_DESCR];
+  index_rec *text = &wr.gindex[QB_DESCR];
   text->blocksize = text->numrec * text->recsize;
-  gindex[QB_CMDTOKEN].file_offset = text->file_offset + text->blocksize;
-  gindex[QB_CMDTOKEN].numrec = write_command(gindex[QB_CMDTOKEN].file_offset);
+  wr.gindex[QB_CMDTOKEN].file_offset = text->file_offset + text->blocksize;
+  wr.gindex[QB_CMDTOKEN].numrec = write_command(wr.gindex[QB_CMDTOKEN].file_offset);
   qgf_finish_index();
 
-  write_globalrec(fi_gameinfo, gindex[QB_GAMEINFO].file_offset);
+  write_globalrec(fi_gameinfo, wr.gindex[QB_GAMEINFO].file_offset);
   wset_roomdesc(fi_room);
   write_records(QB_ROOM, gd.room, sizeof(room_rec), fi_room);
   wset_noundesc(fi_noun);
@@ -338,11 +340,11 @@ static void write_header() {
   head.extnum = QGF_EXTNUM;
   head.eol_chk1 = 10;
   head.eol_chk2 = 13;
-  if (gindex[QB_OBJFLAG].numrec == 0 && gindex[QB_OBJPROP].numrec == 0 &&
-      gindex[QB_FLAGTABLE].numrec == 0 && gindex[QB_PROPTABLE].numrec == 0) {
-    gindex[QB_INDEX].numrec = QGF_NUM_BLOCKS_REDUCED;
-    gindex[QB_INDEX].blocksize =
-        QGF_NUM_BLOCKS_REDUCED * gindex[QB_INDEX].recsize;
+  if (wr.gindex[QB_OBJFLAG].numrec == 0 && wr.gindex[QB_OBJPROP].numrec == 0 &&
+      wr.gindex[QB_FLAGTABLE].numrec == 0 && wr.gindex[QB_PROPTABLE].numrec == 0) {
+    wr.gindex[QB_INDEX].numrec = QGF_NUM_BLOCKS_REDUCED;
+    wr.gindex[QB_INDEX].blocksize =
+        QGF_NUM_BLOCKS_REDUCED * wr.gindex[QB_INDEX].recsize;
     head.version = QGF_VERSION_REDUCED;
     head.extnum = QGF_EXTNUM_REDUCED;
   }
@@ -353,18 +355,18 @@ void qgf_wclose() {
   flush_descr();
   drop_batch();
   write_header();
-  write_recarray(gindex, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
+  write_recarray(wr.gindex, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
                  INDEX_OFFSET);
   bw_close();
-  r_free(gindex);
-  gindex = nullptr;
+  r_free(wr.gindex);
+  wr.gindex = nullptr;
 }
 
 void qgf_wabort() {
   drop_batch();
   bw_abort();
-  r_free(gindex);
-  gindex = nullptr;
+  r_free(wr.gindex);
+  wr.gindex = nullptr;
 }
 
 // unlink, not remove: a directory of that name is not the game file. A
