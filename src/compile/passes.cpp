@@ -20,6 +20,7 @@
 #include "source/linereader.h"
 #include "source/preproc.h"
 #include "source/scanner.h"
+#include "source/srcfiles.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
@@ -50,11 +51,11 @@ static descr_ptr *init_dp(int32_t numrec) {
 // and ends by giving back everything it allocated. The diagnostics' counts
 // are reset only at the start, so that they outlive the run.
 static void (*const module_resets[])() = {
-    switches_reset,   gamedata_reset,  dict_reset,
-    verbs_reset,      auxfiles_reset,  scanner_reset,    linereader_reset,
-    preproc_reset,    decl_reset,      symtab_reset,     userattr_reset,
-    define_reset,     verbcode_reset,  descr_reset,      objdefaults_reset,
-    cmdhead_reset,    objwords_reset,  metatoken_reset,  gate_reset,
+    switches_reset,   gamedata_reset,   dict_reset,       verbs_reset,
+    auxfiles_reset,   srcfiles_reset,   scanner_reset,    linereader_reset,
+    preproc_reset,    decl_reset,       symtab_reset,     userattr_reset,
+    define_reset,     verbcode_reset,   descr_reset,      objdefaults_reset,
+    cmdhead_reset,    objwords_reset,   metatoken_reset,  gate_reset,
 };
 
 // At the start of each pass, in the same order.

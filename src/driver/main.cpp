@@ -289,6 +289,8 @@ int main(int argc, char *argv[]) {
   if (out_fc == nullptr) out_fc = convert_file_context(fc, fQGF, nullptr);
   banner();
   int status = compile_game(fc, out_fc);
+  release_file_context(&out_fc);
+  release_file_context(&fc);
   check_console();
   return status;
 }

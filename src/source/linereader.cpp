@@ -411,7 +411,7 @@ static bool take_plain_run(logline_rec &r, bool &ended) {
 // for good.
 static bool read_next_line() {
   release_lines();
-  if (fileptr == 0) return false;
+  if (sf.fileptr == 0) return false;
   if (read_plain_line()) return true;
   tb_reuse(rs.lit_scratch);
   tb_reuse(rs.cooked_scratch);
@@ -482,7 +482,7 @@ static bool may_end_section(const uint8_t *p, int32_t n) {
 }
 
 bool take_plain_descline(const char **text, int32_t *len) {
-  if (fileptr == 0 || pp.comment_mode) return false;
+  if (sf.fileptr == 0 || pp.comment_mode) return false;
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
   int32_t tabs = 0;
@@ -635,7 +635,7 @@ bool nextline(int raw, const char *sectname) {
     if (!read_next_line()) {
       if (sectname)
         reporterror(PASS_1, E_FATAL, "Section %s continues past end of file.", sectname);
-      if (fileptr > 0 && popfile()) continue;
+      if (sf.fileptr > 0 && popfile()) continue;
       if (nextfile()) continue;
       check_comment_closed();
       return false;

@@ -103,7 +103,7 @@ static void p_include() {
     snprintf(limit, sizeof limit, "%d", static_cast<int>(MAX_INCLUDES));
     reporterror(PASS_1, E_FATAL, "More than %s #INCLUDE files opened in one pass.", limit);
   }
-  fc_type fc = convert_file_context(game_fc, fAGT, sc.lineptr);
+  fc_type fc = convert_file_context(sf.game_fc, fAGT, sc.lineptr);
   if (!pushfile(fc, fNONE)) {
     release_file_context(&fc);
     reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", sc.lineptr);

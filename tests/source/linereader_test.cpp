@@ -323,7 +323,7 @@ TEST_F(LineReader, BinaryGarbageInEveryModeEndsCleanly) {
     open();
     read_lines(mode % 3);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(fileptr, 0);
+    EXPECT_EQ(sf.fileptr, 0);
     EXPECT_EQ(lineno, physical) << mode;
   }
 }

@@ -52,7 +52,7 @@ class SourceTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    while (fileptr > 0) popfile();
+    while (sf.fileptr > 0) popfile();
     release_lines();
     if (fc) release_file_context(&fc);
     std::filesystem::remove_all(dir);
