@@ -1,5 +1,6 @@
 /*   "repeat_test" : many compilations in one process, each as a run of its own   */
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -174,6 +175,30 @@ TEST_F(Repeat, OneGameManyTimes) {
     if (games[i].dir.filename() == "castle" || games[i].dir.filename() == "gen1")
       for (int k = 0; k < 10; k++) order.push_back(i);
   compile_in_order(order, "repeated");
+}
+
+// A hundred compilations of one game: the heap the process holds stays as
+// it was after the first (a run that kept even a few kilobytes would grow
+// it), and each game file comes out alike. Valgrind over this test finds
+// every block freed.
+TEST_F(Repeat, AHundredRunsKeepNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps no glibc statistics; LeakSanitizer checks instead";
+#endif
+  size_t castle = 0;
+  while (games[castle].dir.filename() != "castle") castle++;
+  const game_case &g = games[castle];
+  std::string out, qgf;
+  bool has_qgf = false;
+  compile_here(g, &out, &qgf, &has_qgf);
+  struct mallinfo2 first = mallinfo2();
+  for (int run = 2; run <= 100; run++) {
+    compile_here(g, &out, &qgf, &has_qgf);
+    struct mallinfo2 now = mallinfo2();
+    ASSERT_EQ(now.arena, first.arena) << "after run " << run;
+    ASSERT_EQ(now.hblkhd, first.hblkhd) << "after run " << run;
+    ASSERT_TRUE(qgf == g.qgf) << "run " << run;
+  }
 }
 
 }  // namespace
