@@ -182,8 +182,12 @@ TEST_F(Repeat, OneGameManyTimes) {
 // it), and each game file comes out alike. Valgrind over this test finds
 // every block freed.
 TEST_F(Repeat, AHundredRunsKeepNothing) {
+  // The sanitizer's allocator keeps no glibc statistics; LeakSanitizer
+  // checks that build at exit instead.
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator keeps no glibc statistics; LeakSanitizer checks instead";
+  constexpr bool glibc_heap = false;
+#else
+  constexpr bool glibc_heap = true;
 #endif
   size_t castle = 0;
   while (games[castle].dir.filename() != "castle") castle++;
@@ -194,9 +198,11 @@ TEST_F(Repeat, AHundredRunsKeepNothing) {
   struct mallinfo2 first = mallinfo2();
   for (int run = 2; run <= 100; run++) {
     compile_here(g, &out, &qgf, &has_qgf);
-    struct mallinfo2 now = mallinfo2();
-    ASSERT_EQ(now.arena, first.arena) << "after run " << run;
-    ASSERT_EQ(now.hblkhd, first.hblkhd) << "after run " << run;
+    if (glibc_heap) {
+      struct mallinfo2 now = mallinfo2();
+      ASSERT_EQ(now.arena, first.arena) << "after run " << run;
+      ASSERT_EQ(now.hblkhd, first.hblkhd) << "after run " << run;
+    }
     ASSERT_TRUE(qgf == g.qgf) << "run " << run;
   }
 }
