@@ -99,6 +99,14 @@ def main():
         for name in DOCS:
             if not os.path.isfile(os.path.join(docdir, name)):
                 fail.append("share/doc/qgfc/%s not installed" % name)
+        # qgfc(1) names the documents of the installed docs folder.
+        with open(os.path.join(mandir, "qgfc.1"), encoding="utf-8") as f:
+            named = re.findall(r"^\.BR? (\w+\.md)", f.read(), re.M)
+        if len(named) < 4:
+            fail.append("qgfc.1 names only %r of the documents" % named)
+        for name in named:
+            if not os.path.isfile(os.path.join(docdir, "docs", name)):
+                fail.append("qgfc.1 names %s, not in share/doc/qgfc/docs" % name)
         problems, links = link_problems(docdir)
         fail += ["broken link in share/doc/qgfc/" + p for p in problems]
         if links < 20:
