@@ -121,7 +121,7 @@ def grammar(tokens):
     section_end = r"^\s*((?i:end_)\w*)"
     section_end_captures = {"1": {"name": "keyword.control.section.agt"}}
 
-    def section(words, content, scope, head=None):
+    def section(words, content, scope, head=None, text=False):
         rule = {
             "begin": r"^\s*(%s)" % kw(words) + (r"(.*)$" if head else ""),
             "beginCaptures": {"1": {"name": "keyword.control.section.agt"}},
@@ -130,6 +130,8 @@ def grammar(tokens):
             "name": scope,
             "patterns": content,
         }
+        if text:
+            rule["contentName"] = "meta.text.agt"
         if head:
             rule["beginCaptures"]["2"] = {"patterns": head}
         return rule
@@ -245,7 +247,7 @@ def grammar(tokens):
             {"match": r"\\\\", "name": "constant.character.escape.backslash.agt"},
         ]},
         "text-section": section(TEXT_SECTIONS, [{"include": "#text-content"}],
-                                "meta.section.text.agt", head=[{"include": "#operands"}]),
+                                "meta.section.text.agt", head=[{"include": "#operands"}], text=True),
         "room-section": object_section("room", ROOM_ATTRIBUTES, ROOM_EXITS),
         "noun-section": object_section("noun", NOUN_ATTRIBUTES, []),
         "creature-section": object_section("creature", CREATURE_ATTRIBUTES, []),

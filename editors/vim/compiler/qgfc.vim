@@ -3,8 +3,8 @@
 " as the compiler is chosen (an include file is no game of its own), and
 " reads qgfc's GNU form: FILE:LINE:COL: LEVEL: MESSAGE, or without a column
 " FILE:LINE: LEVEL: MESSAGE, LEVEL one of note, warning, error, fatal error;
-" a warning ends with " [-WNAME]". The echoed source line and the caret line below each
-" message are indented four blanks and are passed over.
+" a warning ends with " [-WNAME]". Every other line (the echoed source
+" line and the caret line below a message, the summary) is passed over.
 if exists("current_compiler")
   finish
 endif
@@ -31,7 +31,6 @@ CompilerSet errorformat=
       \qgfc:\ %trror:\ %m,
       \qgfc:\ %tarning:\ %m,
       \qgfc:\ %tote:\ %m,
-      \%-G\ \ \ \ %.%#,
       \%-G%.%#
 
 if exists('g:qgfc_game')

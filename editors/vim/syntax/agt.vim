@@ -123,14 +123,19 @@ syn keyword agtToken contained EndGame QuitThisCMD QuitAllCMDs DoneWithTurn
 " Comments and directives, in every kind of section. A word behind "#" that
 " is no directive is an error at the top level; in a text it is text.
 syn match agtBadDirective /^\s*\zs#\w*/
-syn region agtCommentBlock start=/\c^\s*#comment\s*$/ end=/\c^\s*#end_comment\>.*$/
-syn match agtDirectiveComment /\c^\s*\zs#comment\s\+\S.*$/
+syn region agtCommentBlock matchgroup=agtDirective start=/\c^\s*\zs#comment\ze\s*$/
+      \ end=/\c^\s*\zs#end_comment\>/
+syn match agtDirective /\c^\s*\zs#comment\ze\s\+\S/ nextgroup=agtDirectiveComment skipwhite
+syn match agtDirectiveComment /.*$/ contained
 syn match agtDirective /\c^\s*\zs#include\>/ nextgroup=agtIncludeFile skipwhite
+syn match agtIncludeFile /\S\+/ contained nextgroup=agtIncludeRest skipwhite
+syn match agtIncludeRest /.\+$/ contained
 syn match agtDirective /\c^\s*\zs#define\>/ nextgroup=agtDefineName skipwhite
-syn match agtDirective /\c^\s*\zs#options\>/
-syn match agtIncludeFile /\S\+/ contained
-syn match agtDefineName /\[[^]]*\]/ contained
-syn cluster agtDirectives contains=agtCommentBlock,agtDirectiveComment,agtDirective
+syn match agtDefineName /\[[^]]*\]/ contained nextgroup=agtDefineText skipwhite
+syn match agtDefineText /.\+$/ contained
+syn match agtDirective /\c^\s*\zs#options\>/ nextgroup=agtOptions skipwhite
+syn match agtOptions /.\+$/ contained
+syn cluster agtDirectives contains=agtCommentBlock,agtDirective
 
 syn match agtComment /^\s*\zs[!;*>].*$/ contained
 syn match agtRem /\c^\s*\zsrem\>.*$/ contained
@@ -195,9 +200,9 @@ syn match agtSubstitution /\$\w\+\$/ contained
 exe 'syn keyword agtStatement contained ' . s:statements
 syn match agtSequence /^\s*\zs\d\+\>/ contained
 exe 'syn match agtToken /\c\<\%(' . s:msg_tokens_one . '\|' . s:msg_tokens_two . '\)\>/ contained'
-exe 'syn region agtMessageText matchgroup=agtToken start=/\c^\s*\%(\d\+\s\+\)\=\zs' . s:msg_tokens_one . '\ze\s*$/'
+exe 'syn region agtMessageText matchgroup=agtToken start=/\c\%(^\s*\%(\d\+\s\+\)\=\)\@<=' . s:msg_tokens_one . '\ze\s*$/'
       \ . ' matchgroup=agtSection end=/\c^\s*\zsend_\w*/ contained contains=@agtTextItems'
-exe 'syn region agtMessageText matchgroup=agtToken start=/\c^\s*\%(\d\+\s\+\)\=\zs' . s:msg_tokens_two . '\ze\s\+[^[:space:]!;*>]\+\s*$/'
+exe 'syn region agtMessageText matchgroup=agtToken start=/\c\%(^\s*\%(\d\+\s\+\)\=\)\@<=' . s:msg_tokens_two . '\ze\s\+[^[:space:]!;*>]\+\s*$/'
       \ . ' matchgroup=agtSection end=/\c^\s*\zsend_\w*/ contained contains=@agtTextItems'
 call s:section('Command', '\%(command\|after\)', 'agtCommandWord,@agtOperands',
       \ '@agtDirectives,agtComment,agtMessageText,agtSequence,agtStatement,agtToken,agtSubstitution,@agtOperands')
@@ -238,7 +243,10 @@ hi def link agtCommentBlock      Comment
 hi def link agtDirectiveComment  Comment
 hi def link agtDirective         PreProc
 hi def link agtIncludeFile       String
+hi def link agtIncludeRest       Comment
 hi def link agtDefineName        Macro
+hi def link agtDefineText        String
+hi def link agtOptions           Constant
 hi def link agtBadDirective      Error
 hi def link agtCode              Special
 hi def link agtFormat            SpecialChar
