@@ -13,7 +13,7 @@
   the GNU form's definition finds in the same text.
 
 Exit status 77 (skipped) where vim is not installed."""
-import argparse, os, re, shutil, subprocess, sys, tempfile
+import argparse, json, os, re, shutil, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -189,36 +189,33 @@ qall!
     return [tuple(l.split("\t")) for l in open(out, encoding="utf-8").read().splitlines()]
 
 
-# Lines of the GNU form and the quickfix entry each must give: valid, file,
-# line, column, type, text. The echoed line and caret lines give none.
-SAMPLES = [
-    ("game.agt:7:1: error: Unrecognized verb 'jump'.", ("1", "game.agt", "7", "1", "e", "Unrecognized verb 'jump'.")),
-    ("    COMMAND jump", None),
-    ("    ^~~~~~~", None),
-    ("rooms/cave.agt:12:5: warning: Unrecognized keyword. [-Wunrecognized-keyword]",
-     ("1", "rooms/cave.agt", "12", "5", "w", "Unrecognized keyword. [-Wunrecognized-keyword]")),
-    ("rooms/cave.agt:12:5: note: did you mean 'NORTH'?", ("1", "rooms/cave.agt", "12", "5", "n", "did you mean 'NORTH'?")),
-    ("game.agt:3: warning: Minus sign ignored; this number cannot be negative. [-Wminus-ignored]",
-     ("1", "game.agt", "3", "0", "w", "Minus sign ignored; this number cannot be negative. [-Wminus-ignored]")),
-    ("game.agt:40: fatal error: Section room continues past end of file.",
-     ("1", "game.agt", "40", "0", "e", "Section room continues past end of file.")),
-    ("game.agt:2:10: fatal error: Couldn't open include file rooms.agt.",
-     ("1", "game.agt", "2", "10", "e", "Couldn't open include file rooms.agt.")),
-    ("game.agt:9: error: Label [a:b] has wrong type.", ("1", "game.agt", "9", "0", "e", "Label [a:b] has wrong type.")),
-    ("game.agt:11: note: Created new verb 'ring'.", ("1", "game.agt", "11", "0", "n", "Created new verb 'ring'.")),
-    ("qgfc: note: Label [nets] declared but not used.", ("1", "", "0", "0", "n", "Label [nets] declared but not used.")),
-    ("qgfc: fatal error: Could not open source file.", ("1", "", "0", "0", "e", "Could not open source file.")),
-    ("Errors found; no game file created.", None),
-]
+def samples():
+    """Lines of the GNU form, and the quickfix entry each must give (valid,
+    file, line, column, type, text) or None: the messages keep their
+    " [-WNAME]"."""
+    with open(os.path.join(HERE, "fixtures", "gnu_samples.json"), encoding="utf-8") as f:
+        lines = json.load(f)["lines"]
+    out = []
+    for l in lines:
+        d = l["diagnostic"]
+        if d is None:
+            out.append((l["text"], None))
+            continue
+        text = d["message"] + (" [-W%s]" % d["name"] if d["name"] else "")
+        out.append((l["text"], ("1", d["file"] or "", str(d["line"] or 0), str(d["column"] or 0),
+                                d["level"][0], text)))
+    return out
+
 
 # The GNU form as its definition gives it, to read what qgfc prints.
 GNU = re.compile(r"^(?:(.+?):(\d+)(?::(\d+))?|qgfc): (fatal error|error|warning|note): (.*)$")
 
 
 def check_errorformat(vimdir, qgfc, tmp, fail):
-    text = "".join(l + "\n" for l, e in SAMPLES).encode()
+    cases = samples()
+    text = "".join(l + "\n" for l, e in cases).encode()
     got = quickfix(vimdir, tmp, text, "samples")
-    want = [e for l, e in SAMPLES if e is not None]
+    want = [e for l, e in cases if e is not None]
     if got != want:
         for g, w in zip(got + [None] * len(want), want + [None] * len(got)):
             if g != w:
@@ -244,7 +241,7 @@ def check_errorformat(vimdir, qgfc, tmp, fail):
     got = quickfix(vimdir, d, out, "qgfc")
     if got != want:
         fail.append("errorformat on qgfc's output: got %r, want %r" % (got, want))
-    print("%d sample lines, %d diagnostics of qgfc read" % (len(SAMPLES), len(want)))
+    print("%d sample lines, %d diagnostics of qgfc read" % (len(cases), len(want)))
 
 
 def main():
