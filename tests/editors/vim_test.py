@@ -18,7 +18,8 @@ import argparse, json, os, re, shutil, subprocess, sys, tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The Vim groups that stand for each class of the TextMate grammar; a
-# position has a class when one of its groups is on the syntax stack there.
+# position has a class when the group that highlights it is one of them, and
+# a meta class (a section, a text) when one of them is on the stack there.
 GROUPS = {
     "source.agt": None,
     "keyword.other.setting.agt": {"agtSetting"},
@@ -111,8 +112,7 @@ let s:out = ['filetype ' . &filetype]
 for s:q in readfile('%s')
   let [s:l, s:c] = split(s:q)
   let s:names = map(synstack(s:l, s:c), 'synIDattr(v:val, "name")')
-  call add(s:names, synIDattr(synID(s:l, s:c, 0), 'name'))
-  call add(s:out, s:l . ' ' . s:c . ' ' . join(s:names))
+  call add(s:out, s:l . ' ' . s:c . ' ' . synIDattr(synID(s:l, s:c, 0), 'name') . ' ' . join(s:names))
 endfor
 call writefile(s:out, '%s')
 qall!
@@ -124,23 +124,27 @@ qall!
     lines = open(ofile).read().splitlines()
     if lines[0] != "filetype agt":
         fail.append("the fixture got %r, not filetype agt" % lines[0])
-    stacks = {}
+    # The group that highlights a position, and the stack of items there
+    # (for the meta classes: the section or text a position lies in).
+    shown, stacks = {}, {}
     for line in lines[1:]:
-        l, c, *names = line.split(" ")
+        l, c, group, *names = line.split(" ")
+        shown[(int(l), int(c))] = {group}
         stacks[(int(l), int(c))] = set(names)
     src = open(fixture, encoding="utf-8").read().split("\n")
     for l, a, b, required, excluded in asserts:
         for c in range(a, b + 1):
-            have = stacks[(l, c)]
             for cls in required + excluded:
                 if cls not in GROUPS:
                     fail.append("line %d: class %s has no Vim group" % (l, cls))
-            missing = [r for r in required if GROUPS.get(r) and not GROUPS[r] & have]
-            unwanted = [e for e in excluded if GROUPS.get(e) and GROUPS[e] & have]
+            have = lambda cls: (stacks if cls.startswith("meta.") else shown)[(l, c)]
+            missing = [r for r in required if GROUPS.get(r) and not GROUPS[r] & have(r)]
+            unwanted = [e for e in excluded if GROUPS.get(e) and GROUPS[e] & have(e)]
             if missing or unwanted:
                 fail.append("line %d col %d (%r): %s%s; groups there: %s" % (
                     l, c, src[l - 1][c - 1:c + 11], "missing " + " ".join(missing) if missing else "",
-                    " unwanted " + " ".join(unwanted) if unwanted else "", " ".join(sorted(have))))
+                    " unwanted " + " ".join(unwanted) if unwanted else "",
+                    " ".join(sorted(shown[(l, c)] | stacks[(l, c)]))))
                 break
     print("%d syntax assertions over %d positions" % (len(asserts), len(queries)))
 
