@@ -122,7 +122,8 @@ def main():
             f.write(DRIVER.replace("@GAME@", game).replace("@OTHER@", other).replace("@OUT@", result))
         env = dict(os.environ, PATH=bindir + os.pathsep + os.environ.get("PATH", ""),
                    QGFC_TEST_LOG=log, XDG_CONFIG_HOME=os.path.join(tmp, "config"),
-                   XDG_DATA_HOME=os.path.join(tmp, "data"), XDG_STATE_HOME=os.path.join(tmp, "state"))
+                   XDG_DATA_HOME=os.path.join(tmp, "data"), XDG_STATE_HOME=os.path.join(tmp, "state"),
+                   XDG_CACHE_HOME=os.path.join(tmp, "cache"))
         p = subprocess.run(["nvim", "--headless", "-i", "NONE", "-u", init, "-c", "luafile " + driver],
                            cwd=tmp, env=env, capture_output=True, timeout=120, stdin=subprocess.DEVNULL)
         got = open(result).read().splitlines() if os.path.exists(result) else []
