@@ -196,7 +196,7 @@ qall!
 def samples():
     """Lines of the GNU form, and the quickfix entry each must give (valid,
     file, line, column, type, text) or None: the messages keep their
-    " [-WNAME]"."""
+    " [-WNAME]" or " [-Werror=NAME]"."""
     with open(os.path.join(HERE, "fixtures", "gnu_samples.json"), encoding="utf-8") as f:
         lines = json.load(f)["lines"]
     out = []
@@ -205,7 +205,7 @@ def samples():
         if d is None:
             out.append((l["text"], None))
             continue
-        text = d["message"] + (" [-W%s]" % d["name"] if d["name"] else "")
+        text = d["message"] + (" [%s]" % d["flag"] if d["flag"] else "")
         out.append((l["text"], ("1", d["file"] or "", str(d["line"] or 0), str(d["column"] or 0),
                                 d["level"][0], text)))
     return out

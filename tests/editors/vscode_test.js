@@ -87,10 +87,11 @@ test('the problem matcher reads the GNU form with and without a column', () => {
       assert.equal(got, null, text);
       continue;
     }
-    assert.deepEqual(got, diagnostic, text);
+    const { flag, ...want } = diagnostic;
+    assert.deepEqual(got, want, text);
     read++;
   }
-  assert.equal(read, 8);
+  assert.equal(read, 9);
   // VS Code knows the severities it is given.
   for (const { diagnostic } of samples.lines)
     if (diagnostic !== null) assert.ok(['error', 'warning', 'note'].includes(diagnostic.level));
