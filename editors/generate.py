@@ -337,8 +337,6 @@ def emacs_region(tokens):
     out += elisp_list("qgfc-section-keywords",
                       TEXT_SECTIONS + OBJECT_SECTIONS + COMMAND_SECTIONS + LIST_SECTIONS,
                       "Heads of the sections that end with an END_ line.")
-    out += elisp_list("qgfc-text-sections", TEXT_SECTIONS,
-                      "Heads of the sections whose lines are text.")
     out += elisp_list("qgfc-setting-keywords", SETTINGS, "Top-level one-line keywords.")
     out += elisp_list("qgfc-attribute-keywords",
                       sorted(set(ROOM_ATTRIBUTES + NOUN_ATTRIBUTES + CREATURE_ATTRIBUTES)),

@@ -29,13 +29,6 @@
     "objflag" "prop" "strings" "pictures" "sounds" "fonts" "room_pix"
     "config")
   "Heads of the sections that end with an END_ line.")
-(defconst qgfc-text-sections
-  '(
-    "room_descr" "help" "special" "noun_descr" "text" "push_descr"
-    "pull_descr" "turn_descr" "play_descr" "creature_descr" "talk_descr"
-    "ask_descr" "message" "standard" "intro" "introduction" "title"
-    "instructions")
-  "Heads of the sections whose lines are text.")
 (defconst qgfc-setting-keywords
   '(
     "version" "starting_room" "resurrection_room" "treasure_room" "max_lives"
