@@ -9,8 +9,9 @@
 - compiler/qgfc.vim's 'errorformat' reads the GNU form with and without a
   column, every level, names ending in " [-WNAME]", messages without a
   file, and passes over the echoed source and caret lines; and on what the
-  built qgfc prints for a broken game it finds exactly the diagnostics that
-  the GNU form's definition finds in the same text.
+  built qgfc prints for two broken games (an error in an include file, an
+  include file missing) it finds exactly the diagnostics that the GNU
+  form's definition finds in the same text.
 
 Exit status 77 (skipped) where vim is not installed."""
 import argparse, json, os, re, shutil, subprocess, sys, tempfile
@@ -231,8 +232,12 @@ def check_errorformat(vimdir, qgfc, tmp, fail):
         f.write("VERSION QGFC\n#INCLUDE part.agt\nROOM [hall]\nHall\nNORHT [hall]\nEND_ROOM\n")
     with open(os.path.join(d, "part.agt"), "w") as f:
         f.write("COMMAND look\nPrintMessag \"x\"\nEND_COMMAND\n")
-    p = subprocess.run([qgfc, "--error-format=gnu", "-q", "broken"], cwd=d, capture_output=True, timeout=60)
-    out = p.stdout + p.stderr
+    with open(os.path.join(d, "lost.agt"), "w") as f:
+        f.write("ROOM [hall]\nHall\nEND_ROOM\n#INCLUDE nothere.agt\n")
+    out = b""
+    for game in ("broken", "lost"):
+        p = subprocess.run([qgfc, "--error-format=gnu", "-q", game], cwd=d, capture_output=True, timeout=60)
+        out += p.stdout + p.stderr
     want = []
     for line in out.decode("latin-1").splitlines():
         m = GNU.match(line)
@@ -240,8 +245,9 @@ def check_errorformat(vimdir, qgfc, tmp, fail):
             file, lnum, col, level, msg = m.groups()
             want.append(("1", file or "", lnum or "0", col or "0",
                          "n" if level == "note" else level[0] if level != "fatal error" else "e", msg))
-    if len(want) < 2 or not any(w[1] == "part.agt" for w in want):
-        fail.append("qgfc printed no diagnostics in part.agt in the GNU form: %r" % out)
+    if (len(want) < 3 or not any(w[1] == "part.agt" for w in want) or
+            not any(w[1:3] == ("lost.agt", "4") for w in want)):
+        fail.append("qgfc printed no diagnostics in part.agt or lost.agt in the GNU form: %r" % out)
     got = quickfix(vimdir, d, out, "qgfc")
     if got != want:
         fail.append("errorformat on qgfc's output: got %r, want %r" % (got, want))
