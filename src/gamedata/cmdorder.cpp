@@ -6,7 +6,8 @@
 
 #include "gamedata/dict.h"
 #include "util/memory.h"
-#include "util/report.h"
+#include "diag/diag.h"
+#include "util/failure.h"
 
 static int cmp_cmd(const cmdkey_rec *cmd1, const cmdkey_rec *cmd2) {
   if (cmd1->key != cmd2->key) return (cmd1->key < cmd2->key) ? -1 : 1;

@@ -9,7 +9,7 @@
 #include "util/chars.h"
 #include "util/hash.h"
 #include "util/memory.h"
-#include "util/report.h"
+#include "util/failure.h"
 
 char **dict = nullptr;
 int32_t dp = 0;

@@ -6,7 +6,8 @@
 #include "gamedata/verbs.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/report.h"
+#include "diag/diag.h"
+#include "util/failure.h"
 
 // Objects and commands.
 room_rec *room = nullptr;
@@ -99,7 +100,7 @@ uint8_t PURE_OBJ_DESC = 1, PURE_SIZE = 1, PURE_SYSMSG = 1, PURE_AFTER = 1,
 uint8_t verboseflag = 2, irun_mode = 0;
 
 // Process switches.
-bool DIAG = false, make_test = false, BATCH_MODE = false;
+bool make_test = false, BATCH_MODE = false;
 bool no_auxsyn = false;
 int32_t descr_maxmem = 0;
 char *gamepath = nullptr;
@@ -223,7 +224,6 @@ void free_descr(descr_line *txt) {
 }
 
 void init_flags() {
-  DIAG = false;
   ERR_LEVEL = 2;
   descr_maxmem = 0;
   gamepath = nullptr;

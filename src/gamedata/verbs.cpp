@@ -8,7 +8,7 @@
 #include "util/chars.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/report.h"
+#include "util/failure.h"
 
 // One entry per verb code from 1: synonyms (canonical first), after a comma
 // the prepositions; ";" "." "!" end an entry, "&" is a blank inside a word.

@@ -10,7 +10,8 @@
 #include "gamedata/gamedata.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/report.h"
+#include "diag/diag.h"
+#include "util/failure.h"
 
 /* ------------------------------------------------------------------ */
 /* Field names, in the order of the shared tables                       */

@@ -14,7 +14,7 @@
 #include "util/chars.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/report.h"
+#include "util/failure.h"
 
 char *line = nullptr;
 int16_t section_code = 0;
@@ -656,7 +656,7 @@ bool nextline(int raw, const char *sectname) {
 }
 
 void set_section_class(int n) {
-  if (n != 1) fatal("INTERNAL ERROR: Invalid section class.");
+  if (n != 1) internal_error("INTERNAL ERROR: Invalid section class.");
   section_code = 1;
 }
 

@@ -9,7 +9,8 @@
 #include "util/host.h"
 #include "util/memory.h"
 #include "util/recfile.h"
-#include "util/report.h"
+#include "diag/diag.h"
+#include "util/failure.h"
 
 // The one mask of all game text in the file.
 static const uint8_t SCRAMBLE_MASK = 0xA5;

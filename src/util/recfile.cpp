@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "util/memory.h"
-#include "util/report.h"
+#include "util/failure.h"
 
 genfile openfile(fc_type fc, filetype ft, const char *err, bool ferr) {
   char *errstr = nullptr;
@@ -88,7 +88,7 @@ void bw_open(fc_type fc, filetype ft) {
   if (bfile == nullptr) {
     r_free(bw_fileid);
     bw_fileid = nullptr;
-    fatal(errstr);
+    fatal_free(errstr);
   }
   bw_first = bw_last = 0;
   buffsize = 0;
@@ -144,7 +144,7 @@ static int64_t unsynced = 0;
 
 static void write_out(const void *buff, int32_t recsize, int32_t recnum) {
   if (!binwrite(bfile, buff, recsize, recnum, false))
-    fatal(file_error("write", bw_fileid, strerror(errno)));
+    fatal_free(file_error("write", bw_fileid, strerror(errno)));
   unsynced += static_cast<int64_t>(recsize) * recnum;
   if (unsynced >= WRITEBACK_STEP) {
     start_writeback(bfile);

@@ -12,7 +12,7 @@
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "util/memory.h"
-#include "util/report.h"
+#include "diag/diag.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "util/memory.h"
-#include "util/report.h"
+#include "diag/diag.h"
 
 namespace {
 
@@ -134,12 +134,11 @@ TEST(Descr, ReadBackIsNeverAvailableAndFreeTakesNull) {
 TEST(InitFlags, ResetsTheProcessSwitches) {
   ERR_LEVEL = 0, irun_mode = 2, bold_mode = 1, debug_mode = 1;
   BATCH_MODE = true, make_test = true, no_auxsyn = true, font_status = 3;
-  DIAG = true, descr_maxmem = 9;
+  descr_maxmem = 9;
   init_flags();
   EXPECT_EQ(ERR_LEVEL, 2);
   EXPECT_FALSE(BATCH_MODE);
   EXPECT_FALSE(make_test);
-  EXPECT_FALSE(DIAG);
   EXPECT_EQ(font_status, 0);
   EXPECT_EQ(descr_maxmem, 0);
   EXPECT_EQ(gamepath, nullptr);

@@ -1,5 +1,6 @@
 /*   "verbs_test" : built-in vocabulary, synonym table and multi-word words   */
 #include "gamedata/verbs.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -182,7 +183,7 @@ TEST_F(SyntblTest, GrowsBy32UpTo32736Entries) {
   while (synptr < 32736) addsyn(-1);
   EXPECT_EQ(syntbl_size, 32736);
   EXPECT_EQ(syntbl[32735], 0);
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         fflush(stdout);
         dup2(2, 1);

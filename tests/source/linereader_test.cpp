@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "compile/descr.h"
+#include "../support/run_end.h"
 #include "source/scanner.h"
 #include "source_fixture.h"
 #include "symbol/decl.h"
@@ -211,7 +212,7 @@ TEST_F(LineReader, EndLineInsideCommentBlockDoesNotEndSection) {
 TEST_F(LineReader, SectionPastEndOfFileIsFatal) {
   write("game.agt", "x\n");
   open();
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         stdout_to_stderr();
         read_lines(0, "room");

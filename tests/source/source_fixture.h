@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diag/diag.h"
+#include "../support/run_end.h"
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
 #include "source/linereader.h"
@@ -37,7 +38,7 @@ class SourceTest : public ::testing::Test {
     dir = tmpl;
     pass = 1;
     for (int16_t &n : e_cnt) n = 0;
-    err_to_stdout = true;
+    qgf_test::diags_to(stdout);
     verflag = v_default;
     bold_mode = 0;
     section_code = 0;

@@ -1,5 +1,6 @@
 /*   "operand_test" : type and range checks, operand readers and exit values   */
 #include "source/scanner.h"
+#include "../support/run_end.h"
 #include "switches/switches.h"
 #include "symbol/operand.h"
 
@@ -30,7 +31,7 @@ struct Operand : testing::Test {
     pass = 1;
     init();
     srcname = litline = nullptr;
-    err_to_stdout = true;
+    qgf_test::diags_to(stdout);
     first_room = 2, maxroom = 4, first_noun = 300, maxnoun = 301;
     first_creat = 500, maxcreat = 500;
     VAR_NUM = 3, FLAG_NUM = 5, CNT_NUM = 2, MaxQuestion = 2, last_message = 4;

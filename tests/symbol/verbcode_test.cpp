@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/qgfc_run.h"
+#include "../support/run_end.h"
 #include "../support/unit_state.h"
 #include "compile/passes.h"
 #include "diag/diag.h"
@@ -20,7 +21,7 @@ struct VerbLookup : testing::Test {
     pass = 1;
     init();
     srcname = litline = nullptr;
-    err_to_stdout = true;
+    qgf_test::diags_to(stdout);
   }
   void TearDown() override { pass = 0; }
 };
