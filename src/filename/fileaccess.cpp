@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "filename/provider.h"
-#include "util/memory.h"
 #include "util/failure.h"
+#include "util/memory.h"
 
 // errno as try_open_file leaves it for a file that exists but is neither a
 // regular file nor a directory; open_error names the reason.

@@ -7,8 +7,8 @@
 #include "diag/diag.h"
 #include "filename/fileaccess.h"
 #include "gamedata/gamedata.h"
-#include "util/memory.h"
 #include "util/failure.h"
+#include "util/memory.h"
 
 const char *const extname[] = {
     "",     ".da1", ".da2", ".da3", ".da4", ".da5", ".da6", ".d$$",
@@ -40,7 +40,7 @@ const char *filetype_info(filetype ft, bool rw) {
   if (ft >= 17) return "rb";
   if (ft == fSCR) {
     if (!rw) return "r";
-    return (BATCH_MODE || make_test) ? "w" : "a";
+    return "a";
   }
   if (ft == fLOG) return rw ? "w" : "r";
   internal_error("INTERNAL ERROR: Invalid filetype.");
@@ -133,8 +133,7 @@ fc_type init_file_context(const char *name, filetype ft) {
 
 fc_type convert_file_context(fc_type fc, filetype ft, const char *name) {
   // Saves, scripts and logs stay in the current directory.
-  bool local = (ft == fSAV || ft == fSCR || ft == fLOG) && !BATCH_MODE &&
-               !make_test;
+  bool local = ft == fSAV || ft == fSCR || ft == fLOG;
   fc_type nfc;
   if (name == nullptr) {
     nfc = new_context();

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "diag/diag.h"
 #include "gamedata/verbs.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "diag/diag.h"
-#include "util/failure.h"
 
 // Objects and commands.
 room_rec *room = nullptr;
@@ -100,7 +100,6 @@ uint8_t PURE_OBJ_DESC = 1, PURE_SIZE = 1, PURE_SYSMSG = 1, PURE_AFTER = 1,
 uint8_t verboseflag = 2, irun_mode = 0;
 
 // Process switches.
-bool make_test = false, BATCH_MODE = false;
 bool no_auxsyn = false;
 int32_t descr_maxmem = 0;
 char *gamepath = nullptr;
@@ -227,8 +226,6 @@ void init_flags() {
   ERR_LEVEL = 2;
   descr_maxmem = 0;
   gamepath = nullptr;
-  make_test = false;
-  BATCH_MODE = false;
   font_status = 0;
 }
 

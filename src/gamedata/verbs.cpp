@@ -6,9 +6,9 @@
 
 #include "gamedata/dict.h"
 #include "util/chars.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/failure.h"
 
 // One entry per verb code from 1: synonyms (canonical first), after a comma
 // the prepositions; ";" "." "!" end an entry, "&" is a blank inside a word.

@@ -12,9 +12,9 @@
 #include "gamedata/gamedata.h"
 #include "gamefile/formatsym.h"
 #include "symbol/symtab.h"
+#include "util/failure.h"
 #include "util/hash.h"
 #include "util/memory.h"
-#include "util/failure.h"
 
 // Label text and define text are bytes: each byte above 126 is written as
 // the character of the same number, so that the file is plain ASCII.

@@ -9,8 +9,8 @@
 #include "symbol/decl.h"
 #include "symbol/operand.h"
 #include "symbol/userattr.h"
-#include "util/memory.h"
 #include "util/failure.h"
+#include "util/memory.h"
 
 room_rec default_room;
 noun_rec default_noun;

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "diag/diag.h"
-#include "source/preproc.h"
 #include "source/linereader.h"
+#include "source/preproc.h"
 #include "source/scanner.h"
-#include "util/memory.h"
 #include "util/failure.h"
+#include "util/memory.h"
 
 constexpr int32_t BLOCK = 16384;  // bytes read at a time; bp (16 bits) indexes it
 

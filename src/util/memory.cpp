@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "util/chars.h"
-#include "util/host.h"
 #include "util/failure.h"
+#include "util/host.h"
 
 // An allocation failure unwinds the run with the message still to be
 // printed: the catcher reports it, once memory has been given back.

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "auxfiles/config.h"
-#include "../support/run_end.h"
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"
+#include "../support/run_end.h"
 
 namespace {
 

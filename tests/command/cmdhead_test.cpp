@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "../support/unit_state.h"
 #include "compile/game.h"
 #include "compile/passes.h"
 #include "diag/diag.h"
@@ -20,6 +19,7 @@
 #include "symbol/decl.h"
 #include "symbol/symtab.h"
 #include "util/memory.h"
+#include "../support/unit_state.h"
 
 namespace {
 

@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "diag/diag.h"
-#include "../support/run_end.h"
 #include "driver/run.h"
 #include "filename/filename.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamefile/writer.h"
 #include "util/host.h"
-#include "diag/diag.h"
+#include "../support/run_end.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "filename/fileaccess.h"
-#include "../support/run_end.h"
 #include "util/memory.h"
+#include "../support/run_end.h"
 
 namespace {
 

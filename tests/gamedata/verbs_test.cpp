@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/game_tables.h"
-#include "../support/parser_words.h"
 #include "gamedata/dict.h"
 #include "util/memory.h"
+#include "../support/game_tables.h"
+#include "../support/parser_words.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 /*   "writer_test" : layout of written game files   */
 #include "driver/run.h"
-#include "../support/run_end.h"
 #include "gamefile/writer.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "../support/game_tables.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"
+#include "gamefile/fields.h"
 #include "gamefile/format.h"
-#include "util/fields.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/failure.h"
+#include "../support/game_tables.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 /*   "linereader_test" : logical lines, comments, section ends and bad input   */
 #include <cstring>
 
-#include "compile/descr.h"
-#include "../support/run_end.h"
+#include "descr/descr.h"
 #include "source/scanner.h"
-#include "source_fixture.h"
 #include "symbol/decl.h"
+#include "../support/run_end.h"
+#include "source_fixture.h"
 
 using LineReader = SourceTest;
 using strings = std::vector<std::string>;

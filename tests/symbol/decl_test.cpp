@@ -1,8 +1,8 @@
 /*   "decl_test" : declarations, LABEL, categories and object numbering   */
 #include "source/scanner.h"
-#include "../support/run_end.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "../support/unit_state.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
@@ -19,6 +18,7 @@
 #include "source/linereader.h"
 #include "symbol/symtab.h"
 #include "util/memory.h"
+#include "../support/unit_state.h"
 
 namespace {
 

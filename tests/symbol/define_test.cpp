@@ -1,9 +1,9 @@
 /*   "define_test" : #DEFINE, replacement codes, static strings and word lists   */
-#include "compile/descr.h"
-#include "../support/run_end.h"
+#include "descr/descr.h"
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/define.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "../support/unit_state.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
@@ -22,6 +21,7 @@
 #include "symbol/symtab.h"
 #include "symbol/words.h"
 #include "util/memory.h"
+#include "../support/unit_state.h"
 
 namespace {
 

@@ -1,15 +1,13 @@
 /*   "operand_test" : type and range checks, operand readers and exit values   */
 #include "source/scanner.h"
-#include "../support/run_end.h"
 #include "switches/switches.h"
 #include "symbol/operand.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "../support/qgfc_run.h"
-#include "../support/unit_state.h"
 #include "compile/passes.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
@@ -17,6 +15,8 @@
 #include "source/linereader.h"
 #include "symbol/decl.h"
 #include "symbol/symtab.h"
+#include "../support/qgfc_run.h"
+#include "../support/unit_state.h"
 
 namespace {
 

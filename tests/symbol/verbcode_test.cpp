@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/qgfc_run.h"
-#include "../support/run_end.h"
-#include "../support/unit_state.h"
 #include "compile/passes.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"
 #include "symbol/verbcode.h"
+#include "../support/qgfc_run.h"
+#include "../support/run_end.h"
+#include "../support/unit_state.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "driver/run.h"
-#include "../support/run_end.h"
 #include "filename/filename.h"
 #include "gamefile/writer.h"
 #include "util/memory.h"
+#include "../support/run_end.h"
 
 // Death-test statements print on stdout; send it where EXPECT_EXIT looks.
 #define ON_STDERR(stmt) \

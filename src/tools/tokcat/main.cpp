@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/optable.h"
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"
+#include "gamedata/optable.h"
 #include "tools/tokcat/markdown.h"
 #include "util/failure.h"
 #include "util/host.h"

@@ -1,5 +1,5 @@
 /*   "descr" : description, message, question and string-list sections   */
-#include "compile/descr.h"
+#include "descr/descr.h"
 
 #include <cstring>
 
@@ -14,8 +14,8 @@
 #include "symbol/replace.h"
 #include "symbol/words.h"
 #include "util/chars.h"
-#include "util/memory.h"
 #include "util/failure.h"
+#include "util/memory.h"
 
 // The end-directive name and the table of each text_spec kind.
 static const char *const desc_name[12] = {

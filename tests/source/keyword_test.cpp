@@ -6,11 +6,11 @@
 #include <sstream>
 #include <string>
 
+#include "source/keyword.h"
 #include "source/preproc.h"
 #include "source/scanner.h"
 #include "switches/options.h"
 #include "switches/switches.h"
-#include "symbol/keyword.h"
 
 class Keyword : public ::testing::Test {
  protected:

@@ -1,16 +1,16 @@
 /*   "fields" : field-by-field record encoding of the game file   */
-#include "util/fields.h"
+#include "gamefile/fields.h"
 
 #include <cassert>
 #include <cstring>
 
+#include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
+#include "gamefile/blockwriter.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/recfile.h"
-#include "diag/diag.h"
-#include "util/failure.h"
 
 // The one mask of all game text in the file.
 static const uint8_t SCRAMBLE_MASK = 0xA5;

@@ -1,7 +1,8 @@
-/*   "recfile_test" : line reader, block writer and record arrays   */
+/*   "blockwriter_test" : line reader, block writer and record arrays   */
 #include "driver/run.h"
+#include "filename/textfile.h"
+#include "gamefile/blockwriter.h"
 #include "../support/run_end.h"
-#include "util/recfile.h"
 
 #include <gtest/gtest.h>
 #include <dirent.h>
@@ -17,7 +18,7 @@
 #include <vector>
 
 #include "gamedata/gamedata.h"
-#include "util/fields.h"
+#include "gamefile/fields.h"
 #include "util/memory.h"
 
 namespace {
