@@ -71,6 +71,7 @@ static void check_output(const compile_options &opt, diag_sink &sink, compile_re
 // version_defaults, the rest from the source.
 static void run_defaults(const compile_options &opt) {
   init_flags();
+  init_game_switches();
   label_whitespace = 0;
   label_case = 1;
   debug_mode = opt.debug;

@@ -2,6 +2,7 @@
 #include "gamedata/gamedata.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "diag/diag.h"
 #include "gamedata/verbs.h"
@@ -268,4 +269,35 @@ void init_gamedata() {
   strptr = ss_size = 0;
   sub_name = nullptr;
   no_auxsyn = 0;
+
+  // What an earlier compile of the process may have set.
+  intro_ptr = title_ptr = ins_ptr = {0, 0};
+  err_ptr = msg_ptr = quest_ptr = ans_ptr = nullptr;
+  room_ptr = help_ptr = special_ptr = nullptr;
+  noun_ptr = push_ptr = pull_ptr = text_ptr = turn_ptr = play_ptr = nullptr;
+  creat_ptr = talk_ptr = ask_ptr = nullptr;
+  userstr = nullptr;
+  pictlist = pixlist = fontlist = songlist = nullptr;
+  memset(pix_name, 0, sizeof pix_name);
+  globalnoun = nullptr;
+  userprep = nullptr;
+  num_prep = 0;
+  verbinfo = nullptr;
+  vm_size = 0;
+  max_lives = 3;
+  start_time = 1200, delta_time = 5;
+  milltime_mode = bold_mode = intro_first = box_title = mars_fix = have_meta = 0;
+  aver = 16;
+  memset(opt_data, 0, sizeof opt_data);
+  have_opt = 0;
+}
+
+void init_game_switches() {
+  for (uint8_t *sw : {&PURE_ROOMTITLE, &PURE_TIME, &PURE_ANSWER, &PURE_ADJ, &PURE_NOUN, &PURE_SYN,
+                      &PURE_METAVERB, &PURE_AND, &PURE_HOSTILE, &PURE_PROSUB, &PURE_SUBNAME,
+                      &PURE_DUMMY, &PURE_ALL, &PURE_DISAMBIG, &PURE_GETHOSTILE, &PURE_GRAMMAR})
+    *sw = 2;
+  PURE_OBJ_DESC = PURE_SIZE = PURE_SYSMSG = PURE_AFTER = 1;
+  PURE_ERROR = TWO_CYCLE = 0;
+  verboseflag = 2, irun_mode = 0;
 }

@@ -126,6 +126,16 @@ void init_dict() {
   verblist = nullptr;
   r_free(syntbl);
   syntbl = nullptr;
+  synptr = 0;
+  syntbl_size = 0;
+  r_free(csyntbl);
+  csyntbl = nullptr;
+  csynptr = 0;
+  r_free(synlist);
+  synlist = nullptr;
+  r_free(comblist);
+  comblist = nullptr;
+  num_comb = 0;
   r_free(auxsyn);
   auxsyn = nullptr;
   r_free(preplist);

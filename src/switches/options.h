@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diag/diag.h"
+#include "util/failure.h"
 
 // Every option of a compile, with the defaults of the command line. Filled
 // by qgfc's main (or by a program that embeds the compiler) and only read
@@ -34,3 +35,10 @@ extern const compile_options *run_options;
 
 // The defaults where no compile runs (unit tests of single modules).
 const compile_options &options();
+
+// Unwinds a compile whose caller has asked it to stop (checked per line).
+inline void check_cancel() {
+  if (run_options != nullptr && run_options->cancel != nullptr &&
+      run_options->cancel->load(std::memory_order_relaxed))
+    throw run_failure{F_CANCELLED, {}};
+}
