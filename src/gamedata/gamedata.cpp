@@ -230,7 +230,18 @@ void init_flags() {
   font_status = 0;
 }
 
+// A table of the game data is released before the next compile sets it up.
+template <class T>
+static void release(T *&table) {
+  r_free(table);
+  table = nullptr;
+}
+
 void init_gamedata() {
+  for (int32_t i = 0; command != nullptr && i < last_cmd; i++) r_free(command[i].data);
+  release(command);
+  release(cmd_ptr);
+  release(sub_name);
   exitmsg_base = 1000;
   min_ver = 0;
   freeze_mode = 0;
@@ -245,17 +256,17 @@ void init_gamedata() {
 
   first_room = first_noun = first_creat = NO_OBJ;
   maxroom = maxnoun = maxcreat = 0;
-  room = nullptr;
-  noun = nullptr;
-  creature = nullptr;
+  release(room);
+  release(noun);
+  release(creature);
 
   num_rflags = num_nflags = num_cflags = 0;
   num_rprops = num_nprops = num_cprops = 0;
   oflag_cnt = oprop_cnt = 0;
-  objflag = nullptr;
-  objprop = nullptr;
-  flagtable = nullptr;
-  proptable = nullptr;
+  release(objflag);
+  release(objprop);
+  release(flagtable);
+  release(proptable);
 
   treas_room = start_room = 2;
   statusmode = score_mode = 0;
@@ -265,24 +276,24 @@ void init_gamedata() {
   verflag = v_default;
 
   game_sig = 0;
-  static_str = nullptr;
+  release(static_str);
   strptr = ss_size = 0;
   sub_name = nullptr;
   no_auxsyn = 0;
 
   // What an earlier compile of the process may have set.
   intro_ptr = title_ptr = ins_ptr = {0, 0};
-  err_ptr = msg_ptr = quest_ptr = ans_ptr = nullptr;
-  room_ptr = help_ptr = special_ptr = nullptr;
-  noun_ptr = push_ptr = pull_ptr = text_ptr = turn_ptr = play_ptr = nullptr;
-  creat_ptr = talk_ptr = ask_ptr = nullptr;
-  userstr = nullptr;
-  pictlist = pixlist = fontlist = songlist = nullptr;
+  for (descr_ptr **t : {&err_ptr, &msg_ptr, &quest_ptr, &ans_ptr, &room_ptr, &help_ptr,
+                        &special_ptr, &noun_ptr, &push_ptr, &pull_ptr, &text_ptr, &turn_ptr,
+                        &play_ptr, &creat_ptr, &talk_ptr, &ask_ptr})
+    release(*t);
+  release(userstr);
+  for (char ***list : {&pictlist, &pixlist, &fontlist, &songlist}) release(*list);
   memset(pix_name, 0, sizeof pix_name);
-  globalnoun = nullptr;
-  userprep = nullptr;
+  release(globalnoun);
+  release(userprep);
   num_prep = 0;
-  verbinfo = nullptr;
+  release(verbinfo);
   vm_size = 0;
   max_lives = 3;
   start_time = 1200, delta_time = 5;

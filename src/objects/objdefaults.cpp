@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "diag/diag.h"
 #include "source/scanner.h"
@@ -318,6 +319,9 @@ static void init_def_creat() {
 }
 
 void init_def_obj() {
+  for (void *t : {static_cast<void *>(default_objflag), static_cast<void *>(def0_objflag),
+                  static_cast<void *>(default_objprop), static_cast<void *>(def0_objprop)})
+    r_free(t);
   def0_objflag = default_objflag = nullptr;
   def0_objprop = default_objprop = nullptr;
   init_def_room();
