@@ -35,7 +35,7 @@ struct host_sink : classic_sink {
   void report(const diag_rec &d) override {
     if (d.origin == D_MODULE || d.origin == D_ALLOC) {
       std::string text = d.origin == D_ALLOC ? d.message
-                         : (d.level == E_FATAL ? "Fatal error: " : "Warning: ") + d.message + "\n";
+                         : (d.level == E_FATAL ? "Fatal error: " : "Warning: ") + diag_escape(d.message) + "\n";
       if (!text.empty() && text.back() == '\n') {
         text.pop_back();
         writeln(text.c_str());
@@ -93,6 +93,27 @@ const char *stream_sink::lost_output(int *err) {
   return nullptr;
 }
 
+std::string diag_escape(const std::string &text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      char code[5];
+      snprintf(code, sizeof code, "\\x%02X", c);
+      out += code;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// A line of a diagnostic: its text escaped, then the line end.
+static void put_line(FILE *f, const std::string &text) {
+  fputs(diag_escape(text).c_str(), f);
+  fputc('\n', f);
+}
+
 void classic_sink::report(const diag_rec &d) {
   if (d.origin == D_ASSERT) {
     fprintf(stderr, "%s\n", d.message.c_str());
@@ -103,21 +124,14 @@ void classic_sink::report(const diag_rec &d) {
     return;
   }
   if (d.origin == D_MODULE) {
-    fprintf(out, "%s: %s\n", d.level == E_FATAL ? "Fatal error" : "Warning", d.message.c_str());
+    put_line(out, (d.level == E_FATAL ? "Fatal error: " : "Warning: ") + d.message);
     return;
   }
+  std::string head = errhead[d.level];
   if (!d.formal.empty())
-    fprintf(diags, "%s in %s line %ld: ", errhead[d.level], d.formal.c_str(),
-            static_cast<long>(d.line));
-  else
-    fprintf(diags, "%s: ", errhead[d.level]);
-  fputs(d.message.c_str(), diags);
-  fputc('\n', diags);
-  if (d.has_source) {
-    fputs(" >> ", diags);
-    fputs(diag_cut(d.source).c_str(), diags);
-    fputc('\n', diags);
-  }
+    head += " in " + d.formal + " line " + std::to_string(d.line);
+  put_line(diags, head + ": " + d.message);
+  if (d.has_source) put_line(diags, " >> " + diag_cut(d.source));
 }
 
 void gnu_sink::report(const diag_rec &d) {
@@ -125,28 +139,18 @@ void gnu_sink::report(const diag_rec &d) {
     fprintf(stderr, "%s\n", d.message.c_str());
     return;
   }
-  const char *p = prog.c_str();
   if (d.origin == D_ALLOC) {
-    fprintf(diags, "%s: fatal error: %s", p, d.message.c_str());
+    fprintf(diags, "%s: fatal error: %s", prog.c_str(), d.message.c_str());
     return;
   }
-  if (d.origin == D_SOURCE && !d.file.empty())
-    fprintf(diags, "%s:%ld: %s: ", d.file.c_str(), static_cast<long>(d.line), gnu_level[d.level]);
-  else
-    fprintf(diags, "%s: %s: ", p, gnu_level[d.level]);
-  fputs(d.message.c_str(), diags);
-  fputc('\n', diags);
-  if (d.has_source) {
-    fputs("    ", diags);
-    fputs(diag_cut(d.source).c_str(), diags);
-    fputc('\n', diags);
-  }
+  std::string head = d.origin == D_SOURCE && !d.file.empty()
+                         ? d.file + ":" + std::to_string(d.line)
+                         : prog;
+  put_line(diags, head + ": " + gnu_level[d.level] + ": " + d.message);
+  if (d.has_source) put_line(diags, "    " + diag_cut(d.source));
   for (const diag_note_rec &n : d.notes) {
-    if (!n.file.empty())
-      fprintf(diags, "%s:%ld: note: %s\n", n.file.c_str(), static_cast<long>(n.line),
-              n.message.c_str());
-    else
-      fprintf(diags, "%s: note: %s\n", p, n.message.c_str());
+    std::string at = !n.file.empty() ? n.file + ":" + std::to_string(n.line) : prog;
+    put_line(diags, at + ": note: " + n.message);
   }
 }
 

@@ -167,3 +167,7 @@ void report_failure(const run_failure &f);
 // An echoed text as the printed forms show it: whole up to 200 characters,
 // else cut there with a mark giving the length left out.
 std::string diag_cut(const std::string &text);
+// A text as every diagnostic prints it: control bytes (below 0x20 but the
+// tab, and 0x7F) as \xHH, so that a source or a file name cannot steer the
+// terminal or forge a line; bytes from 0x80 up stay as they are.
+std::string diag_escape(const std::string &text);

@@ -1,6 +1,9 @@
 /*   "failure" : the unwinding of a run that cannot go on   */
 #pragma once
+#include <exception>
 #include <string>
+
+#include "util/memory.h"
 
 // What ends a run early. A fatal path throws it, and the compile call (or a
 // tool's main) catches it, reports it when that is still due and tidies up;
@@ -24,3 +27,14 @@ struct run_failure {
 // fatal() with a message in a block of its own, released before the run
 // unwinds.
 [[noreturn]] void fatal_free(char *s);
+
+// Gives back the block that block points at when the run unwinds past the
+// guard's scope; a scope left normally keeps it.
+template <class T>
+struct free_on_unwind {
+  T *&block;
+  int unwinding = std::uncaught_exceptions();
+  ~free_on_unwind() {
+    if (std::uncaught_exceptions() > unwinding) r_free(block);
+  }
+};

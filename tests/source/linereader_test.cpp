@@ -119,9 +119,10 @@ TEST_F(LineReader, ContinuationLines) {
   std::string out;
   EXPECT_EQ(cooked("x\ny \\\nz \\bold w\n", 0, &out),
             (strings{"x", "y z \\bold w"}));
+  // The echo of a continued line keeps its line break, escaped.
   EXPECT_EQ(out,
             "Warning in game.agt line 3: Unmatched '\\'.\n"
-            " >> y \\\nz \\bold w\n");
+            " >> y \\\\x0Az \\bold w\n");
 }
 
 TEST_F(LineReader, CommentLinesByMode) {
