@@ -11,6 +11,7 @@
 #include "diag/diag.h"
 #include "gamedata/cmdorder.h"
 #include "gamedata/verbs.h"
+#include "gamefile/writer.h"
 #include "objects/objdefaults.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
@@ -355,5 +356,13 @@ void finish_game() {
   no_auxsyn = 1;
   sort_cmd();
 
+  // Only once the game is complete, and not after errors that explain it.
+  if (earlier_layout && !run_failed()) {
+    char lost[400];
+    earlier_layout_left_out(lost, sizeof lost);
+    if (lost[0] != '\0')
+      reporterror(PASS_2, E_WARNING,
+                  "Option -m leaves out what the earlier record layout cannot hold: %s.", lost);
+  }
   print_summary();
 }

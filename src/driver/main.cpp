@@ -201,7 +201,7 @@ static int parse_options(const char *opt, const char *next) {
       case 'i': DIAG = setarg(&opt); break;
       case 'k': REPORT_COLLISION = setarg(&opt); break;
       case 's': sym_dumpflag = setarg(&opt); break;
-      case 'm': patch_08(); break;
+      case 'm': earlier_layout = true; break;
       case 'o': {
         const char *name = opt + 1;
         int used = 0;

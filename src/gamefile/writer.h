@@ -5,10 +5,14 @@
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
 
-// Selects the earlier, shorter game-information, noun and creature records;
-// must run before qgf_create.
-void patch_08();
+// Creates the game file; the record layouts are those of the full format,
+// or of the earlier revision while earlier_layout (option "-m") is set.
 void qgf_create(fc_type fc);
+// What the earlier revision's records cannot hold although the game sets
+// it, as a list for a warning ("TWO_CYCLE 1, the flagnum of 2 nouns"):
+// fields after exitmsg_base, the nouns' and creatures' fields after oclass.
+// Empty when nothing is lost.
+void earlier_layout_left_out(char *out, size_t size);
 // Appends one description (a null-terminated line list, or null) to the
 // description block and records its place in *dp.
 void write_descr(descr_ptr *dp, descr_line *txt);

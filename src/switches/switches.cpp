@@ -12,7 +12,7 @@ uint8_t enable_fakespace = 0;
 rbool label_whitespace = 0;
 rbool label_case = 1;
 
-bool REPORT_COLLISION = false, sym_dumpflag = false;
+bool REPORT_COLLISION = false, sym_dumpflag = false, earlier_layout = false;
 
 void init_switches() {
   multiword_ustr = 0;

@@ -20,6 +20,7 @@ extern rbool label_whitespace, label_case;
 // Options of the command line.
 extern bool REPORT_COLLISION;  // -k: report keyword and token hash collisions
 extern bool sym_dumpflag;      // -s: dump the symbol table after pass 1
+extern bool earlier_layout;    // -m: the earlier revision's shorter records
 
 // Before pass 1: the switches that only the source turns on.
 void init_switches();

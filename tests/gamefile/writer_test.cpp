@@ -17,6 +17,7 @@
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"
 #include "gamefile/format.h"
+#include "switches/switches.h"
 #include "util/fields.h"
 #include "util/host.h"
 #include "util/memory.h"
@@ -206,13 +207,9 @@ TEST_F(GameFile, GameInfoRecordHoldsTheSettings) {
 }
 
 TEST_F(GameFile, ShortLayoutsOfOption_m) {
-  file_info saved[3] = {fi_gameinfo[FI_GAMEINFO_PURE_GRAMMAR],
-                        fi_noun[FI_NOUN_FLAGNUM], fi_creat[FI_CREAT_FLAGNUM]};
-  patch_08();
+  earlier_layout = true;
   bytes file = write_game();
-  fi_gameinfo[FI_GAMEINFO_PURE_GRAMMAR] = saved[0];
-  fi_noun[FI_NOUN_FLAGNUM] = saved[1];
-  fi_creat[FI_CREAT_FLAGNUM] = saved[2];
+  earlier_layout = false;
   EXPECT_EQ(index_entry(file, 1).recsize, 83u);
   EXPECT_EQ(index_entry(file, 3).recsize, 87u);
   EXPECT_EQ(index_entry(file, 4).recsize, 56u);

@@ -495,6 +495,134 @@ class GameFiles(Workdir):
                     self.assertLess(kb * 1024, 2 * size + 16000000)
 
 
+# ---------------------------------------------------------------------------
+# Option -m: files of the earlier record revision
+
+REPO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+EXAMPLES = os.path.join(REPO, "examples")
+E2E_CASES = os.path.join(REPO, "tests", "e2e", "cases")
+LEFT_OUT = b"Warning: Option -m leaves out what the earlier record layout cannot hold: "
+ATTR_USED = (b"Option -m: the earlier record layout cannot hold object flags and properties, "
+             b"which this command uses.")
+
+
+class EarlierLayout(Workdir):
+    """qgfc -m writes only files the earlier revision can hold: what it cannot
+    hold is left out with a warning naming it, or the run is refused where a
+    command needs it; qgfdump -c accepts every file written."""
+
+    def compile_m(self, *args):
+        r = self.run_prog("qgfc", "-m", "-q", *args)
+        return r.returncode, r.stdout
+
+    def check_written(self, name):
+        data = self.get(name + ".qgf")
+        index = [struct.unpack_from("<4I", data, 16 + 16 * b) for b in range(34)]
+        self.assertEqual([index[b][3] for b in (1, 3, 4)], [83, 87, 56])
+        # No attribute blocks: always the reduced form.
+        self.assertEqual(data[4:8], bytes([82, 1, 82, 7]))
+        self.assertTrue(all(index[b][2] == 0 for b in range(30, 34)))
+        r = self.run_prog("qgfdump", "-c", name)
+        self.assertEqual((r.returncode, r.stdout, r.stderr),
+                         (0, name.encode() + b".qgf: OK\n", b""))
+
+    def test_sources_and_what_is_left_out(self):
+        flagged = (b"ROOM [hall]\nHall\nEND_ROOM\n"
+                   b"NOUN [lamp]\nlamp\nbrass\na brass lamp\nFLAG 3\nLOCATION [hall]\nEND_NOUN\n"
+                   b"CREATURE [cat]\ncat\nblack\na black cat\nFLAG 2\nLOCATION [hall]\n"
+                   b"END_CREATURE\n")
+        unused = b"OBJFLAG NOUN\n[shiny]\nEND_OBJFLAG\nPROP ROOM NOUN\n[mass]\n[size]\nEND_PROP\n"
+        cases = [
+            # (name, source, rc, output)
+            ("objects", b"VERSION 1.83\n" + flagged, 0,
+             LEFT_OUT + b"PURE_GRAMMAR 1, TWO_CYCLE 1, the flagnum of 1 noun, "
+             b"the flagnum of 1 creature.\n"),
+            ("unused_attributes", b"VERSION qgfc\n" + unused + SMALL_GAME, 0,
+             LEFT_OUT + b"1 object flag and 2 object properties (no command uses them), "
+             b"PURE_GRAMMAR 0, min_ver 1.\n"),
+            ("property_in_arithmetic", b"VERSION qgfc\n" + unused + SMALL_GAME +
+             b"COMMAND look\nset [hall].[mass] 4\nset [hall].[size] 5\nEND_COMMAND\n"
+             b"COMMAND wait\nToggleObjFlag [hall] [shiny]\nEND_COMMAND\n", 1,
+             b"Error in game.agt line 13: " + ATTR_USED + b"\n >> set [hall].[mass] 4\n"
+             b"Error in game.agt line 17: " + ATTR_USED + b"\n >> ToggleObjFlag [hall] [shiny]\n"
+             b"Errors found; no game file created.\n"),
+        ]
+        for name, src, rc, out in cases:
+            with self.subTest(case=name):
+                self.put("game.agt", src)
+                self.assertEqual(self.compile_m("game"), (rc, out))
+                if rc == 0:
+                    self.check_written("game")
+                else:
+                    self.assertNotIn("game.qgf", self.files())
+                # The full layout keeps all of it, silently.
+                r = self.run_prog("qgfc", "-q", "game")
+                self.assertEqual((r.returncode, r.stdout), (0, b""))
+
+    def test_examples(self):
+        castle = os.path.join(EXAMPLES, "castle")
+        for fn in os.listdir(castle):
+            shutil.copy(os.path.join(castle, fn), self.dir)
+        for fn in ("adventure.agt", "lighthouse.agt"):
+            shutil.copy(os.path.join(EXAMPLES, fn), self.dir)
+        cases = [
+            ("adventure", 1,
+             b"Error in adventure.agt line 314: " + ATTR_USED + b"\n >> NOT ObjFlagON [coin] [polished]\n"
+             b"Error in adventure.agt line 322: " + ATTR_USED + b"\n >> 1 ObjFlagON [coin] [polished]\n"
+             b"Errors found; no game file created.\n"),
+            ("castle", 1,
+             b"Error in castle.cmd line 230: " + ATTR_USED + b"\n >> NOT ObjFlagON [portrait] [o_searched]\n"
+             b"Errors found; no game file created.\n"),
+            ("lighthouse", 0, LEFT_OUT + b"PURE_GRAMMAR 0, TWO_CYCLE 1.\n"),
+        ]
+        for name, rc, out in cases:
+            with self.subTest(example=name):
+                self.assertEqual(self.compile_m(name), (rc, out))
+                if rc == 0:
+                    self.check_written(name)
+                else:
+                    self.assertNotIn(name + ".qgf", self.files())
+
+    def test_generated_games(self):
+        for args in (["--scale", "1"], ["--preset", "max"]):
+            with self.subTest(game=args):
+                subprocess.run([sys.executable, os.path.join(REPO, "bench", "gen_game.py")] + args +
+                               ["--out", self.dir], check=True, capture_output=True, timeout=TIMEOUT)
+                rc, out = self.compile_m("game")
+                self.assertEqual(rc, 0)
+                self.assertTrue(out.endswith(
+                    LEFT_OUT + b"3 object flags and 2 object properties (no command uses them), "
+                    b"PURE_GRAMMAR 1, PURE_AFTER 1, min_ver 1.\n"), out[-400:])
+                self.check_written("game")
+
+    def test_every_e2e_game(self):
+        """Each compiler case of the end-to-end suite, again with -m: every
+        file written passes qgfdump -c."""
+        written = 0
+        for root, _, files in os.walk(E2E_CASES):
+            src = os.path.join(root, "in")
+            if "args" not in files or not os.path.isdir(src):
+                continue
+            with open(os.path.join(root, "args")) as f:
+                args = f.read().split()
+            if args[0] != "qgfc":
+                continue
+            work = tempfile.mkdtemp(dir=self.dir)
+            shutil.copytree(src, work, dirs_exist_ok=True, symlinks=True)
+            before = set(os.listdir(work))
+            subprocess.run([prog("qgfc"), "-m"] + args[1:], cwd=work, capture_output=True,
+                           timeout=TIMEOUT)
+            for fn in sorted(set(os.listdir(work)) - before):
+                path = os.path.join(work, fn)
+                if fn.endswith(".qgf") and os.path.isfile(path):
+                    with self.subTest(case=os.path.relpath(root, E2E_CASES)):
+                        r = subprocess.run([prog("qgfdump"), "-c", path], capture_output=True,
+                                           timeout=TIMEOUT)
+                        self.assertEqual(r.returncode, 0, r.stderr)
+                        written += 1
+        self.assertGreater(written, 20)
+
+
 def main():
     global BIN
     ap = argparse.ArgumentParser()
