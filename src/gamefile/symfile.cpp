@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/diag.h"
 #include "filename/fileaccess.h"
 #include "gamedata/gamedata.h"
 #include "gamefile/formatsym.h"
+#include "gamefile/writer.h"
 #include "symbol/symtab.h"
 #include "util/hash.h"
 #include "util/memory.h"
@@ -76,28 +78,6 @@ static void write_label(FILE *f, const symbol_def *s, bool last) {
   fputs(last ? "}\n" : "},\n", f);
 }
 
-// The size and digest of the game file just written; false when it cannot
-// be read back.
-static bool game_digest(fc_type fc, int64_t *size, uint64_t *digest) {
-  char *name = assemble_filename(fc->path, fc->shortname, extname[fQGF]);
-  FILE *g = fopen(name, "rb");
-  r_free(name);
-  if (g == nullptr) return false;
-  static uint8_t buf[65536];
-  uint64_t h = FNV_BASIS;
-  int64_t total = 0;
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, g)) > 0) {
-    h = qgf_digest(h, buf, n);
-    total += (int64_t)n;
-  }
-  bool ok = ferror(g) == 0;
-  fclose(g);
-  *size = total;
-  *digest = h;
-  return ok;
-}
-
 // The signature and the object ranges tie the file to its game, the size
 // and digest to the very game file.
 static void write_contents(FILE *f, fc_type fc, int64_t size, uint64_t digest) {
@@ -135,12 +115,8 @@ void symfile_write(fc_type fc) {
   remove_symfile(fc);
   int64_t size;
   uint64_t digest;
-  if (!game_digest(fc, &size, &digest)) {
-    char *name = assemble_filename(fc->path, fc->shortname, extname[fQGF]);
-    char *msg = file_error("read", name, strerror(errno != 0 ? errno : EIO));
-    r_free(name);
-    fatal(msg);
-  }
+  if (!qgf_written_digest(&size, &digest))
+    internal_error("a symbol file without its game file", "symfile", __LINE__);
   genfile f = writeopen(fc, fSYM, &id, &err);
   if (f == nullptr) {
     r_free(id);

@@ -14,14 +14,20 @@
 #include "gamedata/verbs.h"
 #include "gamefile/format.h"
 #include "gamefile/formatread.h"
+#include "gamefile/formatsym.h"
 #include "switches/switches.h"
 #include "util/fields.h"
+#include "util/hash.h"
 #include "util/memory.h"
 #include "util/recfile.h"
 
 // The index of the file being written; exists from qgf_create to
 // qgf_wclose or qgf_wabort.
 static index_rec *gindex = nullptr;
+
+// The size and digest of the last game file completed.
+static int64_t written_size = -1;
+static uint64_t written_digest = 0;
 
 static const int32_t INDEX_OFFSET = QGF_HEADER_SIZE;
 
@@ -179,6 +185,7 @@ static void qgf_finish_index() {
 }
 
 void qgf_create(fc_type fc) {
+  written_size = -1;
   bw_open(fc, fQGF);
   gindex = static_cast<index_rec *>(rmalloc(QGF_NUM_BLOCKS * sizeof(index_rec)));
   memset(gindex, 0, QGF_NUM_BLOCKS * sizeof(index_rec));
@@ -456,12 +463,29 @@ static void write_header() {
   write_recarray(&head, sizeof head, 1, fi_header, 0);
 }
 
+static void digest_piece(void *ctx, const uint8_t *data, size_t len) {
+  (void)ctx;
+  written_digest = qgf_digest(written_digest, data, len);
+  written_size += static_cast<int64_t>(len);
+}
+
+bool qgf_written_digest(int64_t *size, uint64_t *digest) {
+  *size = written_size;
+  *digest = written_digest;
+  return written_size >= 0;
+}
+
 void qgf_wclose() {
   flush_descr();
   drop_batch();
   write_header();
   write_recarray(gindex, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
                  INDEX_OFFSET);
+  // Before the file gets its name: what another run may write under that
+  // name later is not this file.
+  written_size = 0;
+  written_digest = FNV_BASIS;
+  bw_read_back(digest_piece, nullptr);
   bw_close();
   r_free(gindex);
   gindex = nullptr;

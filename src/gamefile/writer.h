@@ -1,6 +1,7 @@
 /*   "writer" : the game file writer   */
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
@@ -21,6 +22,10 @@ void write_descr(descr_ptr *dp, descr_line *txt);
 void write_descr_block(descr_ptr *dp, const char *text, size_t size);
 void qgf_write();
 void qgf_wclose();
+// The size and digest (qgf_digest) of the game file that qgf_wclose last
+// completed, taken from its bytes before it got its name; false when no
+// file has been completed since qgf_create.
+bool qgf_written_digest(int64_t *size, uint64_t *digest);
 // Closes and removes the game file; harmless when none is open.
 void qgf_wabort();
 // Removes an existing game file of context fc (one from an earlier run).

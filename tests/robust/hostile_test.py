@@ -496,6 +496,42 @@ class GameFiles(Workdir):
 
 
 # ---------------------------------------------------------------------------
+# The symbol file's digest
+
+def fnv1a64(data):
+    h = 14695981039346656037
+    for b in data:
+        h = ((h ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+class SymbolDigest(Workdir):
+    def test_parallel_builds_of_one_output(self):
+        """Two games built at once into the same output: a symbol file always
+        carries the digest of the game file its own run wrote, so that a
+        label file beside another run's game file is found out."""
+        games = {}
+        for name, label in (("a", b"alpha"), ("b", b"beta")):
+            rooms = 3 if name == "a" else 400
+            self.put(name + ".agt", b"ROOM [%s]\n%s room\nEND_ROOM\n" % (label, label) +
+                     b"".join(b"ROOM [r%d]\nOther\nEND_ROOM\n" % i for i in range(rooms)))
+            r = self.run_prog("qgfc", "-q", "--symbols", "-o", name, name)
+            self.assertEqual(r.returncode, 0, r.stdout)
+            games[label] = "%016x" % fnv1a64(self.get(name + ".qgf"))
+            self.assertIn(b'"game_digest": "%s"' % games[label].encode(), self.get(name + ".sym"))
+        self.assertNotEqual(games[b"alpha"], games[b"beta"])
+        for _ in range(40):
+            runs = [subprocess.Popen([prog("qgfc"), "-q", "--symbols", "-o", "out", name],
+                                     cwd=self.dir, stdout=subprocess.DEVNULL)
+                    for name in ("a", "b")]
+            for p in runs:
+                self.assertEqual(p.wait(timeout=TIMEOUT), 0)
+            sym = self.get("out.sym")
+            label = b"alpha" if b'"label": "alpha"' in sym else b"beta"
+            self.assertIn(b'"game_digest": "%s"' % games[label].encode(), sym)
+
+
+# ---------------------------------------------------------------------------
 # Option -m: files of the earlier record revision
 
 REPO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
