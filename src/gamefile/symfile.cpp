@@ -1,6 +1,7 @@
 /*   "symfile" : the symbol file written beside the game file   */
 #include "gamefile/symfile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,10 +102,16 @@ static void write_contents(FILE *f, fc_type fc, int64_t size, uint64_t digest) {
 
 // unlink, not remove: a directory of that name is not the symbol file. A
 // write-protected symbol file stays, like a write-protected game file.
-static void remove_symfile(fc_type fc) {
+// Returns the permissions of the file removed, or -1 when none was.
+static int remove_symfile(fc_type fc) {
   char *name = assemble_filename(fc->path, fc->shortname, extname[fSYM]);
+  struct stat st;
+  int mode = -1;
+  if (access(name, W_OK) == 0 && lstat(name, &st) == 0 && S_ISREG(st.st_mode))
+    mode = static_cast<int>(st.st_mode & 0777);
   if (access(name, W_OK) == 0) unlink(name);
   r_free(name);
+  return mode;
 }
 
 void symfile_write(fc_type fc) {
@@ -112,7 +119,7 @@ void symfile_write(fc_type fc) {
   char *err = nullptr;
   // The game file is in place already: the earlier symbol file goes first,
   // so that a run stopped while this one is written leaves none beside it.
-  remove_symfile(fc);
+  int mode = remove_symfile(fc);
   int64_t size;
   uint64_t digest;
   if (!qgf_written_digest(&size, &digest))
@@ -122,6 +129,9 @@ void symfile_write(fc_type fc) {
     r_free(id);
     fatal(err);
   }
+  // It replaces the one removed above, and keeps its permissions as a
+  // replaced game file does.
+  if (mode >= 0) fchmod(fileno(f), static_cast<mode_t>(mode));
   write_contents(f, fc, size, digest);
   if (ferror(f) != 0) {
     char *msg = file_error("write", id, strerror(errno != 0 ? errno : EIO));

@@ -496,6 +496,41 @@ class GameFiles(Workdir):
 
 
 # ---------------------------------------------------------------------------
+# Permissions of the files written
+
+class FileModes(Workdir):
+    def test_replaced_files_keep_their_mode(self):
+        """A game or symbol file that replaces one keeps that file's
+        permissions; a new one follows the umask."""
+        self.put("game.agt", SMALL_GAME)
+        cases = [  # (mode of the existing files or None, umask, mode after the run)
+            (None, 0o022, 0o644),
+            (None, 0o077, 0o600),
+            (None, 0o002, 0o664),
+            (0o600, 0o022, 0o600),
+            (0o640, 0o077, 0o640),
+            (0o666, 0o077, 0o666),
+            (0o604, 0o000, 0o604),
+        ]
+        for before, mask, after in cases:
+            with self.subTest(before=before, umask=mask):
+                for ext in (".qgf", ".sym"):
+                    if os.path.exists(self.path("game" + ext)):
+                        os.remove(self.path("game" + ext))
+                    if before is not None:
+                        self.put("game" + ext, b"old")
+                        os.chmod(self.path("game" + ext), before)
+                r = subprocess.run([prog("qgfc"), "-q", "--symbols", "game"], cwd=self.dir,
+                                   capture_output=True, timeout=TIMEOUT,
+                                   preexec_fn=lambda: os.umask(mask))
+                self.assertEqual((r.returncode, r.stdout), (0, b""))
+                for ext in (".qgf", ".sym"):
+                    st = os.stat(self.path("game" + ext))
+                    self.assertEqual(oct(st.st_mode & 0o7777), oct(after), ext)
+                    self.assertNotEqual(self.get("game" + ext), b"old")
+
+
+# ---------------------------------------------------------------------------
 # The symbol file's digest
 
 def fnv1a64(data):
