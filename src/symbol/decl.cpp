@@ -317,6 +317,13 @@ symbol_def *p_new_symbol() {
     end = start + strlen(start);
   }
   char save = *end;
+  // Entered all the same, so that the second pass finds it where the first
+  // put it and reports nothing more about it.
+  if ((size_t)(end - start) > LABEL_MAX_CHARS) {
+    char limit[24];
+    snprintf(limit, sizeof limit, "%zu", LABEL_MAX_CHARS);
+    reporterror(PASS_1, E_ERROR, "Label too long (more than %s characters).", limit);
+  }
   symbol_def *sym = new_symbol_rec(start, (size_t)(end - start));
   if (!add_symbol(sym)) rejected_sym = sym;
   scan_to(save != 0 ? end + 1 : end);

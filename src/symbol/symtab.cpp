@@ -173,8 +173,6 @@ static bool uncut_record(symbol_def *sym) {
 }
 
 symbol_def *new_symbol_rec(const char *s, size_t len) {
-  // The same size limit as a name of its own.
-  if (len + 1 > 65535) rmalloc((int32_t)len + 1);
   symbol_def *sym = (symbol_def *)cut_record(sizeof(symbol_def) + len + 1);
   char *d = (char *)(sym + 1);
   sym->name = d;
