@@ -101,8 +101,7 @@ static void index_add(symbol_def *sym, uint64_t h, size_t len) {
   if (len > longest_name) longest_name = len;
 }
 
-// The formal names of the source files that declared labels, each kept
-// once: a game has a handful of files and thousands of labels.
+// The names of the source files that declared labels, each kept once: a game has a handful of files and thousands of labels.
 struct declfile_rec {
   char *name;
   declfile_rec *next;
@@ -425,7 +424,9 @@ bool add_symbol(symbol_def *newsym) {
     reporterror(PASS_1, E_ERROR, "Label [%s] defined twice.", newsym->name);
     return false;
   }
-  newsym->decl_file = decl_file_name(srcname);
+  // The name the file was opened by (inc/part.agt), which a tool can open
+  // again; the formal name (part) where none is known.
+  newsym->decl_file = decl_file_name(srcpath != nullptr ? srcpath : srcname);
   newsym->decl_line = srcname != nullptr ? lineno : 0;
   newsym->decl_seq = decl_count++;
   newsym->next = hashsym[nh.bucket];

@@ -33,8 +33,8 @@ struct symbol_struct {
   symvalue value;
   int16_t dtype;
   int32_t usecnt;         // 0 declared, 2 LABEL/special; pass 2 adds lookups
-  // Where the label was declared: the source file's formal name (shared,
-  // lives to the end of the run) and line, or null and 0 for the special
+  // Where the label was declared: the source file's name as it was opened
+  // (shared, lives to the end of the run) and line, or null and 0 for the special
   // labels; decl_seq counts declarations from 0 in the order they happen.
   const char *decl_file = nullptr;
   int32_t decl_line = 0;
