@@ -326,7 +326,9 @@ void finish_game() {
   if (box_title == 2) box_title = 0;
   if (verbinfo != nullptr) finish_verbrec();
 
-  if (strptr != ss_size)
+  // After errors the two passes may have read a line differently (that is
+  // how they recover); the check holds for a run without them.
+  if (strptr != ss_size && e_cnt[E_ERROR] == 0 && e_cnt[E_FATAL] == 0)
     reporterror(PASS_2, E_ERROR,
                 "INTERNAL ERROR: Static strings of the two passes differ.",
                 nullptr);

@@ -496,6 +496,68 @@ class GameFiles(Workdir):
 
 
 # ---------------------------------------------------------------------------
+# Errors and what follows from them
+
+NO_GAME = b"Errors found; no game file created.\n"
+EXPECTED_NOTHING = b"Expected label or number, found nothing."
+
+
+class FollowOnErrors(Workdir):
+    """Each mistake is reported once, in the pass it is due in; the checks
+    between the passes that a mistake's recovery explains stay silent
+    (mutated sources of a few lines showed both)."""
+
+    def test_each_diagnostic_once(self):
+        extra = lambda n, text: (b"Warning in game.agt line %d: Ignoring extra text on line: \"%s\".\n"
+                                 % (n, text))
+        cases = [
+            ("declaration without label", b"ROOM X\nHall\nEND_ROOM\n",
+             b"Error in game.agt line 1: " + EXPECTED_NOTHING + b"\n >> ROOM X\n" + NO_GAME),
+            ("text before the label", b"VERSION QGFC\nROOM <hall>\nHall\nEND_ROOM\n",
+             extra(2, b"hall") + b" >> ROOM <hall>\n"
+             b"Error in game.agt line 2: " + EXPECTED_NOTHING + b"\n >> ROOM <hall>\n" + NO_GAME),
+            ("variable without its bracket",
+             b"VERSION QGFC\nVARIABLE fv]\nROOM [hall]\nHall\nEND_ROOM\n",
+             extra(2, b"fv]") + b" >> VARIABLE fv]\n"
+             b"Error in game.agt line 2: " + EXPECTED_NOTHING + b"\n >> VARIABLE fv]\n" + NO_GAME),
+            # The label delimiters changed: pass 1 reads less static text
+            # than pass 2 would.
+            ("label after other delimiters",
+             b"NOUN [lamp]\nEND_NOUN\n#OPTIONS labels {}\nNOUN [box]\nbox\nold\nAn old box\n"
+             b"END_NOUN\n",
+             b"Error in game.agt line 2: Empty noun description.\n >> END_NOUN\n"
+             b"Error in game.agt line 4: " + EXPECTED_NOTHING + b"\n >> NOUN [box]\n" + NO_GAME),
+            ("label without its end",
+             b"CREATURE [tro\nCOMMAND get lantern\nDoneWithTurn\n"
+             b"COMMAND put red ball in wooden box\nEND_COMMAND\n",
+             b"Error in game.agt line 1: Label 'tro' without end brace.\n >> CREATURE [tro\n"
+             b"Warning in game.agt line 2: Multiple words treated as one word.\n"
+             b" >> COMMAND get lantern\n"
+             b"Warning in game.agt line 5: Nonstandard section end directive 'END_COMMAND'.\n"
+             b" >> END_COMMAND\n"
+             b"Note: Label [tro] declared but not used.\n" + NO_GAME),
+            ("empty label", b"NOUN [\ngun\nCREATURE [troll]\nDoneWithTurn\nEND_COMMAND\n",
+             b"Error in game.agt line 1: Label '' without end brace.\n >> NOUN [\n"
+             b"Warning in game.agt line 3: Multiple words treated as one word.\n"
+             b" >> CREATURE [troll]\n"
+             b"Warning in game.agt line 5: Nonstandard section end directive 'END_COMMAND'.\n"
+             b" >> END_COMMAND\n"
+             b"Note: Label [] declared but not used.\n" + NO_GAME),
+            # Object flags count from 0; a number declares the ones up to it.
+            ("numbered object flags",
+             b"OBJFLAG NOUN\n0\n2\nEND_OBJFLAG\nROOM [hall]\nHall\nEND_ROOM\n"
+             b"NOUN [n]\nn\nm\na n\nLOCATION [hall]\nEND_NOUN\n"
+             b"COMMAND look\nObjFlagON [n] 2\nEND_COMMAND\n", b""),
+        ]
+        for name, src, out in cases:
+            with self.subTest(case=name):
+                self.put("game.agt", src)
+                r = self.run_prog("qgfc", "-q", "game")
+                self.assertEqual((r.stdout, r.stderr), (out, b""))
+                self.assertEqual(r.returncode, 1 if out.endswith(NO_GAME) else 0)
+
+
+# ---------------------------------------------------------------------------
 # Permissions of the files written
 
 class FileModes(Workdir):
