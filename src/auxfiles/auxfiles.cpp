@@ -5,9 +5,9 @@
 
 #include "diag/diag.h"
 #include "filename/fileaccess.h"
+#include "filename/textfile.h"
 #include "gamedata/dict.h"
 #include "util/memory.h"
-#include "util/recfile.h"
 
 uint8_t fixchar[256];
 

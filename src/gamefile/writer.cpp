@@ -3,23 +3,22 @@
 
 #include <algorithm>
 #include <cassert>
-#include <iterator>
 #include <cstdint>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <unistd.h>
 
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
+#include "gamefile/blockwriter.h"
+#include "gamefile/fields.h"
 #include "gamefile/format.h"
 #include "gamefile/formatread.h"
 #include "gamefile/formatsym.h"
 #include "switches/switches.h"
-#include "util/fields.h"
 #include "util/hash.h"
 #include "util/memory.h"
-#include "util/recfile.h"
 
 // The index of the file being written; exists from qgf_create to
 // qgf_wclose or qgf_wabort.
