@@ -77,7 +77,6 @@ static void run_defaults(const compile_options &opt) {
   debug_mode = opt.debug;
   for (uint8_t *sw : {&PURE_TIME, &PURE_ADJ, &PURE_NOUN, &PURE_SYN, &verboseflag, &irun_mode})
     *sw = 2;
-  select_layout(opt.old_format);
 }
 
 static std::string file_name(fc_type fc, filetype ft) {
