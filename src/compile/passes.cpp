@@ -1,6 +1,7 @@
 /*   "passes" : set-up before, between and after the two passes   */
 #include "compile/passes.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "auxfiles/auxfiles.h"
@@ -14,6 +15,7 @@
 #include "gamedata/cmdorder.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
+#include "gamefile/writer.h"
 #include "objects/objdefaults.h"
 #include "source/definehook.h"
 #include "source/keyword.h"
@@ -21,6 +23,7 @@
 #include "source/preproc.h"
 #include "source/scanner.h"
 #include "source/srcfiles.h"
+#include "switches/options.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
@@ -74,7 +77,7 @@ void release_run() {
 void init() {
   init_diag();
   release_run();
-  gd.debug_mode = debug_option;
+  gd.debug_mode = options().debug;  // -d, -d-: the run begins with the command line's choice
   build_fixchar();
   build_keyhash();
   build_ophash();
@@ -208,7 +211,9 @@ static void labelled_layout() {
 }
 
 static void print_range(const char *kind, int16_t first, int16_t last) {
-  rprintf("  %s%3d..%3d (%3d)\n", kind, first, last, last - first + 1);
+  char line[64];
+  snprintf(line, sizeof line, "  %s%3d..%3d (%3d)\n", kind, first, last, last - first + 1);
+  diag_progress(line);
 }
 
 void gameinit() {
@@ -233,18 +238,14 @@ void gameinit() {
     reporterror(PASS_1, E_FATAL, "Too many rooms and messages.", nullptr);
   gd.exitmsg_base = base;
 
-  if (!quiet_mode) {
-    rprintf("\n");
-    rprintf("\n");
-    rprintf("First Pass completed; ranges assigned:\n");
-    print_range("Rooms:    ", gd.first_room, gd.maxroom);
-    print_range("Nouns:    ", gd.first_noun, gd.maxnoun);
-    print_range("Creatures:", gd.first_creat, gd.maxcreat);
-    rprintf("\n");
-  }
+  diag_progress("\n\nFirst Pass completed; ranges assigned:\n");
+  print_range("Rooms:    ", gd.first_room, gd.maxroom);
+  print_range("Nouns:    ", gd.first_noun, gd.maxnoun);
+  print_range("Creatures:", gd.first_creat, gd.maxcreat);
+  diag_progress("\n");
 
   if (gd.verflag == v_qgf) make_special_labels();
-  if (sym_dumpflag) dump_symbol();
+  if (options().dump_symbols) dump_symbol();
 
   gd.ss_size += 1;
   gd.static_str = (char *)rmalloc_table((size_t)gd.ss_size);
@@ -358,7 +359,9 @@ void finish_game() {
   if (gd.box_title == 2) gd.box_title = 0;
   if (gd.verbinfo != nullptr) finish_verbrec();
 
-  if (gd.strptr != gd.ss_size)
+  // After errors the two passes may have read a line differently (that is
+  // how they recover); the check holds for a run without them.
+  if (gd.strptr != gd.ss_size && e_cnt[E_ERROR] == 0 && e_cnt[E_FATAL] == 0)
     reporterror(PASS_2, E_ERROR,
                 "INTERNAL ERROR: Static strings of the two passes differ.",
                 nullptr);
@@ -388,5 +391,13 @@ void finish_game() {
   gd.no_auxsyn = 1;
   sort_cmd();
 
+  // Only once the game is complete, and not after errors that explain it.
+  if (options().old_format && !run_failed()) {
+    char lost[400];
+    earlier_layout_left_out(lost, sizeof lost);
+    if (lost[0] != '\0')
+      reporterror(PASS_2, E_WARNING,
+                  "Option -m leaves out what the earlier record layout cannot hold: %s.", lost);
+  }
   print_summary();
 }

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "diag/diag.h"
 #include "gamedata/verbs.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 game_data_rec gd;
 

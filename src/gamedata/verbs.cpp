@@ -7,9 +7,9 @@
 
 #include "gamedata/dict.h"
 #include "util/chars.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 // One entry per verb code from 1: synonyms (canonical first), after a comma
 // the prepositions; ";" "." "!" end an entry, "&" is a blank inside a word.
@@ -108,6 +108,16 @@ void init_dict() {
   vb.verblist = nullptr;
   r_free(vb.syntbl);
   vb.syntbl = nullptr;
+  vb.synptr = 0;
+  vb.syntbl_size = 0;
+  r_free(vb.csyntbl);
+  vb.csyntbl = nullptr;
+  vb.csynptr = 0;
+  r_free(vb.synlist);
+  vb.synlist = nullptr;
+  r_free(vb.comblist);
+  vb.comblist = nullptr;
+  vb.num_comb = 0;
   r_free(vb.auxsyn);
   vb.auxsyn = nullptr;
   r_free(vb.preplist);

@@ -3,14 +3,15 @@
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "diag/diag.h"
 #include "source/scanner.h"
 #include "symbol/decl.h"
 #include "symbol/operand.h"
 #include "symbol/userattr.h"
+#include "util/failure.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 objdefaults_rec od;
 
@@ -223,7 +224,7 @@ int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
     case AGT_ROOM: tindex = 0; break;
     case AGT_NOUN: tindex = 1; break;
     case AGT_CREAT: tindex = 2; break;
-    default: fatal("INTERNAL ERROR: Invalid otype in p_objdeclare().");
+    default: internal_error("INTERNAL ERROR: Invalid otype in p_objdeclare().");
   }
   *rdefrec = nullptr;
   *doflag = nullptr;
@@ -322,7 +323,7 @@ void init_def_obj() {
 }
 
 void init_room(int32_t numrec) {
-  if (gd.room != nullptr) fatal("INTERNAL ERROR: init_room() called twice.");
+  if (gd.room != nullptr) internal_error("INTERNAL ERROR: init_room() called twice.");
   gd.room = static_cast<room_rec *>(
       rmalloc_table((size_t)rangefix(numrec) * sizeof(room_rec)));
   for (int32_t i = 0; i < numrec; i++) gd.room[i] = gd.default0_room;

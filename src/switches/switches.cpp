@@ -3,8 +3,6 @@
 
 switches_rec sw;
 
-bool REPORT_COLLISION = false, sym_dumpflag = false, debug_option = true;
-
 void switches_reset() { sw = switches_rec{}; }
 
 void switches_begin_pass() {

@@ -20,11 +20,6 @@ struct switches_rec {
 };
 extern switches_rec sw;
 
-// Options of the command line.
-extern bool REPORT_COLLISION;  // -k: report keyword and token hash collisions
-extern bool sym_dumpflag;      // -s: dump the symbol table after pass 1
-extern bool debug_option;      // -d, -d-: the game starts with debugging on, off
-
 void switches_reset();
 // At the start of each pass: the fake space is '.' and off.
 void switches_begin_pass();

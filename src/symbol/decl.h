@@ -19,9 +19,6 @@ struct grow_rec {
 struct decl_rec {
   uint8_t categ_type[CATEG_COUNT] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
                                      2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
-  // A label that is declared twice is not entered; its record is released
-  // at the next declaration, once its declaring routine is done with it.
-  symbol_def *rejected_sym = nullptr;
   grow_rec nouns_grow, creats_grow, synlist_grow, auxsyn_grow, subname_grow,
       csyn_grow, flagtable_grow, proptable_grow, msgptr_grow;
 };
@@ -29,8 +26,7 @@ extern decl_rec dl;
 
 // Category index of a type code, or -1 for a code without one.
 int categ_index(int dtype);
-// Every category undecided, no spare room; before symtab_reset, which frees
-// the record of a rejected label.
+// Every category undecided, no spare room.
 void decl_reset();
 
 // Declaring constructs: pass 1 declares, pass 2 looks the declaration up.

@@ -39,8 +39,8 @@ struct symcache_rec {
   rbool whitespace, nocase;
 };
 
-// The formal names of the source files that declared labels, each kept
-// once: a game has a handful of files and thousands of labels.
+// The names of the source files that declared labels, each kept once: a
+// game has a handful of files and thousands of labels.
 struct declfile_rec {
   char *name;
   declfile_rec *next;
@@ -67,6 +67,9 @@ struct symtab_state_rec {
   symblock_rec *symblocks = nullptr;
   bool define_start[256]{};
   bool define_unnamed = false;  // a define with an empty name: any label may match
+  // A label that is declared twice is not entered; its record is released
+  // at the next declaration, once its declaring routine is done with it.
+  symbol_def *rejected_sym = nullptr;
 };
 static symtab_state_rec ss;
 
@@ -173,8 +176,6 @@ static bool uncut_record(symbol_def *sym) {
 }
 
 symbol_def *new_symbol_rec(const char *s, size_t len) {
-  // The same size limit as a name of its own.
-  if (len + 1 > 65535) rmalloc((int32_t)len + 1);
   symbol_def *sym = (symbol_def *)cut_record(sizeof(symbol_def) + len + 1);
   char *d = (char *)(sym + 1);
   sym->name = d;
@@ -205,6 +206,17 @@ void release_symbol(symbol_def *sym) {
   r_free(sym);
 }
 
+void keep_rejected_symbol(symbol_def *sym) {
+  release_rejected_symbol();
+  ss.rejected_sym = sym;
+}
+
+void release_rejected_symbol() {
+  if (ss.rejected_sym == nullptr) return;
+  release_symbol(ss.rejected_sym);
+  ss.rejected_sym = nullptr;
+}
+
 // The block holding p, or null: blocks sorted by address, n of them.
 static symblock_rec *block_of(symblock_rec *const *blocks, size_t n, const char *p) {
   size_t lo = 0, hi = n;
@@ -227,6 +239,7 @@ static int by_address(const void *a, const void *b) {
 }
 
 void symtab_reset() {
+  release_rejected_symbol();
   // A record lies in one of the blocks, or is a block of its own.
   size_t n = 0;
   for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev) n++;
@@ -476,7 +489,9 @@ bool add_symbol(symbol_def *newsym) {
     reporterror(PASS_1, E_ERROR, "Label [%s] defined twice.", newsym->name);
     return false;
   }
-  newsym->decl_file = decl_file_name(srcname);
+  // The name the file was opened by (inc/part.agt), which a tool can open
+  // again; the formal name (part) where none is known.
+  newsym->decl_file = decl_file_name(srcpath != nullptr ? srcpath : srcname);
   newsym->decl_line = srcname != nullptr ? lineno : 0;
   newsym->decl_seq = ss.decl_count++;
   newsym->next = hashsym[nh.bucket];

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "diag/diag.h"
-#include "driver/compile.h"
-#include "filename/filename.h"
+#include "driver/run.h"
+#include "filename/provider.h"
 #include "../support/qgfc_run.h"
 
 namespace {
@@ -54,20 +54,18 @@ void compile_here(const game_case &g, std::string *out, std::string *qgf, bool *
   fs::path cwd = fs::current_path();
   fs::current_path(g.dir);
   fs::remove(g.name + ".qgf");
-  quiet_mode = true;
-  err_to_stdout = true;
-  fc_type fc = init_file_context(g.name.c_str(), fAGT);
-  fc_type out_fc = convert_file_context(fc, fQGF, nullptr);
+  compile_options opt;
+  opt.game = g.name;
+  opt.quiet = true;
+  disk_provider disk;
+  console_sinks sinks(opt);
   testing::internal::CaptureStdout();
-  compile_game(fc, out_fc);
+  compile_game(opt, disk, sinks.chosen(opt));
   fflush(stdout);
   *out = testing::internal::GetCapturedStdout();
-  release_file_context(&out_fc);
-  release_file_context(&fc);
   *has_qgf = fs::exists(g.name + ".qgf");
   *qgf = *has_qgf ? read_file(g.name + ".qgf") : std::string();
   fs::remove(g.name + ".qgf");
-  quiet_mode = false;
   fs::current_path(cwd);
 }
 

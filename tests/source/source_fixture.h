@@ -22,6 +22,7 @@
 #include "switches/switches.h"
 #include "symbol/define.h"
 #include "symbol/symtab.h"
+#include "../support/run_end.h"
 
 // One delivered line: cooked text, literal text, file and line number.
 struct got_line {
@@ -40,7 +41,7 @@ class SourceTest : public ::testing::Test {
     dir = tmpl;
     pass = 1;
     for (int16_t &n : e_cnt) n = 0;
-    err_to_stdout = true;
+    qgf_test::diags_to(stdout);
     gd.verflag = v_default;
     gd.bold_mode = 0;
     lr.section_code = 0;
