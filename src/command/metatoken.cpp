@@ -61,17 +61,20 @@ static void add_to_ophash(const char *s, int op) {
   opslot[i] = {key, (int16_t)op};
 }
 
-// Per-compilation record of the OncePerTurn decisions; see once_per_turn.
-struct once_per_turn_rec {
+// Per compilation: the record of the OncePerTurn decisions (see
+// once_per_turn), and whether the command section being read has had its
+// error for option -m.
+struct metatoken_state_rec {
   uint8_t *opt_outcome = nullptr;
   int32_t opt_cnt = 0, opt_cap = 0, opt_seen = 0;
   int16_t opt_pass = 0;
+  bool attr_reported = false;
 };
-static once_per_turn_rec opt;
+static metatoken_state_rec mt;
 
 void metatoken_reset() {
-  r_free(opt.opt_outcome);
-  opt = once_per_turn_rec{};
+  r_free(mt.opt_outcome);
+  mt = metatoken_state_rec{};
 }
 
 void build_ophash() {
@@ -109,19 +112,19 @@ static bool in_range(int t, int lo, int hi) { return t >= lo && t <= hi; }
 // the setting that pass 1 changed and the note would be lost. Pass 1 decides
 // each OncePerTurn (0 nothing, 1 note, 2 warning); pass 2 replays it.
 static void once_per_turn() {
-  if (opt.opt_pass != pass) {
-    opt.opt_pass = pass;
-    opt.opt_seen = 0;
+  if (mt.opt_pass != pass) {
+    mt.opt_pass = pass;
+    mt.opt_seen = 0;
   }
   int outcome = gd.PURE_AND == 2 ? 1 : gd.PURE_AND == 1 ? 2 : 0;
   if (pass == PASS_1) {
-    if (opt.opt_cnt == opt.opt_cap) {
-      opt.opt_cap = opt.opt_cap == 0 ? 16 : 2 * opt.opt_cap;
-      opt.opt_outcome = (uint8_t *)rrealloc_table(opt.opt_outcome, (size_t)opt.opt_cap);
+    if (mt.opt_cnt == mt.opt_cap) {
+      mt.opt_cap = mt.opt_cap == 0 ? 16 : 2 * mt.opt_cap;
+      mt.opt_outcome = (uint8_t *)rrealloc_table(mt.opt_outcome, (size_t)mt.opt_cap);
     }
-    opt.opt_outcome[opt.opt_cnt++] = (uint8_t)outcome;
-  } else if (opt.opt_seen < opt.opt_cnt) {
-    outcome = opt.opt_outcome[opt.opt_seen++];
+    mt.opt_outcome[mt.opt_cnt++] = (uint8_t)outcome;
+  } else if (mt.opt_seen < mt.opt_cnt) {
+    outcome = mt.opt_outcome[mt.opt_seen++];
   }
   if (outcome == 1) {
     reporterror(PASS_2, E_NOTE, "OncePerTurn found; turning on FIX_MULTINOUN.", nullptr);
@@ -179,19 +182,17 @@ int p_metatoken() {
 /* ---------------------------------------------------------------------- */
 /* Cells and arguments                                                    */
 
-// Whether the command section being read has had its error for option -m.
-static bool attr_reported = false;
 
 // The earlier revision's files have no object flags or properties: a
 // command that uses one cannot be written with option -m (reported once
 // per command section, at its first use).
 static void check_earlier_layout(int op) {
-  if (!options().old_format || attr_reported) return;
+  if (!options().old_format || mt.attr_reported) return;
   const opdef *d = qgfc_get_opdef(op);
   bool attr = (d->argnum >= 1 && (d->arg1 == AGT_OBJFLAG || d->arg1 == AGT_PROP)) ||
               (d->argnum >= 2 && (d->arg2 == AGT_OBJFLAG || d->arg2 == AGT_PROP));
   if (!attr) return;
-  attr_reported = true;
+  mt.attr_reported = true;
   reporterror(PASS_2, E_ERROR,
               "Option -m: the earlier record layout cannot hold object flags and properties, which this command uses.",
               nullptr);
@@ -504,7 +505,7 @@ void p_command(bool is_after) {
   }
   body_rec b{};
   gate_reset();
-  attr_reported = false;
+  mt.attr_reported = false;
   if (pass == PASS_2 && sw.implicit_two_cycle && cmd->verbcmd != ch.ext_code[wafter]) {
     enlarge_cmdsize(cmd, 1);
     cmd->data[0] = (int16_t)(is_after ? OP_AfterCommand : OP_BeforeCommand);

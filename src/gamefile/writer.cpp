@@ -26,12 +26,12 @@ struct writer_rec {
   char *batch = nullptr;
   int32_t batch_len = 0;
   int32_t batch_offset = 0;
+  // The size and digest of the last game file completed (the symbol file
+  // written after it names them).
+  int64_t written_size = -1;
+  uint64_t written_digest = 0;
 };
 static writer_rec wr;
-
-// The size and digest of the last game file completed.
-static int64_t written_size = -1;
-static uint64_t written_digest = 0;
 
 static const int32_t INDEX_OFFSET = QGF_HEADER_SIZE;
 
@@ -189,7 +189,7 @@ static void qgf_finish_index() {
 }
 
 void qgf_create(fc_type fc) {
-  written_size = -1;
+  wr.written_size = -1;
   bw_open(fc, fQGF);
   wr.gindex = static_cast<index_rec *>(rmalloc(QGF_NUM_BLOCKS * sizeof(index_rec)));
   memset(wr.gindex, 0, QGF_NUM_BLOCKS * sizeof(index_rec));
@@ -466,14 +466,14 @@ static void write_header() {
 
 static void digest_piece(void *ctx, const uint8_t *data, size_t len) {
   (void)ctx;
-  written_digest = qgf_digest(written_digest, data, len);
-  written_size += static_cast<int64_t>(len);
+  wr.written_digest = qgf_digest(wr.written_digest, data, len);
+  wr.written_size += static_cast<int64_t>(len);
 }
 
 bool qgf_written_digest(int64_t *size, uint64_t *digest) {
-  *size = written_size;
-  *digest = written_digest;
-  return written_size >= 0;
+  *size = wr.written_size;
+  *digest = wr.written_digest;
+  return wr.written_size >= 0;
 }
 
 void qgf_wclose() {
@@ -484,8 +484,8 @@ void qgf_wclose() {
                  INDEX_OFFSET);
   // Before the file gets its name: what another run may write under that
   // name later is not this file.
-  written_size = 0;
-  written_digest = FNV_BASIS;
+  wr.written_size = 0;
+  wr.written_digest = FNV_BASIS;
   bw_read_back(digest_piece, nullptr);
   bw_close();
   r_free(wr.gindex);
