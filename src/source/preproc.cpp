@@ -91,9 +91,10 @@ bool p_preproc() {
 }
 
 // p_include -> #INCLUDE name
-// The name runs to the next blank, relative to the game's directory.
+// The name is taken as written, from its first non-blank character to the
+// next blank: relative to the game's directory, or absolute.
 static void p_include() {
-  p_space();
+  skip_blanks();
   char *end = lineptr;
   while (*end && !is_blank(*end)) end++;
   *end = 0;
