@@ -17,6 +17,7 @@
 #include "symbol/userattr.h"
 #include "symbol/verbcode.h"
 #include "symbol/words.h"
+#include "util/failure.h"
 #include "util/memory.h"
 
 // Exit keywords come in two runs of twelve in path order.
@@ -326,6 +327,7 @@ static void read_body(const head_msgs &m, int otype, R *rec, bool is_default,
                       const attr_slices &a,
                       void (*attr_line)(R *, const attr_slices &, const char *)) {
   char *savename = nullptr;
+  free_on_unwind<char> keep_savename{savename};
   if (rec != nullptr && !is_default) {
     rec->unused = 0;
     if (!read_head(m, otype, &savename, &rec->name, &rec->adj,

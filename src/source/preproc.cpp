@@ -107,7 +107,14 @@ static void p_include() {
   if (fileptr >= MAX_SRCFILES)
     reporterror(PASS_1, E_FATAL, "Too many nested include files.", nullptr);
   fc_type fc = convert_file_context(game_fc, fAGT, lineptr);
-  if (!pushfile(fc, fNONE)) {
+  bool opened = false;
+  try {
+    opened = pushfile(fc, fNONE);
+  } catch (...) {  // the context is the stack's only once the file is on it
+    release_file_context(&fc);
+    throw;
+  }
+  if (!opened) {
     release_file_context(&fc);
     reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", lineptr);
   }
