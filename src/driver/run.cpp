@@ -150,7 +150,6 @@ static int run_passes(const compile_options &opt, fc_type fc, fc_type fc_out, di
         symfile_write(fc_out);
         r.sym_file = file_name(fc_out, fSYM);
       }
-      run_out = nullptr;
       diag_progress("done.\n");
     }
   } else {
@@ -159,6 +158,10 @@ static int run_passes(const compile_options &opt, fc_type fc, fc_type fc_out, di
     status = 1;
   }
   diag_progress("\n");
+  // Output lost after the game file is in place takes the file away again:
+  // the status and the files agree.
+  check_output(opt, sink, r);
+  run_out = nullptr;
   return status;
 }
 

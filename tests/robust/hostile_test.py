@@ -150,11 +150,12 @@ class Signals(Workdir):
                 self.assertEqual(self.files(), ["game.agt", "game.qgf"])
 
     def test_closed_pipe_on_standard_output(self):
-        """qgfc game | head -1, with SIGPIPE at its default and ignored."""
+        """qgfc game | head -1, with SIGPIPE at its default and ignored: the
+        same lost output, the same failed run either way."""
         self.put("game.agt", warning_game(3000))
-        self.put("game.qgf", b"an earlier game file")
         for ignored in (False, True):
             with self.subTest(sigpipe_ignored=ignored):
+                self.put("game.qgf", b"an earlier game file")
                 pre = (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None
                 p = subprocess.Popen([prog("qgfc"), "game"], cwd=self.dir, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, preexec_fn=pre)
@@ -163,17 +164,51 @@ class Signals(Workdir):
                 p.stdout.close()
                 err = p.stderr.read()
                 rc = p.wait(timeout=TIMEOUT)
-                # A failed run removes the earlier game file; a run stopped
-                # by a signal leaves it as it was.
-                if ignored:
-                    self.assertEqual((rc, err),
-                                     (1, b"Fatal error: Cannot write to standard output: Broken pipe.\n"))
-                    self.assertEqual(self.files(), ["game.agt"])
-                else:
-                    self.assertEqual((rc, err), (-signal.SIGPIPE, b""))
-                    self.assertEqual(self.files(), ["game.agt", "game.qgf"])
-                    self.assertEqual(self.get("game.qgf"), b"an earlier game file")
+                # A failed run removes the earlier game file.
+                self.assertEqual((rc, err),
+                                 (1, b"Fatal error: Cannot write to standard output: Broken pipe.\n"))
+                self.assertEqual(self.files(), ["game.agt"])
 
+    def test_pipe_closed_around_the_rename(self):
+        """qgfc game | true and qgfc game | head -c 10: output lost before or
+        after the game file is in place fails the run and leaves no game file
+        (nor a symbol file), whatever the caller's SIGPIPE; output the pipe
+        took whole is a success with its files."""
+        lost = (1, b"Fatal error: Cannot write to standard output: Broken pipe.\n")
+        # The warnings of the larger game are more output than a pipe holds.
+        for game in (SMALL_GAME, warning_game(1500)):
+            self.put("game.agt", game)
+            for ignored in (False, True):
+                pre = (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored \
+                    else (lambda: signal.signal(signal.SIGPIPE, signal.SIG_DFL))
+                with self.subTest(reader="true", size=len(game), sigpipe_ignored=ignored):
+                    # The reader has gone before the first byte is written.
+                    rd, wr = os.pipe()
+                    os.close(rd)
+                    p = subprocess.run([prog("qgfc"), "--symbols", "game"], cwd=self.dir,
+                                       stdout=wr, stderr=subprocess.PIPE, preexec_fn=pre,
+                                       timeout=TIMEOUT)
+                    os.close(wr)
+                    self.assertEqual((p.returncode, p.stderr), lost)
+                    self.assertEqual(self.files(), ["game.agt"])
+                with self.subTest(reader="head -c 10", size=len(game), sigpipe_ignored=ignored):
+                    script = ('"$0" --symbols game 2> err.txt | head -c 10 > /dev/null; '
+                              'echo "${PIPESTATUS[0]}" > rc.txt')
+                    subprocess.run(["bash", "-c", script, prog("qgfc")], cwd=self.dir,
+                                   preexec_fn=pre, timeout=TIMEOUT, check=True)
+                    with open(self.path("rc.txt")) as f:
+                        rc = int(f.read())
+                    err = self.get("err.txt")
+                    for f in ("rc.txt", "err.txt"):
+                        os.remove(self.path(f))
+                    if game != SMALL_GAME or rc != 0:
+                        self.assertEqual((rc, err), lost)
+                        self.assertEqual(self.files(), ["game.agt"])
+                    else:
+                        self.assertEqual(err, b"")
+                        self.assertEqual(self.files(), ["game.agt", "game.qgf", "game.sym"])
+                        for f in ("game.qgf", "game.sym"):
+                            os.remove(self.path(f))
 
     def test_full_standard_output_in_each_form(self):
         """Lost output fails the run, reported in the form the run uses."""
