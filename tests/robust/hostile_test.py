@@ -12,6 +12,8 @@ import unittest
 
 BIN = None
 TIMEOUT = 120
+EXAMPLES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "examples")
 
 
 def prog(name):
@@ -92,6 +94,107 @@ class Workdir(unittest.TestCase):
                            capture_output=True, timeout=TIMEOUT)
         if r.returncode != 0 or not os.path.exists(self.path("rc.txt")):
             self.skipTest("cannot mount a small file system here: %r" % r.stderr[-200:])
+
+
+# ---------------------------------------------------------------------------
+# Source names, unreadable parts and what diagnostics echo
+
+def as_nobody(test):
+    """preexec_fn that runs a program as the user nobody when running as
+    root (permissions do not stop root); None otherwise."""
+    if os.geteuid() != 0:
+        return None
+    import pwd
+    try:
+        nobody = pwd.getpwnam("nobody")
+    except KeyError:
+        test.skipTest("no user nobody")
+    drop = lambda: (os.setgroups([]), os.setgid(nobody.pw_gid), os.setuid(nobody.pw_uid))
+    try:
+        subprocess.run([prog("qgfc"), "-h"], preexec_fn=drop, capture_output=True)
+    except OSError:
+        test.skipTest("nobody cannot run qgfc where it was built")
+    return drop
+
+
+class SourceFiles(Workdir):
+    def test_include_names_are_taken_as_written(self):
+        """../x, .x and /abs/x open those files, not others beside the game."""
+        os.makedirs(self.path("game/common"))
+        os.makedirs(self.path("common"))
+        clean = b"ROOM [%s]\nRoom\nEND_ROOM\n"
+        decoy = b"ZORK\n"
+        self.put("common/defs.agt", clean % b"up")
+        self.put("game/common/defs.agt", decoy)
+        self.put("game/.defs.agt", clean % b"dot")
+        self.put("game/defs.agt", decoy)
+        self.put("abs.agt", clean % b"abs")
+        self.put("game/abs.agt", decoy)
+        absolute = self.path("abs.agt").encode()
+        for name in (b"../common/defs.agt", b".defs.agt", absolute):
+            with self.subTest(name=name):
+                self.put("game/game.agt", b"ROOM [hall]\nHall\nEND_ROOM\n#INCLUDE  " + name + b"\n")
+                r = self.run_prog("qgfc", "-q", "game/game")
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"", b""))
+        self.put("game/game.agt", b"#INCLUDE ../nowhere.agt\n")
+        r = self.run_prog("qgfc", "-q", "game/game")
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error in game.agt line 1: Couldn't open include file "
+                             b"../nowhere.agt.\n >> #INCLUDE ../nowhere.agt\n"))
+
+    def test_unreadable_part_or_include_is_fatal(self):
+        """Only "no such file" is absent: a .cmd part or an include that
+        exists but cannot be opened ends the run naming it and the reason."""
+        for name in ("castle.dat", "castle.cmd", "castle.msg", "castle.std", "castle.ttl",
+                     "castle.voc", "castle.def"):
+            shutil.copy(os.path.join(EXAMPLES, "castle", name), self.path(name))
+        os.chmod(self.dir, 0o755)
+        # A link that loops: any user, root as well, fails to open it.
+        os.rename(self.path("castle.cmd"), self.path("real.cmd"))
+        os.symlink("castle.cmd", self.path("castle.cmd"))
+        r = self.run_prog("qgfc", "-q", "castle")
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error: Cannot open file castle.cmd: "
+                             b"Too many levels of symbolic links.\n"))
+        self.assertNotIn("castle.qgf", self.files())
+        os.remove(self.path("castle.cmd"))
+        os.rename(self.path("real.cmd"), self.path("castle.cmd"))
+        # No permission to read the part.
+        drop = as_nobody(self)
+        os.chmod(self.path("castle.cmd"), 0)
+        for f in self.files():
+            if f != "castle.cmd":
+                os.chmod(self.path(f), 0o644)
+        r = self.run_prog("qgfc", "-q", "-o", "/tmp/qgf_never_written", "castle", preexec_fn=drop)
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error: Cannot open file castle.cmd: Permission denied.\n"))
+        self.assertFalse(os.path.exists("/tmp/qgf_never_written.qgf"))
+        # An include that cannot be opened for want of descriptors.
+        self.put("game.agt", b"ROOM [hall]\nHall\nEND_ROOM\n#INCLUDE inc.agt\n")
+        self.put("inc.agt", b"ROOM [cellar]\nCellar\nEND_ROOM\n")
+        limit = lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
+        r = self.run_prog("qgfc", "-q", "game", preexec_fn=limit)
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error in game.agt line 4: Cannot open file inc.agt: "
+                             b"Too many open files.\n >> #INCLUDE inc.agt\n"))
+        self.assertNotIn("game.qgf", self.files())
+
+    def test_control_bytes_are_escaped_in_diagnostics(self):
+        """OSC, BEL, CSI and DEL from a source line, and a newline in a file
+        name, reach the console escaped; bytes from 0x80 up stay."""
+        line = b"ZORK \x1b]0;pwned\x07 \x1b[31mred\x7f caf\xc3\xa9\ttab"
+        shown = b"ZORK \\x1B]0;pwned\\x07 \\x1B[31mred\\x7F caf\xc3\xa9"
+        self.put("ev\nil.agt", b"ROOM [hall]\nHall\n" + line + b"\nEND_ROOM\n")
+        r = self.run_prog("qgfc", "-q", "ev\nil")
+        self.assertEqual(r.stdout.split(b"\n")[0],
+                         b"Warning in ev\\x0Ail.agt line 3: Unrecognized keyword.")
+        self.assertTrue(r.stdout.split(b"\n")[1].startswith(b" >> " + shown), r.stdout)
+        r = self.run_prog("qgfc", "-q", "--error-format=gnu", "ev\nil")
+        self.assertEqual(r.stderr.split(b"\n")[0],
+                         b"ev\\x0Ail.agt:3: warning: Unrecognized keyword.")
+        self.assertTrue(r.stderr.split(b"\n")[1].startswith(b"    " + shown), r.stderr)
+        self.assertNotIn(b"\x1b", r.stdout + r.stderr)
+        self.assertNotIn(b"\x07", r.stdout + r.stderr)
 
 
 # ---------------------------------------------------------------------------
