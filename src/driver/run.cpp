@@ -169,6 +169,8 @@ compile_result compile_game(const compile_options &opt, source_provider &src, di
   compile_result r;
   const compile_options *outer = run_options;
   run_options = &opt;
+  const std::atomic<bool> *outer_cancel = run_cancel;
+  run_cancel = opt.cancel;
   set_source_provider(&src);
   diag_begin(&sink, opt.werror);
   run_symbols = opt.symbols;
@@ -201,5 +203,6 @@ compile_result compile_game(const compile_options &opt, source_provider &src, di
   diag_begin(nullptr, false);
   set_source_provider(nullptr);
   run_options = outer;
+  run_cancel = outer_cancel;
   return r;
 }

@@ -169,7 +169,10 @@ class SourceFiles(Workdir):
         self.assertEqual((r.returncode, r.stdout),
                          (1, b"Fatal Error: Cannot open file castle.cmd: Permission denied.\n"))
         self.assertFalse(os.path.exists("/tmp/qgf_never_written.qgf"))
-        # An include that cannot be opened for want of descriptors.
+        # An include that cannot be opened for want of descriptors (a
+        # sanitizer needs descriptors of its own).
+        if sanitized():
+            return
         self.put("game.agt", b"ROOM [hall]\nHall\nEND_ROOM\n#INCLUDE inc.agt\n")
         self.put("inc.agt", b"ROOM [cellar]\nCellar\nEND_ROOM\n")
         limit = lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
