@@ -96,8 +96,8 @@ static void collect_labels(compile_result &r) {
     l.name = s->name;
     l.kind = sym_kind_name(s->dtype);
     if (s->dtype != AGT_DEFINE) l.number = s->value.n;
-    if (s->decl_file != nullptr) {
-      l.file = s->decl_file;
+    if (s->decl_path != nullptr) {
+      l.file = s->decl_path;
       l.line = s->decl_line;
     }
     r.labels.push_back(std::move(l));

@@ -198,6 +198,7 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
   sym->decl_file = nullptr;
   sym->decl_line = 0;
   sym->decl_seq = 0;
+  sym->decl_path = nullptr;
   return sym;
 }
 
@@ -474,6 +475,7 @@ bool add_symbol(symbol_def *newsym) {
     return false;
   }
   newsym->decl_file = decl_file_name(srcname);
+  newsym->decl_path = decl_file_name(srcname != nullptr && srcpath != nullptr ? srcpath : srcname);
   newsym->decl_line = srcname != nullptr ? lineno : 0;
   newsym->decl_seq = decl_count++;
   newsym->next = hashsym[nh.bucket];

@@ -22,6 +22,7 @@ struct symbol_struct {
   const char *decl_file = nullptr;
   int32_t decl_line = 0;
   int32_t decl_seq = 0;
+  const char *decl_path = nullptr;  // the same file's name as opened (shared)
 };
 typedef symbol_struct symbol_def;
 

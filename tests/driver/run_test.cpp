@@ -141,13 +141,14 @@ TEST_F(CompileCall, CheckOnlyWithLabels) {
       hall = true;
       EXPECT_EQ(l.kind, "room");
       EXPECT_EQ(l.number, 2);
+      EXPECT_EQ(l.file, "game.agt");
       EXPECT_EQ(l.line, 1);
     }
     if (l.name == "cellar") {
       cellar = true;
       EXPECT_EQ(l.number, 3);
       EXPECT_EQ(l.line, 1);
-      EXPECT_NE(l.file.find("rooms"), std::string::npos) << l.file;
+      EXPECT_EQ(l.file, "rooms.agt");
     }
   }
   EXPECT_TRUE(hall && cellar);
