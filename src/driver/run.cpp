@@ -77,7 +77,6 @@ static void run_defaults(const compile_options &opt) {
   debug_mode = opt.debug;
   for (uint8_t *sw : {&PURE_TIME, &PURE_ADJ, &PURE_NOUN, &PURE_SYN, &verboseflag, &irun_mode})
     *sw = 2;
-  select_layout(opt.old_format);
 }
 
 static std::string file_name(fc_type fc, filetype ft) {
@@ -96,8 +95,8 @@ static void collect_labels(compile_result &r) {
     l.name = s->name;
     l.kind = sym_kind_name(s->dtype);
     if (s->dtype != AGT_DEFINE) l.number = s->value.n;
-    if (s->decl_path != nullptr) {
-      l.file = s->decl_path;
+    if (s->decl_file != nullptr) {
+      l.file = s->decl_file;
       l.line = s->decl_line;
     }
     r.labels.push_back(std::move(l));

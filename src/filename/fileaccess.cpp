@@ -162,7 +162,8 @@ genfile writeopen(fc_type fc, filetype ft, file_id_type *pfileid,
   genfile f = nullptr;
   int err = 0;
   struct stat st;
-  if (stat(id, &st) == 0 && S_ISDIR(st.st_mode)) {
+  bool replaces = stat(id, &st) == 0;
+  if (replaces && S_ISDIR(st.st_mode)) {
     err = EISDIR;
   } else if (access(id, F_OK) == 0 && access(id, W_OK) != 0) {
     err = errno;  // a write-protected game file stays as it is
@@ -178,9 +179,17 @@ genfile writeopen(fc_type fc, filetype ft, file_id_type *pfileid,
     if (fd < 0) {
       err = errno;
     } else {
-      mode_t mask = umask(0);
-      umask(mask);
-      fchmod(fd, 0666 & ~mask);
+      // A file that replaces another keeps its permissions; a new one
+      // follows the umask.
+      mode_t mode;
+      if (replaces && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 0777;
+      } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+      }
+      fchmod(fd, mode);
       f = fdopen(fd, filetype_info(ft, true));
       if (f == nullptr) {
         err = errno;
