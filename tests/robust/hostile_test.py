@@ -159,6 +159,16 @@ class SourceFiles(Workdir):
         self.assertNotIn("castle.qgf", self.files())
         os.remove(self.path("castle.cmd"))
         os.rename(self.path("real.cmd"), self.path("castle.cmd"))
+        # A companion file likewise.
+        os.rename(self.path("castle.ttl"), self.path("real.ttl"))
+        os.symlink("castle.ttl", self.path("castle.ttl"))
+        r = self.run_prog("qgfc", "-q", "castle")
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error: Cannot open file castle.ttl: "
+                             b"Too many levels of symbolic links.\n"))
+        self.assertNotIn("castle.qgf", self.files())
+        os.remove(self.path("castle.ttl"))
+        os.rename(self.path("real.ttl"), self.path("castle.ttl"))
         # No permission to read the part.
         drop = as_nobody(self)
         os.chmod(self.path("castle.cmd"), 0)
