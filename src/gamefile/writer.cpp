@@ -496,10 +496,13 @@ void qgf_wclose() {
   write_recarray(gindex, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
                  INDEX_OFFSET);
   // Before the file gets its name: what another run may write under that
-  // name later is not this file.
-  written_size = 0;
-  written_digest = FNV_BASIS;
-  bw_read_back(digest_piece, nullptr);
+  // name later is not this file. Only the symbol file needs the digest.
+  written_size = -1;
+  if (options().symbols) {
+    written_size = 0;
+    written_digest = FNV_BASIS;
+    bw_read_back(digest_piece, nullptr);
+  }
   bw_close();
   r_free(gindex);
   gindex = nullptr;
