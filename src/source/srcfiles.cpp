@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct filerec {
   int32_t buffend;
 };
 
+// What a source file held when the run first opened it.
+struct source_identity_rec {
+  int64_t size, version;
+};
+
 // The open files and the block being read.
 struct source_stack_rec {
   filerec filestack[MAX_SRCFILES]{};
@@ -36,6 +42,9 @@ struct source_stack_rec {
   uint8_t *filebuff = nullptr;
   int16_t bp = -1;        // last byte returned; -1 after end of file
   int32_t buffend = 0;    // valid bytes in filebuff
+  // Each source file by the name it was opened under, as the run first
+  // opened it: both passes must read the same bytes.
+  std::map<std::string, source_identity_rec> identities;
 };
 static source_stack_rec stk;
 
@@ -48,12 +57,29 @@ void srcfiles_reset() {
 }
 
 
+// A file whose size or version (modification time) differs from the first
+// open of the run has been changed in between: the passes would mix both.
+static void check_identity(const char *opened, const source_stream_rec &now) {
+  auto [it, fresh] = stk.identities.try_emplace(opened, source_identity_rec{now.size, now.version});
+  if (fresh || (it->second.size == now.size && it->second.version == now.version)) return;
+  std::string name = opened;
+  reporterror(PASS_1, E_FATAL, "Source file %s changed during compilation.", name.c_str());
+}
+
 bool pushfile(fc_type fc, filetype ext) {
   if (sf.fileptr >= MAX_SRCFILES)
     reporterror(PASS_1, E_FATAL, "Too many nested include files.", nullptr);
   char *opened = nullptr;
-  genfile f = findread_named(fc, ext, &opened);
+  source_stream_rec identity;
+  genfile f = findread_named(fc, ext, &opened, &identity);
   if (!filevalid(f, ext)) return false;
+  try {
+    check_identity(opened, identity);
+  } catch (...) {
+    readclose(f);
+    r_free(opened);
+    throw;
+  }
   if (sf.fileptr > 0) {
     filerec &below = stk.filestack[sf.fileptr - 1];
     below.lineno = lineno;
@@ -167,6 +193,7 @@ void closesrc() {
 
 void opensrc(fc_type fc) {
   while (sf.fileptr > 0) popfile();
+  if (pass != PASS_2) stk.identities.clear();
   stk.whichfile = 0;
   if (!pushfile(fc, fAGT)) {
     stk.whichfile = 1;
