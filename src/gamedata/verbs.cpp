@@ -100,36 +100,6 @@ static const int SYNSTEP = 32;
 // Verb codes in use: none, the built-ins, dummy verbs, subroutines.
 static int num_verbcodes() { return NUM_BUILTIN + 1 + gd.DVERB + gd.MAX_SUB; }
 
-void init_dict() {
-  vb.verb_table_edits++;
-  r_free(dc.dict);
-  dc.dict = nullptr;
-  r_free(vb.verblist);
-  vb.verblist = nullptr;
-  r_free(vb.syntbl);
-  vb.syntbl = nullptr;
-  vb.synptr = 0;
-  vb.syntbl_size = 0;
-  r_free(vb.csyntbl);
-  vb.csyntbl = nullptr;
-  vb.csynptr = 0;
-  r_free(vb.synlist);
-  vb.synlist = nullptr;
-  r_free(vb.comblist);
-  vb.comblist = nullptr;
-  vb.num_comb = 0;
-  r_free(vb.auxsyn);
-  vb.auxsyn = nullptr;
-  r_free(vb.preplist);
-  vb.preplist = nullptr;
-  r_free(vb.verbflag);
-  vb.verbflag = nullptr;
-  r_free(vb.auxcomb);
-  vb.auxcomb = nullptr;
-  vb.num_auxcomb = 0;
-  vb.no_syn = 0;
-}
-
 void addsyn(word w) {
   if (vb.no_syn || w == 0) return;
   if (w == -1) w = 0;

@@ -40,9 +40,8 @@ extern verbs_rec vb;
 // Frees the tables; every field back to its initialiser, except that the
 // edit count goes on rising.
 void verbs_reset();
-// init_dict frees and clears the vocabulary tables; reinit_dict, called
-// right after it, builds the built-in vocabulary into them.
-void init_dict();
+// Builds the built-in vocabulary into the tables that verbs_reset and
+// dict_reset emptied.
 void reinit_dict();
 void addsyn(word w);  // 0 ignored, -1 ends the list
 slist add_multi_word(word w);

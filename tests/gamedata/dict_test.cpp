@@ -16,12 +16,14 @@ namespace {
 class DictTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_dict();
+    verbs_reset();
+    dict_reset();
     init0_dict();
   }
   // Later suites find a small, valid dictionary.
   void TearDown() override {
-    init_dict();
+    verbs_reset();
+    dict_reset();
     init0_dict();
   }
 };

@@ -34,7 +34,8 @@ class VerbsTest : public ::testing::Test {
   void TearDown() override {
     gd.DVERB = 0;
     gd.MAX_SUB = 0;
-    init_dict();
+    verbs_reset();
+    dict_reset();
     init0_dict();
   }
 };
@@ -119,7 +120,8 @@ TEST_F(VerbsTest, VerbFlags) {
 TEST_F(VerbsTest, DummyVerbsAndSubroutinesGetCodes) {
   gd.DVERB = 3;
   gd.MAX_SUB = 2;
-  init_dict();
+  verbs_reset();
+  dict_reset();
   reinit_dict();
   EXPECT_EQ(list_at(vb.syntbl, vb.auxsyn[79]), wordlist{"dummy_verb3"});
   EXPECT_EQ(list_at(vb.syntbl, vb.auxsyn[81]), wordlist{"subroutine2"});
@@ -133,7 +135,8 @@ TEST_F(VerbsTest, DummyVerbsAndSubroutinesGetCodes) {
 
 TEST_F(VerbsTest, SwitchedOffTableStaysEmpty) {
   gd.no_auxsyn = true;
-  init_dict();
+  verbs_reset();
+  dict_reset();
   reinit_dict();
   gd.no_auxsyn = false;
   EXPECT_EQ(vb.synptr, 0);
@@ -150,12 +153,14 @@ TEST_F(VerbsTest, SwitchedOffTableStaysEmpty) {
 class SyntblTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    init_dict();
+    verbs_reset();
+    dict_reset();
     init0_dict();
     vb.no_syn = 0;
   }
   void TearDown() override {
-    init_dict();
+    verbs_reset();
+    dict_reset();
     init0_dict();
   }
 };

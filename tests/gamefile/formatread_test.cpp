@@ -83,7 +83,8 @@ bytes build_small_game() {
   memset(gd.pix_name, 0, sizeof gd.pix_name);
   memset(gd.flag_noun, 0, sizeof gd.flag_noun);
   gd.intro_ptr = gd.title_ptr = gd.ins_ptr = {0, 0};
-  init_dict();
+  verbs_reset();
+  dict_reset();
   reinit_dict();
   empty_syntbl();
   word lamp = add_dict("lamp"), brass = add_dict("brass"), torch = add_dict("torch");

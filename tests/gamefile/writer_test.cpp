@@ -56,7 +56,8 @@ bytes block(const bytes &file, int i) {
 // The tables of an empty game, as the set-up before pass 1 and the
 // allocation between the passes leave them.
 void setup_empty_game() {
-  init_dict();
+  verbs_reset();
+  dict_reset();
   reinit_dict();
   empty_syntbl();
   vb.synlist = zeroed<slist>(77);

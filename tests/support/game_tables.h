@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gamedata/gamedata.h"
+#include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "util/memory.h"
 
@@ -43,7 +44,8 @@ inline void builtin_dictionary() {
   gd.DVERB = 0;
   gd.MAX_SUB = 0;
   gd.no_auxsyn = false;
-  init_dict();
+  verbs_reset();
+  dict_reset();
   reinit_dict();
 }
 

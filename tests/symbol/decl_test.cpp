@@ -52,7 +52,8 @@ struct Decl : testing::Test {
     gd.default0_creat.threshold = 3;
 
     gd.no_auxsyn = false;  // left set by runs through finish_game
-    init_dict();
+    verbs_reset();
+    dict_reset();
     reinit_dict();
     vb.csyntbl = nullptr;
     vb.csynptr = 0;

@@ -35,7 +35,8 @@ struct DefineText : testing::Test {
     sw.fake_space = '.';
     decl_reset();
     symtab_reset();
-    init_dict();
+    verbs_reset();
+    dict_reset();
     reinit_dict();
   }
   void TearDown() override {
