@@ -48,11 +48,10 @@ static descr_ptr *init_dp(int32_t numrec) {
   return (descr_ptr *)alloc_table(numrec, sizeof(descr_ptr));
 }
 
-// Every module's state back to its initialiser, lowest layer first (the
-// declarations before the symbol table, which frees the record of a
-// rejected label): a compilation starts from nothing the last one left,
-// and ends by giving back everything it allocated. The diagnostics' counts
-// are reset only at the start, so that they outlive the run.
+// Every module's state back to its initialiser, lowest layer first: a
+// compilation starts from nothing the last one left, and ends by giving
+// back everything it allocated. The diagnostics' counts are reset only at
+// the start, so that they outlive the run.
 static void (*const module_resets[])() = {
     switches_reset,   gamedata_reset,   dict_reset,       verbs_reset,
     auxfiles_reset,   srcfiles_reset,   scanner_reset,    linereader_reset,
