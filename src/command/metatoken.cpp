@@ -77,8 +77,7 @@ void metatoken_reset() {
   mt = metatoken_state_rec{};
 }
 
-void build_ophash() {
-  coll_count = 0;
+static void fill_ophash() {
   for (int16_t &slot : ophash) slot = OPHASH_EMPTY;
   for (opslot_rec &slot : opslot) slot.op = OPHASH_EMPTY;
   for (int i = 0; i <= LAST_COND; i++) add_to_ophash(cond_def[i].opcode, i);
@@ -88,6 +87,12 @@ void build_ophash() {
     add_to_ophash(end_def[i - START_END].opcode, i);
   for (int i = START_PSEUDO; i <= LAST_PSEUDO; i++)
     add_to_ophash(psuedo_def[i - START_PSEUDO].opcode, i);
+}
+
+void build_ophash() {
+  static bool built = false;
+  if (!built) fill_ophash();
+  built = true;
   if (options().report_collisions && coll_count > 0)
     rprintf("Opcode collisions: %d\n", coll_count);
 }
