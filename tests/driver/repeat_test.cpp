@@ -14,6 +14,13 @@
 
 #include "diag/diag.h"
 #include "driver/run.h"
+#include "gamedata/dict.h"
+#include "gamedata/gamedata.h"
+#include "gamedata/verbs.h"
+#include "source/linereader.h"
+#include "source/preproc.h"
+#include "source/srcfiles.h"
+#include "symbol/symtab.h"
 #include "filename/provider.h"
 #include "../support/qgfc_run.h"
 
@@ -203,6 +210,36 @@ TEST_F(Repeat, AHundredRunsKeepNothing) {
     }
     ASSERT_TRUE(qgf == g.qgf) << "run " << run;
   }
+}
+
+// After a run the records hold nothing of it: tables given back, counts and
+// settings at their initialisers (the castle sets intro and title texts).
+TEST_F(Repeat, ARunLeavesEveryRecordAsNew) {
+  size_t castle = 0;
+  while (games[castle].dir.filename() != "castle") castle++;
+  std::string out, qgf;
+  bool has_qgf = false;
+  compile_here(games[castle], &out, &qgf, &has_qgf);
+  ASSERT_TRUE(has_qgf);
+  EXPECT_EQ(gd.room, nullptr);
+  EXPECT_EQ(gd.noun, nullptr);
+  EXPECT_EQ(gd.command, nullptr);
+  EXPECT_EQ(gd.static_str, nullptr);
+  EXPECT_EQ(gd.msg_ptr, nullptr);
+  EXPECT_EQ(gd.last_cmd, 0);
+  EXPECT_EQ(gd.first_room, NO_OBJ);
+  EXPECT_EQ(gd.intro_ptr.size, 0);
+  EXPECT_EQ(gd.title_ptr.size, 0);
+  EXPECT_EQ(gd.verflag, v_default);
+  EXPECT_EQ(dc.dict, nullptr);
+  EXPECT_EQ(dc.dp, 0);
+  EXPECT_EQ(vb.syntbl, nullptr);
+  EXPECT_EQ(vb.csyntbl, nullptr);
+  EXPECT_EQ(vb.synlist, nullptr);
+  EXPECT_EQ(sf.fileptr, 0);
+  EXPECT_EQ(lr.line, nullptr);
+  EXPECT_EQ(pp.comment_where, nullptr);
+  for (symbol_def *head : hashsym) ASSERT_EQ(head, nullptr);
 }
 
 }  // namespace
