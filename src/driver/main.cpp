@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "driver/compile.h"
+#include "diag/catalog.h"
 #include "diag/diag.h"
 #include "filename/fileaccess.h"
 #include "filename/filename.h"
@@ -104,6 +105,7 @@ static bool setarg(const char **optptr) {
       "  -m                   write the records of the earlier file revision\n"
       "  --help               print this text\n"
       "  --version            print the version\n"
+      "  --list-diagnostics   print every diagnostic: name, level and message\n"
       "  --                   the arguments after it are file names\n"
       "\n"
       "Exit status: 0 when the game file was written (and after the help or\n"
@@ -116,6 +118,17 @@ static bool setarg(const char **optptr) {
 [[noreturn]] static void long_version(const char *) {
   rprintf("qgfc %s\n", program_version);
   rprintf("adventure game compiler producing game data files (.qgf)\n");
+  check_console();
+  exit(0);
+}
+
+// One line per kind: name, level and message text, separated by tabs.
+[[noreturn]] static void list_diagnostics(const char *) {
+  static const char *const level_word[E_LEVELS] = {"note", "warning", "error", "fatal"};
+  for (size_t i = 0; i < diag_catalog_size; i++) {
+    const diag_kind_rec &k = diag_catalog[i];
+    rprintf("%s\t%s\t%s\n", k.name, level_word[k.level], k.text);
+  }
   check_console();
   exit(0);
 }
@@ -148,6 +161,7 @@ struct long_option_rec {
 static const long_option_rec long_options[] = {
     {"help", false, long_help},
     {"version", false, long_version},
+    {"list-diagnostics", false, list_diagnostics},
     {"quiet", false, set_quiet},
     {"werror", false, set_werror},
     {"symbols", false, set_symbols},
