@@ -22,12 +22,10 @@ INDIRECT = {
     ("objects/objects.cpp", "m.no_adj"): r'head_msgs \w+ = \{\s*"\w+", "[^"]*",\s*("[^"]*")',
     ("objects/objects.cpp", "m.no_short"): r'head_msgs \w+ = \{\s*"\w+", "[^"]*",\s*"[^"]*",\s*("[^"]*")',
 }
-# Calls that pass on a text made at run time: a file error ("Cannot %s file
-# %s: %s.") or the system's own words (strerror), caught by file-error and
-# system-error.
+# fatal() calls that pass on a text made at run time: a file error ("Cannot
+# %s file %s: %s.") or the system's own words (strerror), caught by
+# file-error and system-error.
 RUNTIME = {"msg", "err", "errstr", "strerror(errno)"}
-RUNTIME_FILES = {"util/memory.cpp", "util/recfile.cpp", "gamefile/symfile.cpp",
-                 "diag/diag.cpp", "filename/fileaccess.cpp"}
 
 def unescape(body):
     return bytes(body, "latin-1").decode("unicode_escape")
@@ -134,7 +132,7 @@ def main():
                         got += [unescape(x[1:-1]) for x in g.groups() if x]
                     if not got:
                         errors.append("%s: no texts found for %s" % (where, msg))
-                elif msg.split("(")[0] == "file_error" or (msg in RUNTIME and rel in RUNTIME_FILES):
+                elif msg.split("(")[0] == "file_error" or (msg in RUNTIME and m.group(1) == "fatal"):
                     continue
                 else:
                     errors.append("%s: message %s is not known to this test" % (where, msg))
