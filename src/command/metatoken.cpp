@@ -376,6 +376,7 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
   // run would be worse than keeping code that may not.
   if (t == OP_QuitThisCMD || t == OP_QuitAllCMDs) b->ended = true;
   const opdef *d = qgfc_get_opdef(t);
+  int16_t errors = e_cnt[E_ERROR];
   if (in_range(t, OP_FailMessage, OP_ErrStdMessage))
     reporterror(PASS_2, E_WARNING, "Token '%s' is being phased out; use not recommended.", d->opcode);
   if (pass == PASS_2)
@@ -403,9 +404,11 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
       p_opprev(instr, b->ip);
     b->ip += 2;
     b->ended = true;
+    if (e_cnt[E_ERROR] == errors) check_extra_text(PASS_2);
     return false;
   } else if (in_range(t, OP_set, OP_remainder)) {
     if (pass == PASS_2) b->ip = p_arith(cmd, b->ip, t);
+    if (e_cnt[E_ERROR] == errors) check_extra_text(PASS_2);
     return false;
   } else if (t == OP_NOT) {
     if (b->not_pending) reporterror(PASS_1, E_WARNING, "Double NOT found.", nullptr);
@@ -437,6 +440,7 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
     b->not_pending = false;
   }
   p_space();
+  if (t != OP_OR && e_cnt[E_ERROR] == errors) check_extra_text(PASS_2);
   return *lineptr != 0 && t == OP_OR;
 }
 

@@ -117,10 +117,25 @@ static void p_config() {
       reporterror(PASS_1, E_WARNING, "Too many words on configurtion line.", nullptr);
 }
 
+// Whether the top-level line of key is complete after its value (or after
+// key itself), so that text after it is extra.
+static bool one_line_directive(key_type key) {
+  switch (key) {
+    case kFreeze: case kMaxLives: case kMaximumScore: case kResurrectionRoom:
+    case kStartingRoom: case kScoreOption: case kStatusOption: case kStatusLine:
+    case kStartingTime: case kDeltaTime: case kRandomTime: case kTreasureRoom:
+    case kNoDebug: case kLongString: case kHours: case kMinutes: case kAmTime:
+    case kPmTime: case kMilitaryTime: case kIntroFirst: case kTitleBox:
+    case kNoTitleBox: return true;
+    default: return false;
+  }
+}
+
 // p_directive -> keyword rest-of-line | section
 // One top-level line whose keyword has been read; false for lines that
 // leave just_started alone.
 static bool p_directive(key_type key) {
+  int16_t errors = e_cnt[E_ERROR];
   switch (key) {
     case kEOL:
     case kRem:
@@ -174,6 +189,7 @@ static bool p_directive(key_type key) {
     case kPrep: p_preplist(); break;
     case kFreeze:
       freeze_mode = 1;
+      if (pass == PASS_2) check_extra_text(PASS_2);
       return false;
     case kMaxLives: max_lives = p_option(-1, "Max Lives"); break;
     case kMaximumScore: max_score = p_option(-1, "Max Score"); break;
@@ -223,6 +239,9 @@ static bool p_directive(key_type key) {
       reporterror(PASS_2, E_WARNING, "Unexpected directive at top-level.", nullptr);
       return false;
   }
+  // An error (an undefined label) leaves its value behind: no second word.
+  if (pass == PASS_2 && one_line_directive(key) && e_cnt[E_ERROR] == errors)
+    check_extra_text(PASS_2);
   return true;
 }
 

@@ -154,6 +154,25 @@ static void bad_keyword(key_type k, const char *msg) {
     reporterror(PASS_2, E_WARNING, msg, nullptr);
 }
 
+// Whether the attribute line of keyword k ends with its value (or with k
+// itself), so that text after it is extra.
+static bool ends_with_value(key_type k) {
+  switch (k) {
+    case kKey: case kLight: case kLockedDoor: case kPoints: case kScore: case kPicture:
+    case kClass: case kInitial: case kNot: case kLocation: case kFlag: case kSize:
+    case kWeight: case kNumShots: case kGlobal: case kNotGlobal: case kWeapon:
+    case kThreshold: case kThreshhold: case kTimeThresh: case kTimeThres: case kTimethresh:
+    case kGender: return true;
+    default: return false;
+  }
+}
+
+// An attribute line is done: text after it is extra, unless the line had
+// an error already (an undefined label leaves its value behind).
+static void line_done(int16_t errors_before) {
+  if (pass == PASS_2 && e_cnt[E_ERROR] == errors_before) check_extra_text(PASS_2);
+}
+
 // Index into path of an exit keyword, or -1.
 static int exit_index(key_type k) {
   if (k >= kNorth && k <= kExit) return k - kNorth;
@@ -184,7 +203,8 @@ static void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
 /* ROOM                                                                   */
 
 static void room_line(room_rec *rec, const attr_slices &a) {
-  if (p_objattr(0, a.oflag, a.oprop, false)) return;
+  int16_t errors = e_cnt[E_ERROR];
+  if (p_objattr(0, a.oflag, a.oprop, false)) return line_done(errors);
   key_type k = p_key();
   int d = exit_index(k);
   if (pass == PASS_1 || rec == nullptr) {
@@ -193,10 +213,10 @@ static void room_line(room_rec *rec, const attr_slices &a) {
     else if (d >= 0) p_exit(keyword_list[k]);
     return;
   }
-  if (scan_attr(k, am_room, rec)) return;
+  if (scan_attr(k, am_room, rec)) return line_done(errors);
   if (d >= 0) {
     rec->path[d] = p_exit(keyword_list[k]);
-    return;
+    return line_done(errors);
   }
   switch (k) {
     case kKey: rec->key = p_prop(AGT_NONE | AGT_NOUN | AGT_CREAT, "key"); break;
@@ -234,6 +254,7 @@ static void room_line(room_rec *rec, const attr_slices &a) {
     case kRem: break;
     default: bad_keyword(k, "Invalid keyword in ROOM structure.");
   }
+  if (ends_with_value(k)) line_done(errors);
 }
 
 // p_room -> ROOM head / name / attributes / END_ROOM
@@ -342,7 +363,8 @@ static void read_body(const head_msgs &m, int otype, R *rec, bool is_default,
 
 static void noun_line(noun_rec *rec, const attr_slices &a,
                       const char *savename) {
-  if (p_objattr(1, a.oflag, a.oprop, false)) return;
+  int16_t errors = e_cnt[E_ERROR];
+  if (p_objattr(1, a.oflag, a.oprop, false)) return line_done(errors);
   key_type k = p_key();
   if (rec == nullptr) {
     if (k == kInitial) p_genmsg("initial");
@@ -361,7 +383,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
     }
     return;
   }
-  if (scan_attr(k, am_noun, rec)) return;
+  if (scan_attr(k, am_noun, rec)) return line_done(errors);
   switch (k) {
     case kLocation: rec->location = p_prop(AGT_ANY_OBJECT, "location"); break;
     case kKey: rec->key = p_prop(AGT_NONE | AGT_NOUN | AGT_CREAT, "key"); break;
@@ -390,6 +412,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
     case kRem: break;
     default: bad_keyword(k, "Invalid keyword in NOUN structure.");
   }
+  if (ends_with_value(k)) line_done(errors);
 }
 
 // p_noun -> NOUN head / name / adjective / short description / attributes / END_NOUN
@@ -428,7 +451,8 @@ static bool is_creat_syns(key_type k) {
 
 static void creat_line(creat_rec *rec, const attr_slices &a,
                        const char *savename) {
-  if (p_objattr(2, a.oflag, a.oprop, false)) return;
+  int16_t errors = e_cnt[E_ERROR];
+  if (p_objattr(2, a.oflag, a.oprop, false)) return line_done(errors);
   key_type k = p_key();
   if (rec == nullptr || pass == PASS_1) {
     if (k == kInitial) p_genmsg("initial");
@@ -436,14 +460,14 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
       rec->syns = p_syns_2(savename, rec->name);
     return;
   }
-  if (scan_attr(k, am_creat, rec)) return;
+  if (scan_attr(k, am_creat, rec)) return line_done(errors);
   if (is_creat_syns(k)) {
     rec->has_syns = 1;
     return;
   }
   if (gender_of(k) >= 0) {
     rec->gender = (uint8_t)gender_of(k);
-    return;
+    return line_done(errors);
   }
   switch (k) {
     case kLocation: rec->location = p_prop(AGT_ANY_OBJECT, "location"); break;
@@ -471,6 +495,7 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
     case kRem: break;
     default: bad_keyword(k, "Invalid keyword in CREATURE structure.");
   }
+  if (ends_with_value(k)) line_done(errors);
 }
 
 // p_creat -> CREATURE head / name / adjective / short description / attributes /

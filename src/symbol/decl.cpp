@@ -426,8 +426,12 @@ void p_declaration() {
   }
   p_skipjunk(1, PASS_1);
   int32_t n = 0;
-  if (is_digit(*lineptr)) n = p_number();
-  else reporterror(PASS_1, E_ERROR, "Expected number, found '%s'.", lineptr);
+  if (is_digit(*lineptr)) {
+    check_minus(PASS_1);
+    n = p_number();
+  } else {
+    reporterror(PASS_1, E_ERROR, "Expected number, found '%s'.", lineptr);
+  }
   bool is_object = t->dtype == 0;
   int dtype = t->dtype;
   if (is_object) {

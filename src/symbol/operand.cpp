@@ -84,11 +84,12 @@ static bool misc_rangecheck(int32_t val, int dtype) {
 }
 
 static void label_err_msg(int32_t val, int dtype) {
+  // Nothing, the player and worn have no label to write instead.
+  if (dtype < AGT_VAR && (((dtype & AGT_NONE) && val == 0) || ((dtype & AGT_SELF) && val == 1) ||
+                          ((dtype & AGT_WORN) && val == 1000)))
+    return;
   if (!strict_type) {
     // Numbers that are as good as labels.
-    if (dtype < AGT_VAR && (((dtype & AGT_NONE) && val == 0) || ((dtype & AGT_SELF) && val == 1) ||
-                       ((dtype & AGT_WORN) && val == 1000)))
-      return;
     if (dtype == AGT_FLAG && val == 0) return;
     if (dtype == AGT_DIR) return;
     if (dtype == AGT_EXIT && val > exitmsg_base) return;
@@ -156,6 +157,7 @@ int32_t p_lookup_label(int dtype, bool do_declare) {
     if (do_declare && sym == nullptr) return pass == PASS_1 ? 0 : p_basic_declare(dtype);
     r = symbol_val(sym, dtype);
   } else {
+    check_minus(PASS_2);
     int32_t n = p_number();
     // The counters cover every number used.
     if ((dtype & AGT_VAR) || dtype == AGT_FLAG || dtype == AGT_CNT) make_obj(n, dtype);
