@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "diag/detail.h"
 #include "diag/diag.h"
 #include "source/linereader.h"
 #include "switches/switches.h"
@@ -48,7 +49,14 @@ int32_t p_number() {
   return (int32_t)n;
 }
 
+void about_word(const char *s, size_t len) { diag_about(line, s, len); }
+
+// The extra text is reported from s to the end of the line, its trailing
+// blanks left out.
 static void extra_text(const char *s, int epass) {
+  size_t n = strlen(s);
+  while (n > 0 && is_blank(s[n - 1])) n--;
+  if (pass == epass) about_word(s, n);
   reporterror(epass, E_WARNING, "Ignoring extra text on line: \"%s\".", s);
 }
 
@@ -74,8 +82,11 @@ void check_minus(int epass) {
   if (line == nullptr || !is_digit(*lineptr)) return;
   uintptr_t at = reinterpret_cast<uintptr_t>(lineptr), start = reinterpret_cast<uintptr_t>(line);
   if (at <= start || at > start + strlen(line)) return;
-  if (lineptr[-1] == '-')
-    reporterror(epass, E_WARNING, "Minus sign ignored; this number cannot be negative.", nullptr);
+  if (lineptr[-1] != '-') return;
+  size_t digits = 0;
+  while (is_digit(lineptr[digits])) digits++;
+  if (pass == epass) about_word(lineptr - 1, digits + 1);  // the sign and the number
+  reporterror(epass, E_WARNING, "Minus sign ignored; this number cannot be negative.", nullptr);
 }
 
 void check_extra_text(int epass) { check_extra_text(epass, lineptr); }

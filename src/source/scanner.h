@@ -113,6 +113,15 @@ void check_minus(int epass);
 void check_extra_text(int epass);
 // The same for a statement that ended at rest.
 void check_extra_text(int epass, const char *rest);
+// The length of the word (letters and "_") at s.
+inline size_t word_length(const char *s) {
+  size_t n = 0;
+  while (is_wordchar(s[n])) n++;
+  return n;
+}
+// The next diagnostic of the current line is about the len bytes at s, a
+// place in the current line (diag/detail.h).
+void about_word(const char *s, size_t len);
 // Steps over the next label, up to and past its end.
 void p_skiplabel();
 // The label-end character at or after p, or null when the text ends first.

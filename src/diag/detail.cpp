@@ -1,0 +1,78 @@
+/*   "detail" : what a diagnostic is about: its word's columns and its hints   */
+#include "diag/detail.h"
+
+#include <cstring>
+#include <utility>
+
+#include "diag/diag.h"
+
+// The details and the line they were set for.
+static diag_detail_rec pending;
+static bool have_pending = false;
+static const char *pending_lit = nullptr;
+static int32_t pending_line = 0;
+static int16_t pending_pass = 0;
+static const char *pending_src = nullptr;
+
+int32_t word_column(const char *lit, const char *cooked, const char *word, size_t len) {
+  if (lit == nullptr || cooked == nullptr || word == nullptr || len == 0) return 0;
+  size_t cooked_len = strlen(cooked);
+  // Unrelated pointers compare as addresses only.
+  uintptr_t w = reinterpret_cast<uintptr_t>(word), c = reinterpret_cast<uintptr_t>(cooked);
+  if (w < c || w + len > c + cooked_len) return 0;
+  size_t off = w - c;
+  size_t lit_len = strlen(lit);
+  if (off + len <= lit_len && memcmp(lit, cooked, off + len) == 0)
+    return static_cast<int32_t>(off + 1);
+  const char *hit = nullptr;
+  for (const char *p = lit; (p = static_cast<const char *>(memmem(p, lit + lit_len - p, word, len)));
+       p++) {
+    if (hit != nullptr) return 0;  // twice: unsure which
+    hit = p;
+  }
+  return hit != nullptr ? static_cast<int32_t>(hit - lit + 1) : 0;
+}
+
+// The pending details, begun afresh when they were set for another line.
+static diag_detail_rec &current() {
+  if (!have_pending || pending_lit != litline || pending_line != lineno || pending_pass != pass ||
+      pending_src != srcname) {
+    pending = diag_detail_rec{};
+    have_pending = true;
+    pending_lit = litline;
+    pending_line = lineno;
+    pending_pass = pass;
+    pending_src = srcname;
+  }
+  return pending;
+}
+
+void diag_about(const char *cooked, const char *word, size_t len) {
+  diag_detail_rec &d = current();
+  int32_t col = word_column(litline, cooked, word, len);
+  d.column = col;
+  d.end_column = col > 0 ? col + static_cast<int32_t>(len) : 0;
+}
+
+void diag_hint(diag_hint_rec hint) { current().hints.push_back(std::move(hint)); }
+
+void diag_did_you_mean(const std::string &x) {
+  if (x.empty()) return;
+  diag_hint_rec h;
+  h.message = "did you mean '" + x + "'?";
+  diag_hint(std::move(h));
+}
+
+diag_detail_rec diag_take_detail() {
+  diag_detail_rec d;
+  if (have_pending && pending_lit == litline && pending_line == lineno && pending_pass == pass &&
+      pending_src == srcname)
+    d = std::move(pending);
+  diag_drop_detail();
+  return d;
+}
+
+void diag_drop_detail() {
+  pending = diag_detail_rec{};
+  have_pending = false;
+}

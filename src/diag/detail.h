@@ -1,0 +1,43 @@
+/*   "detail" : what a diagnostic is about: its word's columns and its hints   */
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A hint shown after its diagnostic (GNU and machine forms only).
+struct diag_hint_rec {
+  std::string message;
+  std::string file;  // as opened; empty = the diagnostic's own or none
+  int32_t line = 0, column = 0, end_column = 0;  // 0 = unknown
+};
+
+// The details of the next diagnostic of the current line. Columns count
+// bytes of the line as written (litline) from 1; end_column is the column
+// just after the word.
+struct diag_detail_rec {
+  int32_t column = 0, end_column = 0;
+  std::vector<diag_hint_rec> hints;
+};
+
+// The column of the len bytes at word, which lie in cooked (the text the
+// parser reads, made from lit): where cooked agrees with lit up to the
+// word's end, the same offset; else where the word occurs exactly once in
+// lit. 0 when neither holds (or word is not in cooked).
+int32_t word_column(const char *lit, const char *cooked, const char *word, size_t len);
+
+// Sets what the next diagnostic of the current line is about: the word of
+// len bytes at word in cooked (see word_column). Without a column known,
+// the report has none.
+void diag_about(const char *cooked, const char *word, size_t len);
+// Adds a hint to the next diagnostic of the current line.
+void diag_hint(diag_hint_rec hint);
+// A "did you mean 'X'?" hint, when x is not empty.
+void diag_did_you_mean(const std::string &x);
+
+// The details set for the current line since the last take, handed over
+// and cleared. Details set for another line (or file, or pass) are dropped:
+// the report they were meant for was not given.
+diag_detail_rec diag_take_detail();
+// Drops the details without a report.
+void diag_drop_detail();
