@@ -3,13 +3,16 @@
 
 #include <cassert>
 #include <cstring>
+#include <string>
 
 #include "command/arith.h"
 #include "command/cmdhead.h"
 #include "command/jumps.h"
 #include "descr/descr.h"
 #include "descr/msgref.h"
+#include "diag/detail.h"
 #include "diag/diag.h"
+#include "diag/suggest.h"
 #include "gamedata/optable.h"
 #include "source/linereader.h"
 #include "source/scanner.h"
@@ -153,6 +156,16 @@ static void dialect_checks(int t) {
   if (t == OP_OncePerTurn) once_per_turn();
 }
 
+// The token name closest to the n characters at word.
+static std::string token_hint(const char *word, size_t n) {
+  suggest_rec s(std::string_view(word, n));
+  for (int i = 0; i <= LAST_COND; i++) s.offer(cond_def[i].opcode);
+  for (int i = START_ACT; i <= LAST_ACT; i++) s.offer(act_def[i - START_ACT].opcode);
+  for (int i = START_END; i <= LAST_END; i++) s.offer(end_def[i - START_END].opcode);
+  for (int i = START_PSEUDO; i <= LAST_PSEUDO; i++) s.offer(psuedo_def[i - START_PSEUDO].opcode);
+  return s.best();
+}
+
 // p_metatoken -> token-name | [flag label]  (-2 at the end of the line)
 int p_metatoken() {
   p_space();
@@ -162,6 +175,10 @@ int p_metatoken() {
   if (t < 0) {
     char *end = lineptr;
     while (is_alnum(*end)) end++;
+    if (pass == PASS_2 && end > lineptr) {
+      about_word(lineptr, (size_t)(end - lineptr));
+      diag_did_you_mean(token_hint(lineptr, (size_t)(end - lineptr)));
+    }
     char save = *end;
     *end = 0;
     reporterror(PASS_2, E_ERROR, "Invalid metacommand token '%s'.", lineptr);

@@ -15,13 +15,16 @@ static int16_t pending_pass = 0;
 static const char *pending_src = nullptr;
 
 int32_t word_column(const char *lit, const char *cooked, const char *word, size_t len) {
-  if (lit == nullptr || cooked == nullptr || word == nullptr || len == 0) return 0;
-  size_t cooked_len = strlen(cooked);
+  if (lit == nullptr || word == nullptr || len == 0) return 0;
+  size_t lit_len = strlen(lit);
   // Unrelated pointers compare as addresses only.
-  uintptr_t w = reinterpret_cast<uintptr_t>(word), c = reinterpret_cast<uintptr_t>(cooked);
+  uintptr_t w = reinterpret_cast<uintptr_t>(word), l = reinterpret_cast<uintptr_t>(lit);
+  if (w >= l && w + len <= l + lit_len) return static_cast<int32_t>(w - l + 1);
+  if (cooked == nullptr) return 0;
+  size_t cooked_len = strlen(cooked);
+  uintptr_t c = reinterpret_cast<uintptr_t>(cooked);
   if (w < c || w + len > c + cooked_len) return 0;
   size_t off = w - c;
-  size_t lit_len = strlen(lit);
   if (off + len <= lit_len && memcmp(lit, cooked, off + len) == 0)
     return static_cast<int32_t>(off + 1);
   const char *hit = nullptr;

@@ -20,10 +20,10 @@ struct diag_detail_rec {
   std::vector<diag_hint_rec> hints;
 };
 
-// The column of the len bytes at word, which lie in cooked (the text the
-// parser reads, made from lit): where cooked agrees with lit up to the
-// word's end, the same offset; else where the word occurs exactly once in
-// lit. 0 when neither holds (or word is not in cooked).
+// The column of the len bytes at word, which lie in lit itself or in cooked
+// (the text the parser reads, made from lit): in cooked, where it agrees
+// with lit up to the word's end, the same offset; else where the word
+// occurs exactly once in lit. 0 when none holds (or word is in neither).
 int32_t word_column(const char *lit, const char *cooked, const char *word, size_t len);
 
 // Sets what the next diagnostic of the current line is about: the word of

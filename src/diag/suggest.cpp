@@ -32,6 +32,17 @@ int edit_distance(std::string_view a, std::string_view b) {
   return r1[m];
 }
 
+std::string in_case_of(std::string hint, std::string_view word) {
+  bool letters = false;
+  for (char c : word) {
+    if (c >= 'a' && c <= 'z') return hint;
+    letters = letters || (c >= 'A' && c <= 'Z');
+  }
+  if (letters)
+    for (char &c : hint) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return hint;
+}
+
 int suggest_limit(size_t n) { return std::max<int>(1, static_cast<int>(n / 3)); }
 
 void suggest_rec::offer(std::string_view candidate) {

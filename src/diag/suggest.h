@@ -12,6 +12,10 @@ int edit_distance(std::string_view a, std::string_view b);
 // third of it, at least one.
 int suggest_limit(size_t n);
 
+// A hint as the author wrote the word: in capitals when word has letters
+// and none of them is lower case, else as it is.
+std::string in_case_of(std::string hint, std::string_view word);
+
 // Finds the candidate closest to word: offer each candidate, then take
 // best(). No hint when the closest two are equally close, when the closest
 // is farther than the limit, or when it is the word itself (any case).

@@ -2,9 +2,13 @@
 #include "objects/objects.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "descr/msgref.h"
+#include "diag/detail.h"
 #include "diag/diag.h"
+#include "diag/suggest.h"
 #include "gamedata/dict.h"
 #include "objects/objdefaults.h"
 #include "source/keyword.h"
@@ -146,12 +150,63 @@ static void check_for_key(int otype) {
   if (hit) reporterror(PASS_1, E_NOTE, "Suspicious short description.", nullptr);
 }
 
-// A line that no table takes.
-static void bad_keyword(key_type k, const char *msg) {
-  if (k == IllKey || k == kEOL)
+// The keywords that an attribute line of each kind takes besides its
+// attribute map; the exits for rooms.
+static const key_type room_keys[] = {
+    kKey, kLight, kLockedDoor, kPoints, kScore, kPicture, kRoomSynonyms, kRoomSynonym,
+    kFlags, kPix, kInitial, kAutoexec, kNot, kClass, kRem, kSpecial, kNorth, kSouth,
+    kEast, kWest, kNortheast, kNorthwest, kSoutheast, kSouthwest, kUp, kDown, kEnter,
+    kExit, kN, kS, kE, kW, kNE, kNW, kSE, kSW, kU, kD, kIn, kOut};
+static const key_type noun_keys[] = {
+    kLocation, kKey, kClass, kInitial, kPicture, kFlag, kSize, kWeight, kPoints, kScore,
+    kNumShots, kPosition, kRelatedName, kNounSynonyms, kNounSynonym, kGlobal, kNotGlobal,
+    kNot, kRem};
+static const key_type creat_keys[] = {
+    kLocation, kWeapon, kClass, kFlag, kPoints, kScore, kPicture, kInitial, kThreshold,
+    kTimeThresh, kGender, kNot, kRem, kNounSynonyms, kCreatureSynonyms, kThing, kMan,
+    kWoman, kMale, kFemale};
+
+struct line_kind_rec {
+  const char *wrong;  // the message for a keyword of another place
+  const attr_map *attrs;
+  const key_type *keys;
+  size_t nkeys;
+};
+static const line_kind_rec room_kind = {"Invalid keyword in ROOM structure.", am_room, room_keys,
+                                        std::size(room_keys)};
+static const line_kind_rec noun_kind = {"Invalid keyword in NOUN structure.", am_noun, noun_keys,
+                                        std::size(noun_keys)};
+static const line_kind_rec creat_kind = {"Invalid keyword in CREATURE structure.", am_creat,
+                                         creat_keys, std::size(creat_keys)};
+
+// The keyword of kind closest to the len bytes at word.
+static std::string keyword_hint(const line_kind_rec &kind, const char *word, size_t len) {
+  suggest_rec s(std::string_view(word, len));
+  for (size_t i = 0; i < kind.nkeys; i++) s.offer(keyword_list[kind.keys[i]]);
+  for (const attr_map *a = kind.attrs; a->keyyes != IllKey; a++) {
+    s.offer(keyword_list[a->keyyes]);
+    if (a->keyno != IllKey) s.offer(keyword_list[a->keyno]);
+  }
+  return in_case_of(s.best(), s.word);
+}
+
+// A line that no table takes; its keyword (or word) is at kw.
+static void bad_keyword(key_type k, const line_kind_rec &kind, const char *kw) {
+  if (pass != PASS_2) return;
+  if (k == IllKey || k == kEOL) {
+    size_t len = word_length(kw);
+    if (len == 0) len = strcspn(kw, " \t");
+    if (len > 0) {
+      about_word(kw, len);
+      diag_did_you_mean(keyword_hint(kind, kw, len));
+    }
     reporterror(PASS_2, E_WARNING, "Unrecognized keyword.", nullptr);
-  else
-    reporterror(PASS_2, E_WARNING, msg, nullptr);
+    return;
+  }
+  about_word(kw, strlen(keyword_list[k]));
+  // A section's head inside a section: the one before was left open.
+  if (k >= kAskDescr && k <= kLabel && k != kRem) hint_open_block();
+  reporterror(PASS_2, E_WARNING, kind.wrong, nullptr);
 }
 
 // Whether the attribute line of keyword k ends with its value (or with k
@@ -205,6 +260,7 @@ static void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
 static void room_line(room_rec *rec, const attr_slices &a) {
   int16_t errors = e_cnt[E_ERROR];
   if (p_objattr(0, a.oflag, a.oprop, false)) return line_done(errors);
+  const char *kw = lineptr;
   key_type k = p_key();
   int d = exit_index(k);
   if (pass == PASS_1 || rec == nullptr) {
@@ -252,7 +308,7 @@ static void room_line(room_rec *rec, const attr_slices &a) {
     case kNot: p_objattr(0, a.oflag, a.oprop, true); break;
     case kClass: rec->oclass = p_prop(AGT_NONE | AGT_ROOM, "class"); break;
     case kRem: break;
-    default: bad_keyword(k, "Invalid keyword in ROOM structure.");
+    default: bad_keyword(k, room_kind, kw);
   }
   if (ends_with_value(k)) line_done(errors);
 }
@@ -365,6 +421,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
                       const char *savename) {
   int16_t errors = e_cnt[E_ERROR];
   if (p_objattr(1, a.oflag, a.oprop, false)) return line_done(errors);
+  const char *kw = lineptr;
   key_type k = p_key();
   if (rec == nullptr) {
     if (k == kInitial) p_genmsg("initial");
@@ -410,7 +467,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
     case kNotGlobal: rec->isglobal = 0; break;
     case kNot: p_objattr(1, a.oflag, a.oprop, true); break;
     case kRem: break;
-    default: bad_keyword(k, "Invalid keyword in NOUN structure.");
+    default: bad_keyword(k, noun_kind, kw);
   }
   if (ends_with_value(k)) line_done(errors);
 }
@@ -453,6 +510,7 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
                        const char *savename) {
   int16_t errors = e_cnt[E_ERROR];
   if (p_objattr(2, a.oflag, a.oprop, false)) return line_done(errors);
+  const char *kw = lineptr;
   key_type k = p_key();
   if (rec == nullptr || pass == PASS_1) {
     if (k == kInitial) p_genmsg("initial");
@@ -493,7 +551,7 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
     }
     case kNot: p_objattr(2, a.oflag, a.oprop, true); break;
     case kRem: break;
-    default: bad_keyword(k, "Invalid keyword in CREATURE structure.");
+    default: bad_keyword(k, creat_kind, kw);
   }
   if (ends_with_value(k)) line_done(errors);
 }

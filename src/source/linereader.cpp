@@ -2,10 +2,13 @@
 #include "source/linereader.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "diag/detail.h"
 #include "diag/diag.h"
 #include "source/definehook.h"
 #include "source/preproc.h"
@@ -603,6 +606,7 @@ static bool same_nocase(const char *a, const char *b, size_t n) {
 }
 
 static bool match_section_class(const char *s);
+static bool read_line_of(int raw, const char *sectname);
 
 // End line of section sectname at start (on "end_")?
 static bool section_end(const char *start, const char *sectname) {
@@ -610,17 +614,97 @@ static bool section_end(const char *start, const char *sectname) {
   if (!same_nocase(start, "end_", 4)) return false;
   const char *name = start + 4;
   size_t n = strlen(sectname);
-  if (!same_nocase(name, sectname, n) && !match_section_class(name))
+  if (!same_nocase(name, sectname, n) && !match_section_class(name)) {
+    if (pass == PASS_1) {
+      about_word(start, word_length(start));
+      hint_open_block();
+    }
     reporterror(PASS_1, E_WARNING, "Nonstandard section end directive '%s'.", start);
+  }
   section_code = 0;
   return true;
 }
 
+// The sections and text blocks being read, outermost first: each is opened
+// by the first nextline of its name and closed when nextline ends it; a
+// top-level read closes all. A block opened inside another is a text block.
+struct open_block_rec {
+  const char *name;   // as given to nextline
+  std::string head;   // the head line, trimmed (a section) or the block's word
+  std::string file;   // as opened
+  int32_t line, column, end_column;
+  bool text;
+};
+static std::vector<open_block_rec> open_blocks;
+
+static bool same_name(const char *a, const char *b) {
+  return a == b || (strlen(a) == strlen(b) && same_nocase(a, b, strlen(a)));
+}
+
+// The current line heads a block named name.
+static void open_block(const char *name) {
+  open_block_rec b{name, {}, srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : ""),
+                   lineno, 0, 0, !open_blocks.empty()};
+  const char *text = line != nullptr ? line : "";
+  if (!b.text) {
+    const char *s = text;
+    while (is_blank(*s)) s++;
+    const char *e = s + strlen(s);
+    while (e > s && is_blank(e[-1])) e--;
+    b.head.assign(s, static_cast<size_t>(e - s));
+    b.column = word_column(litline, line, s, static_cast<size_t>(e - s));
+    b.end_column = b.column > 0 ? b.column + static_cast<int32_t>(e - s) : 0;
+  } else {
+    // The word that opened the block, as written.
+    size_t n = strlen(name);
+    b.head = name;
+    for (const char *s = text; *s != 0; s++)
+      if (same_nocase(s, name, n) && !is_wordchar(s[n]) && (s == text || !is_wordchar(s[-1]))) {
+        b.head.assign(s, n);
+        b.column = word_column(litline, line, s, n);
+        b.end_column = b.column > 0 ? b.column + static_cast<int32_t>(n) : 0;
+        break;
+      }
+  }
+  open_blocks.push_back(std::move(b));
+}
+
+void hint_open_block() {
+  if (open_blocks.empty()) return;
+  const open_block_rec &b = open_blocks.back();
+  diag_hint_rec h;
+  if (b.text) {
+    h.message = "the text of " + b.head + " begins here";
+  } else {
+    std::string end = "END_";
+    for (const char *s = b.name; *s != 0; s++) end += *s >= 'a' && *s <= 'z' ? static_cast<char>(*s - 'a' + 'A') : *s;
+    h.message = b.head + " begins here; is " + end + " missing?";
+  }
+  h.file = b.file;
+  h.line = b.line;
+  h.column = b.column;
+  h.end_column = b.end_column;
+  diag_hint(std::move(h));
+}
+
 bool nextline(int raw, const char *sectname) {
+  if (sectname == nullptr) open_blocks.clear();
+  else if (open_blocks.empty() || !same_name(open_blocks.back().name, sectname)) open_block(sectname);
+  bool more = read_line_of(raw, sectname);
+  if (!more && sectname != nullptr && !open_blocks.empty() &&
+      same_name(open_blocks.back().name, sectname))
+    open_blocks.pop_back();
+  return more;
+}
+
+// nextline without the record of open blocks.
+static bool read_line_of(int raw, const char *sectname) {
   for (;;) {
     if (!read_next_line()) {
-      if (sectname)
+      if (sectname) {
+        hint_open_block();
         reporterror(PASS_1, E_FATAL, "Section %s continues past end of file.", sectname);
+      }
       if (fileptr > 0 && popfile()) continue;
       if (nextfile()) continue;
       check_comment_closed();

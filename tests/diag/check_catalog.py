@@ -17,7 +17,8 @@ LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 INDIRECT = {
     ("symbol/operand.cpp", "msg"): r'check_object_word\([^;]*?("(?:[^"\\]|\\.)*")\)',
     ("symbol/replace.cpp", "t.msg"): r"\{'[a-z]', AGT_[A-Z]+, (\"(?:[^\"\\\\]|\\\\.)*\")\}",
-    ("objects/objects.cpp", "msg"): r'(?:bad_keyword\(k,|like_class\([^;]*?|^\s*)("[^"]*may only reference previous objects\.")|bad_keyword\(k, ("[^"]*")\)',
+    ("objects/objects.cpp", "msg"): r'("[^"]*may only reference previous objects\.")',
+    ("objects/objects.cpp", "kind.wrong"): r'line_kind_rec \w+ = \{("[^"]*")',
     ("objects/objects.cpp", "m.empty"): r'head_msgs \w+ = \{\s*"\w+", ("[^"]*")',
     ("objects/objects.cpp", "m.no_adj"): r'head_msgs \w+ = \{\s*"\w+", "[^"]*",\s*("[^"]*")',
     ("objects/objects.cpp", "m.no_short"): r'head_msgs \w+ = \{\s*"\w+", "[^"]*",\s*"[^"]*",\s*("[^"]*")',

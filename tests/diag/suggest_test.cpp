@@ -56,3 +56,11 @@ TEST(Suggest, Best) {
   EXPECT_EQ(hint("abcdef", {"abcdxy"}), "abcdxy");
   EXPECT_EQ(hint("abcdef", {"abcxyz"}), "");
 }
+
+TEST(Suggest, InCaseOf) {
+  EXPECT_EQ(in_case_of("location", "LOCATON"), "LOCATION");
+  EXPECT_EQ(in_case_of("location", "Locaton"), "location");
+  EXPECT_EQ(in_case_of("time_thresh", "TIME_THRES_"), "TIME_THRESH");
+  EXPECT_EQ(in_case_of("north", "123"), "north");
+  EXPECT_EQ(in_case_of("", "NORHT"), "");
+}
