@@ -82,6 +82,7 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
   char *text = descr_text;
   size_t used = 0, cap = descr_cap;
   set_section_class(1);
+  begin_block(keyword);
   for (;;) {
     const char *src;
     char *expanded = nullptr;

@@ -254,15 +254,11 @@ const diag_kind_rec *diag_kind_of(const char *fmt, const char *formatted) {
     if (it != m.end()) return it->second;
   }
   if (formatted == nullptr) return nullptr;
-  const diag_kind_rec *any = nullptr;
-  for (const diag_kind_rec &k : diag_catalog) {
-    if (strcmp(k.text, "%s") == 0) {
-      any = &k;
-      continue;
-    }
-    if (strstr(k.text, "%s") != nullptr && diag_text_matches(k.text, formatted)) return &k;
-  }
-  return any;
+  for (const diag_kind_rec &k : diag_catalog)
+    if (strcmp(k.text, "%s") != 0 && strstr(k.text, "%s") != nullptr &&
+        diag_text_matches(k.text, formatted))
+      return &k;
+  return nullptr;
 }
 
 const diag_kind_rec *diag_kind_named(const char *name) {

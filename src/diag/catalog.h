@@ -17,8 +17,9 @@ extern const diag_kind_rec diag_catalog[];
 extern const size_t diag_catalog_size;
 
 // The kind whose text is fmt (a report's format), else the kind whose text
-// matches the formatted message (each %s standing for any text, the
-// catch-all "%s" last); null when none fits. formatted may be null.
+// matches the formatted message (each %s standing for any text; the
+// catch-all "%s" of the system's own texts matches only exactly); null when
+// none fits. formatted may be null.
 const diag_kind_rec *diag_kind_of(const char *fmt, const char *formatted);
 
 // The kind of that name, or null.

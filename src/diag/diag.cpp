@@ -1,10 +1,20 @@
 /*   "diag" : the diagnostics channel: pass, counts, source position, reports   */
 #include "diag/diag.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "diag/catalog.h"
+#include "diag/control.h"
+#include "diag/detail.h"
+#include "diag/forms.h"
+#include "diag/record.h"
+#include "diag/sarif.h"
 #include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"
@@ -17,7 +27,11 @@ const char *srcname = nullptr;
 const char *srcpath = nullptr;
 
 bool err_to_stdout = true;
-bool quiet_mode = false, werror_mode = false, gnu_form = false;
+bool quiet_mode = false, werror_mode = false, gnu_form = false, json_form = false;
+const char *sarif_file = nullptr;
+
+// Warnings that do not fail the run under --werror (-Wno-error=NAME).
+static int32_t exempt_warnings = 0;
 
 static const char *const errhead[E_LEVELS] = {"Note", "Warning", "Error",
                                        "Fatal Error"};
@@ -49,7 +63,7 @@ static const char *cut_text(const char *text, cut_buf buf) {
 }
 
 static FILE *diag_stream() {
-  return gnu_form || !err_to_stdout ? stderr : stdout;
+  return gnu_form || json_form || !err_to_stdout ? stderr : stdout;
 }
 
 // The head of a diagnostic: where it is and its level.
@@ -71,16 +85,35 @@ static void count(int elev) {
 
 void init_diag() {
   for (int16_t &n : e_cnt) n = 0;
+  exempt_warnings = 0;
+  sarif_reset();
+}
+
+// The note of the diagnostics left out on the line just done.
+static void left_out_note() {
+  char text[80];
+  snprintf(text, sizeof text, "%ld more diagnostics on this line were left out.",
+           static_cast<long>(line_left_out));
+  count(E_NOTE);
+  diag_rec d;
+  d.pass = line_pass;
+  d.level = E_NOTE;
+  d.name = "lines-left-out";
+  d.file = line_file;
+  d.line = line_no;
+  d.message = text;
+  if (sarif_file != nullptr) sarif_add(d);
+  FILE *out = diag_stream();
+  if (json_form) {
+    fprintf(out, "%s\n", json_diag(d).c_str());
+  } else {
+    put_head(out, E_NOTE, line_file, line_no);
+    fprintf(out, "%s%s\n", text, gnu_form ? gnu_option_tag(d, false).c_str() : "");
+  }
 }
 
 void flush_left_out() {
-  if (line_left_out > 0) {
-    FILE *out = diag_stream();
-    count(E_NOTE);
-    put_head(out, E_NOTE, line_file, line_no);
-    fprintf(out, "%ld more diagnostics on this line were left out.\n",
-            static_cast<long>(line_left_out));
-  }
+  if (line_left_out > 0 && diag_is_on("lines-left-out", E_NOTE)) left_out_note();
   r_free(line_file);
   line_file = nullptr;
   line_printed = line_left_out = 0;
@@ -107,34 +140,146 @@ static bool within_line_cap(const char *file, int elev) {
   return false;
 }
 
-void reporterror(int epass, int elev, const char *fmt, const char *s) {
-  if (pass != epass && elev != E_FATAL) return;
-  const char *file = srcname;
-  if (file != nullptr && gnu_form && srcpath != nullptr) file = srcpath;
-  bool shown = within_line_cap(file, elev);
-  count(elev);
-  if (shown) {
-    FILE *out = diag_stream();
-    if (elev == E_FATAL) flush_left_out();
-    put_head(out, elev, file, lineno);
-    // An argument is part of the line at most: cut it like the line.
-    cut_buf cut;
-    fprintf(out, fmt, s != nullptr ? cut_text(s, cut) : s);
+// The text of fmt with its one %s filled by s.
+static std::string format_message(const char *fmt, const char *s) {
+  int n = snprintf(nullptr, 0, fmt, s);
+  if (n <= 0) return std::string();
+  std::string text(static_cast<size_t>(n), '\0');
+  snprintf(text.data(), text.size() + 1, fmt, s);
+  return text;
+}
+
+// The record of a diagnostic of the current line, with the details the
+// parsers set for it (hints of a kind turned off left out).
+static diag_rec build_record(diag_level level, const std::string &name, std::string message) {
+  diag_rec d;
+  d.pass = pass;
+  d.level = level;
+  d.name = name;
+  if (srcname != nullptr) {
+    d.formal = srcname;
+    d.file = srcpath != nullptr ? srcpath : srcname;
+    d.line = lineno;
+  }
+  if (litline != nullptr) d.source = litline;
+  d.message = std::move(message);
+  diag_detail_rec det = diag_take_detail();
+  if (d.line > 0) {
+    d.column = det.column;
+    d.end_column = det.end_column;
+  }
+  for (diag_hint_rec &h : det.hints) {
+    const diag_kind_rec *k = diag_kind_of(nullptr, h.message.c_str());
+    if (k != nullptr && !diag_is_on(k->name, E_NOTE)) continue;
+    d.notes.push_back({std::move(h.message), std::move(h.file), h.line, h.column, h.end_column});
+  }
+  return d;
+}
+
+// Prints d in the chosen form; made_error: a warning made an error by
+// -Werror=NAME.
+static void print_record(const diag_rec &d, bool made_error) {
+  FILE *out = diag_stream();
+  cut_buf cut;
+  if (json_form) {
+    fprintf(out, "%s\n", json_diag(d).c_str());
+    return;
+  }
+  const char *file = d.file.empty() ? nullptr : gnu_form ? d.file.c_str() : d.formal.c_str();
+  if (gnu_form)
+    fputs(gnu_head(d.file, d.line, d.column, d.level).c_str(), out);
+  else
+    put_head(out, d.level, file, d.line);
+  // An argument is part of the line at most: it was cut like the line.
+  fputs(d.message.c_str(), out);
+  if (gnu_form) fputs(gnu_option_tag(d, made_error).c_str(), out);
+  fputc('\n', out);
+  if (litline != nullptr) {
+    fputs(gnu_form ? "    " : " >> ", out);
+    fputs(cut_text(litline, cut), out);
     fputc('\n', out);
-    if (litline != nullptr) {
-      fputs(gnu_form ? "    " : " >> ", out);
-      fputs(cut_text(litline, cut), out);
-      fputc('\n', out);
+    if (gnu_form) {
+      std::string carets = caret_line(d.source, d.column, d.end_column, TEXT_CAP);
+      if (!carets.empty()) fprintf(out, "%s\n", carets.c_str());
     }
   }
-  if (elev == E_FATAL) {
-    close_interface();
-    exit(1);
+  if (gnu_form) fputs(gnu_notes(d).c_str(), out);
+}
+
+// The run stops for good: the game file goes, the machine forms close.
+[[noreturn]] static void stop_run() {
+  close_interface();
+  end_diagnostics(nullptr, 1);
+  exit(1);
+}
+
+void reporterror(int epass, int elev, const char *fmt, const char *s) {
+  if (pass != epass && elev != E_FATAL) {
+    diag_drop_detail();
+    return;
+  }
+  // An argument is part of the line at most: cut it like the line.
+  cut_buf cut;
+  std::string message = format_message(fmt, s != nullptr ? cut_text(s, cut) : s);
+  const diag_kind_rec *kind = diag_kind_of(fmt, message.c_str());
+  std::string name = kind != nullptr ? kind->name : "";
+  diag_level level = static_cast<diag_level>(elev);
+  if (!diag_is_on(name, level)) {
+    diag_drop_detail();
+    return;
+  }
+  level = diag_level_of(name, level);
+  const char *file = srcname;
+  if (file != nullptr && (gnu_form || json_form) && srcpath != nullptr) file = srcpath;
+  bool shown = within_line_cap(file, level);
+  count(level);
+  if (level == E_WARNING && !diag_fails_under_werror(name)) exempt_warnings++;
+  diag_rec d = build_record(level, name, std::move(message));
+  if (shown) {
+    if (level == E_FATAL) flush_left_out();
+    if (sarif_file != nullptr) sarif_add(d);
+    print_record(d, level != elev);
+  }
+  if (level == E_FATAL) stop_run();
+  if (level == E_ERROR && max_errors > 0 && e_cnt[E_ERROR] >= max_errors) {
+    flush_left_out();
+    char n[16];
+    snprintf(n, sizeof n, "%ld", static_cast<long>(max_errors));
+    diag_rec stop;
+    stop.pass = pass;
+    stop.level = E_NOTE;
+    stop.name = "max-errors";
+    stop.message = format_message("Compilation stopped after %s errors (--max-errors).", n);
+    if (sarif_file != nullptr) sarif_add(stop);
+    print_record(stop, false);
+    stop_run();
   }
 }
 
 bool run_failed() {
-  return e_cnt[E_ERROR] + e_cnt[E_FATAL] != 0 || (werror_mode && e_cnt[E_WARNING] != 0);
+  return e_cnt[E_ERROR] + e_cnt[E_FATAL] != 0 ||
+         (werror_mode && e_cnt[E_WARNING] > exempt_warnings);
+}
+
+bool failed_on_warnings() {
+  return e_cnt[E_ERROR] + e_cnt[E_FATAL] == 0 && run_failed();
+}
+
+void end_diagnostics(const char *game_file, int status) {
+  static bool ended = false;
+  if (ended) return;
+  ended = true;
+  flush_left_out();
+  if (json_form)
+    fprintf(stderr, "%s\n", json_summary(e_cnt[E_NOTE], e_cnt[E_WARNING], e_cnt[E_ERROR],
+                                          e_cnt[E_FATAL], game_file, status).c_str());
+  if (sarif_file != nullptr) {
+    char cwd[4096];
+    std::string log = sarif_log(getcwd(cwd, sizeof cwd) != nullptr ? cwd : "");
+    FILE *f = fopen(sarif_file, "w");
+    if (f == nullptr || fputs(log.c_str(), f) < 0 || fclose(f) != 0)
+      fprintf(stderr, "qgfc: error: Cannot write file %s: %s.\n", sarif_file, strerror(errno));
+  }
 }
 
 void print_summary() {
@@ -155,9 +300,21 @@ void internal_error(const char *what, const char *module, int line) {
 }
 
 void fatal_not_found(const char *msg, char *const *tried, int n) {
+  if (json_form || sarif_file != nullptr) {
+    count(E_FATAL);
+    diag_rec d;
+    d.level = E_FATAL;
+    d.name = "source-not-found";
+    d.message = msg;
+    for (int i = 0; i < n; i++) d.notes.push_back({std::string("tried ") + tried[i], "", 0, 0, 0});
+    if (sarif_file != nullptr) sarif_add(d);
+    if (json_form) {
+      fprintf(stderr, "%s\n", json_diag(d).c_str());
+      stop_run();
+    }
+  }
   if (!gnu_form) fatal(msg);
   fprintf(stderr, "qgfc: fatal error: %s\n", msg);
   for (int i = 0; i < n; i++) fprintf(stderr, "qgfc: note: tried %s\n", tried[i]);
-  close_interface();
-  exit(1);
+  stop_run();
 }

@@ -19,6 +19,8 @@ extern bool err_to_stdout;  // -e clears it: diagnostics go to stderr
 extern bool quiet_mode;   // -q: no banner, progress lines or summary
 extern bool werror_mode;  // --werror: a warning makes the run fail
 extern bool gnu_form;     // --error-format=gnu: FILE:LINE: LEVEL: MESSAGE
+extern bool json_form;    // --error-format=json: one JSON object a line on stderr
+extern const char *sarif_file;  // --sarif=FILE: the log written there, or null
 
 // Reports a diagnostic due in pass epass at level elev (E_NOTE .. E_FATAL).
 // fmt takes at most one %s, filled with s. One source line prints at most
@@ -39,6 +41,13 @@ bool run_failed();
 
 // The summary of the counts, ending the run's finishing work.
 void print_summary();
+
+// Whether the run failed under --werror on warnings alone.
+bool failed_on_warnings();
+
+// The run is over (game_file written, or null; exit status status): the
+// JSON form's summary and the SARIF log. Once per run; fatal ends call it.
+void end_diagnostics(const char *game_file, int status);
 
 // A broken invariant of the compiler itself: prints "Assertion failed: what,
 // file module, line line" on standard error, lets the host tidy up (no

@@ -9,6 +9,7 @@
 #include "compile/game.h"
 #include "compile/passes.h"
 #include "diag/diag.h"
+#include "filename/filename.h"
 #include "gamefile/symfile.h"
 #include "gamefile/writer.h"
 #include "source/srcfiles.h"
@@ -94,9 +95,16 @@ int compile_game(fc_type fc, fc_type fc_out) {
     progress("done.\n");
   } else {
     discard_game_file();
-    rprintf("Errors found; no game file created.\n");
+    if (failed_on_warnings())
+      rprintf("Warnings treated as errors; no game file created.\n");
+    else
+      rprintf("Errors found; no game file created.\n");
     status = 1;
   }
   if (!quiet_mode) writeln("");
+  char *written = status == 0 ? assemble_filename(fc_out->path, fc_out->shortname, extname[fQGF])
+                              : nullptr;
+  end_diagnostics(written, status);
+  r_free(written);
   return status;
 }

@@ -1,12 +1,15 @@
 /*   "main" : command line and start-up of qgfc   */
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "diag/catalog.h"
+#include "diag/control.h"
 #include "diag/diag.h"
+#include "diag/forms.h"
 #include "driver/compile.h"
 #include "filename/fileaccess.h"
 #include "filename/filename.h"
@@ -95,9 +98,15 @@ static bool setarg(const char **optptr) {
       "  -e, -e-              diagnostics to standard error / standard output\n"
       "  -q, --quiet          print only diagnostics, and the line saying that\n"
       "                       no game file was created when the run fails\n"
-      "  --werror             warnings make the run fail: no game file, status 1\n"
+      "  --werror, -Werror    warnings make the run fail: no game file, status 1\n"
+      "  -Wno-NAME, -WNAME    turn the warning or note NAME off / on again\n"
+      "  -Werror=NAME         the warning NAME makes the run fail (-Wno-error=NAME:\n"
+      "                       not even under --werror)\n"
+      "  --max-errors=N       stop after N errors (0: no limit, the default)\n"
       "  --error-format=FORM  classic (the default): \"Error in FILE line N: ...\"\n"
-      "                       gnu: \"FILE:LINE: LEVEL: MESSAGE\" on standard error\n"
+      "                       gnu: \"FILE:LINE:COL: LEVEL: MESSAGE\" on standard error\n"
+      "                       json: one JSON object a diagnostic on standard error\n"
+      "  --sarif=FILE         also write the diagnostics to FILE as a SARIF log\n"
       "  --symbols            also write GAME.sym: every label, its kind, number\n"
       "                       and place of declaration (JSON)\n"
       "  -s                   list the symbol table after the first pass\n"
@@ -124,10 +133,9 @@ static bool setarg(const char **optptr) {
 
 // One line per kind: name, level and message text, separated by tabs.
 [[noreturn]] static void list_diagnostics(const char *) {
-  static const char *const level_word[E_LEVELS] = {"note", "warning", "error", "fatal"};
   for (size_t i = 0; i < diag_catalog_size; i++) {
     const diag_kind_rec &k = diag_catalog[i];
-    rprintf("%s\t%s\t%s\n", k.name, level_word[k.level], k.text);
+    rprintf("%s\t%s\t%s\n", k.name, gnu_level_word[k.level], k.text);
   }
   check_console();
   exit(0);
@@ -140,14 +148,33 @@ static void set_werror(const char *) { werror_mode = true; }
 static void set_symbols(const char *) { symfile_wanted = true; }
 
 static void set_error_format(const char *form) {
-  if (strcmp(form, "gnu") == 0)
+  if (strcmp(form, "gnu") == 0) {
     gnu_form = true;
-  else if (strcmp(form, "classic") == 0)
+    json_form = false;
+  } else if (strcmp(form, "classic") == 0) {
+    gnu_form = json_form = false;
+  } else if (strcmp(form, "json") == 0) {
+    json_form = true;
     gnu_form = false;
-  else
+  } else {
     usage_error("Do not recognize error format %s\n", form);
+  }
   // The shared modules' warnings and fatal errors follow the same form.
-  report_prog = gnu_form ? "qgfc" : nullptr;
+  report_prog = gnu_form || json_form ? "qgfc" : nullptr;
+}
+
+static void set_sarif(const char *file) {
+  if (*file == '\0') usage_error("--sarif requires a file name%s\n", "");
+  sarif_file = file;
+}
+
+static void set_max_errors(const char *value) {
+  char *end = nullptr;
+  errno = 0;
+  long n = strtol(value, &end, 10);
+  if (*value == '\0' || *end != '\0' || n < 0 || n > INT32_MAX || errno != 0)
+    usage_error("Invalid value for --max-errors: %s\n", value);
+  max_errors = static_cast<int32_t>(n);
 }
 
 // The long options: the name after "--", whether a value follows (as
@@ -166,6 +193,8 @@ static const long_option_rec long_options[] = {
     {"werror", false, set_werror},
     {"symbols", false, set_symbols},
     {"error-format", true, set_error_format},
+    {"sarif", true, set_sarif},
+    {"max-errors", true, set_max_errors},
 };
 
 // arg is one argument without its leading "--", next the argument after it.
@@ -202,6 +231,11 @@ static int parse_options(const char *opt, const char *next) {
     return 0;
   }
   if (opt[0] == '-') return parse_long_option(opt + 1, next);
+  if (opt[0] == 'W') {
+    std::string err = diag_control_option(opt + 1);
+    if (!err.empty()) usage_error("%s\n", err.c_str());
+    return 0;
+  }
   for (; *opt != '\0'; opt++) {
     switch (tolower(static_cast<unsigned char>(*opt))) {
       case 'h':

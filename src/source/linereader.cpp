@@ -687,9 +687,13 @@ void hint_open_block() {
   diag_hint(std::move(h));
 }
 
+void begin_block(const char *sectname) {
+  if (open_blocks.empty() || !same_name(open_blocks.back().name, sectname)) open_block(sectname);
+}
+
 bool nextline(int raw, const char *sectname) {
   if (sectname == nullptr) open_blocks.clear();
-  else if (open_blocks.empty() || !same_name(open_blocks.back().name, sectname)) open_block(sectname);
+  else begin_block(sectname);
   bool more = read_line_of(raw, sectname);
   if (!more && sectname != nullptr && !open_blocks.empty() &&
       same_name(open_blocks.back().name, sectname))

@@ -99,7 +99,7 @@ def main():
         name, level, text = parts
         if not re.fullmatch(r"[a-z0-9]+(-[a-z0-9]+)*", name):
             errors.append("name not kebab-case: %s" % name)
-        if level not in ("note", "warning", "error", "fatal"):
+        if level not in ("note", "warning", "error", "fatal error"):
             errors.append("%s: unknown level %s" % (name, level))
         if name in names:
             errors.append("name given twice: %s" % name)

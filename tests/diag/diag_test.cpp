@@ -151,7 +151,7 @@ TEST_F(Diag, GnuForm) {
       {0, "rooms", "games/inc/rooms.agt", nullptr, "Note %s", "here",
        "games/inc/rooms.agt:12: note: Note here\n"},
       {1, nullptr, nullptr, nullptr, "Invalid value for STARTING_ROOM; set to first room.", nullptr,
-       "qgfc: warning: Invalid value for STARTING_ROOM; set to first room.\n"},
+       "qgfc: warning: Invalid value for STARTING_ROOM; set to first room. [-Winvalid-starting-room]\n"},
   };
   for (auto &c : cases) {
     SetUp();
