@@ -6,6 +6,8 @@
 
 #include "diag/diag.h"
 
+written_line_hook_rec written_line_hook = {nullptr, nullptr};
+
 // The details and the line they were set for.
 static diag_detail_rec pending;
 static bool have_pending = false;
@@ -53,8 +55,16 @@ static diag_detail_rec &current() {
 void diag_about(const char *cooked, const char *word, size_t len) {
   diag_detail_rec &d = current();
   int32_t col = word_column(litline, cooked, word, len);
+  int32_t end = col > 0 ? col + static_cast<int32_t>(len) : 0;
+  d.echo_column = col;
+  d.echo_end_column = end;
+  if (written_line_hook.column != nullptr && col > 0) {
+    col = written_line_hook.column(col);
+    end = col > 0 ? written_line_hook.column(end) : 0;
+    if (end <= col) col = end = 0;
+  }
   d.column = col;
-  d.end_column = col > 0 ? col + static_cast<int32_t>(len) : 0;
+  d.end_column = end;
 }
 
 void diag_hint(diag_hint_rec hint) { current().hints.push_back(std::move(hint)); }

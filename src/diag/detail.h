@@ -13,12 +13,22 @@ struct diag_hint_rec {
 };
 
 // The details of the next diagnostic of the current line. Columns count
-// bytes of the line as written (litline) from 1; end_column is the column
-// just after the word.
+// bytes from 1, of the line as written (column) and of litline, where tabs
+// stand as blanks (echo_column, for the caret under the echoed line);
+// end columns are the columns just after the word.
 struct diag_detail_rec {
   int32_t column = 0, end_column = 0;
+  int32_t echo_column = 0, echo_end_column = 0;
   std::vector<diag_hint_rec> hints;
 };
+
+// How litline maps to the current line as written, set by the line reader:
+// the written column of a column of litline (0: none), and the written text.
+struct written_line_hook_rec {
+  int32_t (*column)(int32_t lit_column);
+  std::string (*text)();
+};
+extern written_line_hook_rec written_line_hook;
 
 // The column of the len bytes at word, which lie in lit itself or in cooked
 // (the text the parser reads, made from lit): in cooked, where it agrees

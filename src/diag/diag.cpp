@@ -161,12 +161,15 @@ static diag_rec build_record(diag_level level, const std::string &name, std::str
     d.file = srcpath != nullptr ? srcpath : srcname;
     d.line = lineno;
   }
-  if (litline != nullptr) d.source = litline;
+  if (litline != nullptr)
+    d.source = written_line_hook.text != nullptr ? written_line_hook.text() : litline;
   d.message = std::move(message);
   diag_detail_rec det = diag_take_detail();
   if (d.line > 0) {
     d.column = det.column;
     d.end_column = det.end_column;
+    d.echo_column = det.echo_column;
+    d.echo_end_column = det.echo_end_column;
   }
   for (diag_hint_rec &h : det.hints) {
     const diag_kind_rec *k = diag_kind_of(nullptr, h.message.c_str());
@@ -199,7 +202,7 @@ static void print_record(const diag_rec &d, bool made_error) {
     fputs(cut_text(litline, cut), out);
     fputc('\n', out);
     if (gnu_form) {
-      std::string carets = caret_line(d.source, d.column, d.end_column, TEXT_CAP);
+      std::string carets = caret_line(litline, d.echo_column, d.echo_end_column, TEXT_CAP);
       if (!carets.empty()) fprintf(out, "%s\n", carets.c_str());
     }
   }

@@ -21,6 +21,9 @@ struct diag_rec {
   std::string formal;             // the formal name used by the classic form
   int32_t line = 0;               // 0 = none
   int32_t column = 0, end_column = 0;  // 0 = unknown
+  // The same word in the echoed line (litline, where a tab stands as five
+  // blanks), for the caret line of the GNU form; 0 = unknown.
+  int32_t echo_column = 0, echo_end_column = 0;
   std::string source;             // the line as written (raw bytes), empty = none
   std::string message;            // formatted message text, without decoration
   std::vector<diag_note_rec> notes;

@@ -78,6 +78,44 @@ static void tb_blanks(textbuf_rec &b, int n) {
 static textbuf_rec lit_scratch, cooked_scratch;
 static bool line_owned = false;
 
+// Where litline stands for a tab of the line as written: the offset of each
+// run of five blanks that replaced one, in order.
+static std::vector<int32_t> lit_tabs;
+constexpr int32_t TAB_BLANKS = 5;
+
+// The column of the line as written of a column of litline (both from 1),
+// or 0 where there is none: inside a tab's blanks, or on a continued line.
+static int32_t written_column(int32_t lit_column) {
+  if (litline == nullptr || lit_column <= 0) return 0;
+  int32_t off = lit_column - 1, shift = 0;
+  if (memchr(litline, '\n', static_cast<size_t>(off)) != nullptr) return 0;
+  for (int32_t t : lit_tabs) {
+    if (t >= off) break;
+    if (off < t + TAB_BLANKS) return 0;
+    shift += TAB_BLANKS - 1;
+  }
+  return lit_column - shift;
+}
+
+// litline with its tabs put back.
+static std::string written_text() {
+  std::string s;
+  if (litline == nullptr) return s;
+  size_t from = 0, n = strlen(litline);
+  for (int32_t t : lit_tabs) {
+    if (static_cast<size_t>(t) + TAB_BLANKS > n) break;
+    s.append(litline + from, static_cast<size_t>(t) - from);
+    s += '\t';
+    from = static_cast<size_t>(t) + TAB_BLANKS;
+  }
+  s.append(litline + from, n - from);
+  return s;
+}
+
+// Set before any line is read (the reports of the diagnostics channel ask).
+[[maybe_unused]] static const bool written_hook_set =
+    (written_line_hook = {written_column, written_text}, true);
+
 void release_lines() {
   if (line && line_owned) r_free(line);
   line = litbuf = nullptr;
@@ -164,8 +202,9 @@ static void put_byte(logline_rec &r, int c, bool bold, bool qgf) {
       tb_put(r.cooked, c == 0 ? 3 : 0xFF);
       break;
     case '\t':
-      tb_blanks(r.lit, 5);
-      tb_blanks(r.cooked, 5);
+      lit_tabs.push_back(static_cast<int32_t>(r.lit.len));
+      tb_blanks(r.lit, TAB_BLANKS);
+      tb_blanks(r.cooked, TAB_BLANKS);
       break;
     case '\\':
       put_backslash(r, bold, qgf);
@@ -356,6 +395,7 @@ static bool read_plain_line() {
   }
   prescan.at = nullptr;
   if (n < 0 || tabs != 0) return false;
+  lit_tabs.clear();
   litline = litbuf = end_plain_line(p, n, seen);
   tb_reuse(cooked_scratch);
   tb_append(cooked_scratch, p, static_cast<size_t>(n) + 1);
@@ -394,6 +434,7 @@ static bool read_next_line() {
   release_lines();
   if (fileptr == 0) return false;
   if (read_plain_line()) return true;
+  lit_tabs.clear();
   tb_reuse(lit_scratch);
   tb_reuse(cooked_scratch);
   logline_rec r{lit_scratch, cooked_scratch, {}, NO_SLASH, false, true, false};
@@ -482,6 +523,7 @@ bool take_plain_descline(const char **text, int32_t *len) {
   release_lines();
   line = end_plain_line(p, n, false);
   *len = n;
+  lit_tabs.clear();
   if (tabs != 0) {
     // A tab stands for five blanks in both texts, which are then the same.
     tb_reuse(lit_scratch);
@@ -489,7 +531,10 @@ bool take_plain_descline(const char **text, int32_t *len) {
       int32_t run = k;
       while (k < n && p[k] != '\t') k++;
       tb_append(lit_scratch, p + run, static_cast<size_t>(k - run));
-      if (k < n) tb_blanks(lit_scratch, 5);
+      if (k < n) {
+        lit_tabs.push_back(static_cast<int32_t>(lit_scratch.len));
+        tb_blanks(lit_scratch, TAB_BLANKS);
+      }
     }
     lit_scratch.text[lit_scratch.len] = 0;
     line = lit_scratch.text;
@@ -641,6 +686,14 @@ static bool same_name(const char *a, const char *b) {
   return a == b || (strlen(a) == strlen(b) && same_nocase(a, b, strlen(a)));
 }
 
+// The columns of the line as written of the n bytes at s in line.
+static void set_place(open_block_rec &b, const char *s, size_t n) {
+  int32_t col = word_column(litline, line, s, n);
+  b.column = written_column(col);
+  b.end_column = b.column > 0 ? written_column(col + static_cast<int32_t>(n)) : 0;
+  if (b.end_column <= b.column) b.column = b.end_column = 0;
+}
+
 // The current line heads a block named name.
 static void open_block(const char *name) {
   open_block_rec b{name, {}, srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : ""),
@@ -652,8 +705,7 @@ static void open_block(const char *name) {
     const char *e = s + strlen(s);
     while (e > s && is_blank(e[-1])) e--;
     b.head.assign(s, static_cast<size_t>(e - s));
-    b.column = word_column(litline, line, s, static_cast<size_t>(e - s));
-    b.end_column = b.column > 0 ? b.column + static_cast<int32_t>(e - s) : 0;
+    set_place(b, s, static_cast<size_t>(e - s));
   } else {
     // The word that opened the block, as written.
     size_t n = strlen(name);
@@ -661,8 +713,7 @@ static void open_block(const char *name) {
     for (const char *s = text; *s != 0; s++)
       if (same_nocase(s, name, n) && !is_wordchar(s[n]) && (s == text || !is_wordchar(s[-1]))) {
         b.head.assign(s, n);
-        b.column = word_column(litline, line, s, n);
-        b.end_column = b.column > 0 ? b.column + static_cast<int32_t>(n) : 0;
+        set_place(b, s, n);
         break;
       }
   }
