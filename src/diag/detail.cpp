@@ -16,7 +16,11 @@ static int32_t pending_line = 0;
 static int16_t pending_pass = 0;
 static const char *pending_src = nullptr;
 
-int32_t word_column(const char *lit, const char *cooked, const char *word, size_t len) {
+int32_t word_column(const char *lit, const char *cooked, const char *word, size_t len,
+                    bool *whole) {
+  bool spare;
+  if (whole == nullptr) whole = &spare;
+  *whole = true;
   if (lit == nullptr || word == nullptr || len == 0) return 0;
   size_t lit_len = strlen(lit);
   // Unrelated pointers compare as addresses only.
@@ -35,7 +39,14 @@ int32_t word_column(const char *lit, const char *cooked, const char *word, size_
     if (hit != nullptr) return 0;  // twice: unsure which
     hit = p;
   }
-  return hit != nullptr ? static_cast<int32_t>(hit - lit + 1) : 0;
+  if (hit != nullptr) return static_cast<int32_t>(hit - lit + 1);
+  // The texts agree up to the word but not within it: where it starts is
+  // known, where it ends is not.
+  if (off < lit_len && memcmp(lit, cooked, off) == 0) {
+    *whole = false;
+    return static_cast<int32_t>(off + 1);
+  }
+  return 0;
 }
 
 // The pending details, begun afresh when they were set for another line.
@@ -54,14 +65,15 @@ static diag_detail_rec &current() {
 
 void diag_about(const char *cooked, const char *word, size_t len) {
   diag_detail_rec &d = current();
-  int32_t col = word_column(litline, cooked, word, len);
-  int32_t end = col > 0 ? col + static_cast<int32_t>(len) : 0;
+  bool whole = true;
+  int32_t col = word_column(litline, cooked, word, len, &whole);
+  int32_t end = col > 0 && whole ? col + static_cast<int32_t>(len) : 0;
   d.echo_column = col;
   d.echo_end_column = end;
   if (written_line_hook.column != nullptr && col > 0) {
     col = written_line_hook.column(col);
-    end = col > 0 ? written_line_hook.column(end) : 0;
-    if (end <= col) col = end = 0;
+    end = col > 0 && end > 0 ? written_line_hook.column(end) : 0;
+    if (end != 0 && end <= col) col = end = 0;
   }
   d.column = col;
   d.end_column = end;

@@ -33,8 +33,11 @@ extern written_line_hook_rec written_line_hook;
 // The column of the len bytes at word, which lie in lit itself or in cooked
 // (the text the parser reads, made from lit): in cooked, where it agrees
 // with lit up to the word's end, the same offset; else where the word
-// occurs exactly once in lit. 0 when none holds (or word is in neither).
-int32_t word_column(const char *lit, const char *cooked, const char *word, size_t len);
+// occurs exactly once in lit; else, where the texts agree up to the word's
+// start only, that column with *whole (if given) cleared: the word's end in
+// lit is unknown. 0 when none holds (or word is in neither).
+int32_t word_column(const char *lit, const char *cooked, const char *word, size_t len,
+                    bool *whole = nullptr);
 
 // Sets what the next diagnostic of the current line is about: the word of
 // len bytes at word in cooked (see word_column). Without a column known,

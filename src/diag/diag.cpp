@@ -180,8 +180,9 @@ static diag_rec build_record(diag_level level, const std::string &name, std::str
 }
 
 // Prints d in the chosen form; made_error: a warning made an error by
-// -Werror=NAME.
-static void print_record(const diag_rec &d, bool made_error) {
+// -Werror=NAME; of_line: d is about the current line (which is echoed),
+// and the GNU form names its option.
+static void print_record(const diag_rec &d, bool made_error, bool of_line = true) {
   FILE *out = diag_stream();
   cut_buf cut;
   if (json_form) {
@@ -195,9 +196,9 @@ static void print_record(const diag_rec &d, bool made_error) {
     put_head(out, d.level, file, d.line);
   // An argument is part of the line at most: it was cut like the line.
   fputs(d.message.c_str(), out);
-  if (gnu_form) fputs(gnu_option_tag(d, made_error).c_str(), out);
+  if (gnu_form && of_line) fputs(gnu_option_tag(d, made_error).c_str(), out);
   fputc('\n', out);
-  if (litline != nullptr) {
+  if (litline != nullptr && of_line) {
     fputs(gnu_form ? "    " : " >> ", out);
     fputs(cut_text(litline, cut), out);
     fputc('\n', out);
@@ -254,7 +255,7 @@ void reporterror(int epass, int elev, const char *fmt, const char *s) {
     stop.name = "max-errors";
     stop.message = format_message("Compilation stopped after %s errors (--max-errors).", n);
     if (sarif_file != nullptr) sarif_add(stop);
-    print_record(stop, false);
+    print_record(stop, false, false);
     stop_run();
   }
 }

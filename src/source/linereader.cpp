@@ -688,10 +688,11 @@ static bool same_name(const char *a, const char *b) {
 
 // The columns of the line as written of the n bytes at s in line.
 static void set_place(open_block_rec &b, const char *s, size_t n) {
-  int32_t col = word_column(litline, line, s, n);
+  bool whole = true;
+  int32_t col = word_column(litline, line, s, n, &whole);
   b.column = written_column(col);
-  b.end_column = b.column > 0 ? written_column(col + static_cast<int32_t>(n)) : 0;
-  if (b.end_column <= b.column) b.column = b.end_column = 0;
+  b.end_column = b.column > 0 && whole ? written_column(col + static_cast<int32_t>(n)) : 0;
+  if (b.end_column != 0 && b.end_column <= b.column) b.column = b.end_column = 0;
 }
 
 // The current line heads a block named name.

@@ -57,6 +57,7 @@ def check_log(log, diags, kinds, uri, fails, what):
             region = {"startLine": d["line"]}
             if d["column"] is not None:
                 region["startColumn"] = d["column"]
+            if d["end_column"] is not None:
                 region["endColumn"] = d["end_column"]
             want["locations"] = [{"physicalLocation": {
                 "artifactLocation": {"uri": uri}, "region": region}}]
@@ -68,6 +69,7 @@ def check_log(log, diags, kinds, uri, fails, what):
                 region = {"startLine": src["line"]}
                 if src["column"] is not None:
                     region["startColumn"] = src["column"]
+                if src["end_column"] is not None:
                     region["endColumn"] = src["end_column"]
                 rel.append({"id": k, "physicalLocation": {"artifactLocation": {"uri": uri},
                                                           "region": region},
