@@ -83,10 +83,36 @@ static void count(int elev) {
   if (e_cnt[elev] < INT16_MAX) e_cnt[elev]++;
 }
 
+// The warnings and fatal errors of the shared modules (util/report.h) in the
+// machine forms: kept for the log, printed as JSON. True when printed.
+static bool machine_report(bool is_fatal, const char *text) {
+  if (!json_form && sarif_file == nullptr) return false;
+  const diag_kind_rec *kind = diag_kind_of(nullptr, text);
+  diag_rec d;
+  d.pass = pass;
+  d.level = is_fatal ? E_FATAL : E_WARNING;
+  d.name = kind != nullptr ? kind->name : is_fatal ? "system-error" : "";
+  d.message = text;
+  if (!is_fatal && !diag_is_on(d.name, d.level)) return true;
+  if (is_fatal) count(E_FATAL);  // their warnings are not counted in any form
+  if (sarif_file != nullptr) sarif_add(d);
+  if (json_form) {
+    flush_left_out();
+    fprintf(stderr, "%s\n", json_diag(d).c_str());
+  }
+  if (is_fatal) end_diagnostics(nullptr, 1);
+  return json_form;
+}
+
+// Whether end_diagnostics has run for this run.
+static bool run_ended = false;
+
 void init_diag() {
   for (int16_t &n : e_cnt) n = 0;
   exempt_warnings = 0;
+  run_ended = false;
   sarif_reset();
+  report_hook = machine_report;
 }
 
 // The note of the diagnostics left out on the line just done.
@@ -270,9 +296,8 @@ bool failed_on_warnings() {
 }
 
 void end_diagnostics(const char *game_file, int status) {
-  static bool ended = false;
-  if (ended) return;
-  ended = true;
+  if (run_ended) return;
+  run_ended = true;
   flush_left_out();
   if (json_form)
     fprintf(stderr, "%s\n", json_summary(e_cnt[E_NOTE], e_cnt[E_WARNING], e_cnt[E_ERROR],

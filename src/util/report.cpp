@@ -9,9 +9,11 @@
 
 const char *report_prog = nullptr;
 int16_t ERR_LEVEL = 2;
+bool (*report_hook)(bool fatal, const char *text) = nullptr;
 
 void agtwarn(const char *s, int elev) {
   if (ERR_LEVEL < elev) return;
+  if (report_hook != nullptr && report_hook(false, s)) return;
   if (report_prog != nullptr)
     fprintf(stderr, "%s: warning: %s\n", report_prog, s);
   else
@@ -20,6 +22,11 @@ void agtwarn(const char *s, int elev) {
 
 void agtnwarn(const char *s, int n, int elev) {
   if (ERR_LEVEL < elev) return;
+  if (report_hook != nullptr) {
+    char text[256];
+    snprintf(text, sizeof text, "%s%d.", s, n);
+    if (report_hook(false, text)) return;
+  }
   if (report_prog != nullptr)
     fprintf(stderr, "%s: warning: %s%d.\n", report_prog, s, n);
   else
@@ -27,6 +34,10 @@ void agtnwarn(const char *s, int n, int elev) {
 }
 
 void fatal(const char *s) {
+  if (report_hook != nullptr && report_hook(true, s)) {
+    close_interface();
+    exit(1);
+  }
   if (report_prog != nullptr)
     fprintf(stderr, "%s: fatal error: %s\n", report_prog, s);
   else
