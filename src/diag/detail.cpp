@@ -16,6 +16,27 @@ static int32_t pending_line = 0;
 static int16_t pending_pass = 0;
 static const char *pending_src = nullptr;
 
+static bool word_byte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A copy of a word of the line (a dictionary word, say): the column of its
+// one whole-word occurrence in lit in any case, else 0.
+static int32_t whole_word_column(const char *lit, const char *word, size_t len) {
+  int32_t hit = 0;
+  for (const char *p = lit; *p != 0; p++) {
+    if (p != lit && word_byte(p[-1])) continue;
+    size_t i = 0;
+    while (i < len && p[i] != 0 && (p[i] | 0x20) == (word[i] | 0x20) &&
+           (word_byte(word[i]) || p[i] == word[i]))
+      i++;
+    if (i < len || word_byte(p[len])) continue;
+    if (hit != 0) return 0;  // twice: unsure which
+    hit = static_cast<int32_t>(p - lit + 1);
+  }
+  return hit;
+}
+
 int32_t word_column(const char *lit, const char *cooked, const char *word, size_t len,
                     bool *whole) {
   bool spare;
@@ -26,10 +47,9 @@ int32_t word_column(const char *lit, const char *cooked, const char *word, size_
   // Unrelated pointers compare as addresses only.
   uintptr_t w = reinterpret_cast<uintptr_t>(word), l = reinterpret_cast<uintptr_t>(lit);
   if (w >= l && w + len <= l + lit_len) return static_cast<int32_t>(w - l + 1);
-  if (cooked == nullptr) return 0;
-  size_t cooked_len = strlen(cooked);
+  size_t cooked_len = cooked != nullptr ? strlen(cooked) : 0;
   uintptr_t c = reinterpret_cast<uintptr_t>(cooked);
-  if (w < c || w + len > c + cooked_len) return 0;
+  if (cooked == nullptr || w < c || w + len > c + cooked_len) return whole_word_column(lit, word, len);
   size_t off = w - c;
   if (off + len <= lit_len && memcmp(lit, cooked, off + len) == 0)
     return static_cast<int32_t>(off + 1);
@@ -40,6 +60,8 @@ int32_t word_column(const char *lit, const char *cooked, const char *word, size_
     hit = p;
   }
   if (hit != nullptr) return static_cast<int32_t>(hit - lit + 1);
+  int32_t col = whole_word_column(lit, word, len);
+  if (col != 0) return col;
   // The texts agree up to the word but not within it: where it starts is
   // known, where it ends is not.
   if (off < lit_len && memcmp(lit, cooked, off) == 0) {

@@ -35,7 +35,9 @@ extern written_line_hook_rec written_line_hook;
 // with lit up to the word's end, the same offset; else where the word
 // occurs exactly once in lit; else, where the texts agree up to the word's
 // start only, that column with *whole (if given) cleared: the word's end in
-// lit is unknown. 0 when none holds (or word is in neither).
+// lit is unknown. A word in neither text is a copy of one: its column is
+// that of its one whole-word occurrence in lit, case aside. 0 when none
+// holds.
 int32_t word_column(const char *lit, const char *cooked, const char *word, size_t len,
                     bool *whole = nullptr);
 

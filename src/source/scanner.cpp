@@ -51,6 +51,10 @@ int32_t p_number() {
 
 void about_word(const char *s, size_t len) { diag_about(line, s, len); }
 
+void about_text(const char *word) {
+  if (pass == PASS_2 && word != nullptr) diag_about(line, word, strlen(word));
+}
+
 // The extra text is reported from s to the end of the line, its trailing
 // blanks left out.
 static void extra_text(const char *s, int epass) {

@@ -123,6 +123,12 @@ TEST(Forms, WordColumn) {
   char cooked4[] = "DoneWithTurn a\\b";
   EXPECT_EQ(word_column(lit4, cooked4, cooked4 + 13, 3, &whole), 14);
   EXPECT_FALSE(whole);
+  // A copy of a word: its one whole-word occurrence, case aside.
+  char ring[] = "ring", bell[] = "bell";
+  EXPECT_EQ(word_column("COMMAND RING bell", nullptr, ring, 4), 9);
+  EXPECT_EQ(word_column("COMMAND ring bells bell", nullptr, bell, 4), 20);
+  EXPECT_EQ(word_column("COMMAND ring bell bell", nullptr, bell, 4), 0);
+  EXPECT_EQ(word_column("COMMAND ringing", nullptr, ring, 4), 0);
   // Not in either text.
   char other[] = "[r]";
   EXPECT_EQ(word_column(lit, cooked, other, 3), 0);
