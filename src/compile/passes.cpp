@@ -1,6 +1,7 @@
 /*   "passes" : set-up before, between and after the two passes   */
 #include "compile/passes.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "auxfiles/auxfiles.h"
@@ -11,9 +12,11 @@
 #include "diag/diag.h"
 #include "gamedata/cmdorder.h"
 #include "gamedata/verbs.h"
+#include "gamefile/writer.h"
 #include "objects/objdefaults.h"
 #include "source/definehook.h"
 #include "source/keyword.h"
+#include "switches/options.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
@@ -179,7 +182,9 @@ static void labelled_layout() {
 }
 
 static void print_range(const char *kind, int16_t first, int16_t last) {
-  rprintf("  %s%3d..%3d (%3d)\n", kind, first, last, last - first + 1);
+  char line[64];
+  snprintf(line, sizeof line, "  %s%3d..%3d (%3d)\n", kind, first, last, last - first + 1);
+  diag_progress(line);
 }
 
 void gameinit() {
@@ -204,18 +209,14 @@ void gameinit() {
     reporterror(PASS_1, E_FATAL, "Too many rooms and messages.", nullptr);
   exitmsg_base = base;
 
-  if (!quiet_mode) {
-    rprintf("\n");
-    rprintf("\n");
-    rprintf("First Pass completed; ranges assigned:\n");
-    print_range("Rooms:    ", first_room, maxroom);
-    print_range("Nouns:    ", first_noun, maxnoun);
-    print_range("Creatures:", first_creat, maxcreat);
-    rprintf("\n");
-  }
+  diag_progress("\n\nFirst Pass completed; ranges assigned:\n");
+  print_range("Rooms:    ", first_room, maxroom);
+  print_range("Nouns:    ", first_noun, maxnoun);
+  print_range("Creatures:", first_creat, maxcreat);
+  diag_progress("\n");
 
   if (verflag == v_qgf) make_special_labels();
-  if (sym_dumpflag) dump_symbol();
+  if (options().dump_symbols) dump_symbol();
 
   ss_size += 1;
   static_str = (char *)rmalloc_table((size_t)ss_size);
@@ -329,7 +330,9 @@ void finish_game() {
   if (box_title == 2) box_title = 0;
   if (verbinfo != nullptr) finish_verbrec();
 
-  if (strptr != ss_size)
+  // After errors the two passes may have read a line differently (that is
+  // how they recover); the check holds for a run without them.
+  if (strptr != ss_size && e_cnt[E_ERROR] == 0 && e_cnt[E_FATAL] == 0)
     reporterror(PASS_2, E_ERROR,
                 "INTERNAL ERROR: Static strings of the two passes differ.",
                 nullptr);
@@ -359,5 +362,13 @@ void finish_game() {
   no_auxsyn = 1;
   sort_cmd();
 
+  // Only once the game is complete, and not after errors that explain it.
+  if (options().old_format && !run_failed()) {
+    char lost[400];
+    earlier_layout_left_out(lost, sizeof lost);
+    if (lost[0] != '\0')
+      reporterror(PASS_2, E_WARNING,
+                  "Option -m leaves out what the earlier record layout cannot hold: %s.", lost);
+  }
   print_summary();
 }

@@ -69,6 +69,7 @@ const diag_kind_rec diag_catalog[] = {
     {"label-no-object", E_NOTE, "LABEL does not create new objects."},
     {"too-many-roompix", E_ERROR, "Too many RoomPIXs defined."},
     {"too-many-flag-nouns", E_ERROR, "Too many flag nouns defined."},
+    {"label-too-long", E_ERROR, "Label too long (more than %s characters)."},
     {"multiple-words", E_WARNING, "Multiple words treated as one word."},
     {"not-a-string", E_WARNING, "[%s] is not a string."},
     {"not-a-flag", E_WARNING, "[%s] is not a flag."},
@@ -187,6 +188,8 @@ const diag_kind_rec diag_catalog[] = {
     {"invalid-status-line", E_ERROR, "Invalid 1.83 STATUS_LINE option."},
     {"verb-synonyms-ignored", E_WARNING, "Multiple sets of synonyms for the verb '%s' ignored."},
     {"roomflag-out-of-range", E_ERROR, "RoomFLAG value out of range."},
+    {"menu-object-count", E_WARNING,
+     "Invalid object count in verb menu line (a digit from 1 to 3 expected); line skipped."},
     {"invalid-object-type", E_WARNING, "Invalid object type."},
     {"object-kind-expected", E_ERROR, "ROOM, NOUN, or CREATURE expected."},
 
@@ -195,6 +198,11 @@ const diag_kind_rec diag_catalog[] = {
     {"dictionary-overflow", E_FATAL, "Hash table overflow"},
 
     // Files and the system
+    {"old-format-attributes", E_ERROR,
+     "Option -m: the earlier record layout cannot hold object flags and properties, which this "
+     "command uses."},
+    {"old-format-left-out", E_WARNING,
+     "Option -m leaves out what the earlier record layout cannot hold: %s."},
     {"file-error", E_FATAL, "Cannot %s file %s: %s."},
     {"unexpected-end-of-file", E_FATAL, "Unexpected end of file."},
     {"file-value-out-of-range", E_WARNING, "File value out of range"},
@@ -221,6 +229,7 @@ const diag_kind_rec diag_catalog[] = {
     {"internal-string-list", E_FATAL, "INT ERROR: invalid string-list type."},
     {"internal-field-type", E_FATAL, "Unreconized field type"},
     {"internal-recblock", E_FATAL, "Invalid argument to write_recblock."},
+    {"assertion-failed", E_FATAL, "Assertion failed: %s, file %s, line %s"},
     {"system-error", E_FATAL, "%s"},
 };
 const size_t diag_catalog_size = sizeof diag_catalog / sizeof diag_catalog[0];

@@ -2,21 +2,14 @@
 #include "diag/control.h"
 
 #include <cstring>
-#include <set>
 
 #include "diag/catalog.h"
 #include "diag/suggest.h"
 
-int32_t max_errors = 0;
+static const diag_control_rec no_control;
+static const diag_control_rec *run_control = &no_control;
 
-static std::set<std::string> turned_off, made_errors, kept_warnings;
-
-void diag_control_reset() {
-  turned_off.clear();
-  made_errors.clear();
-  kept_warnings.clear();
-  max_errors = 0;
-}
+void diag_use_control(const diag_control_rec *c) { run_control = c != nullptr ? c : &no_control; }
 
 // The kind named, or the usage error of opt (the option as written).
 static const diag_kind_rec *named_kind(const char *name, const std::string &opt,
@@ -31,10 +24,10 @@ static const diag_kind_rec *named_kind(const char *name, const std::string &opt,
   return nullptr;
 }
 
-std::string diag_control_option(const char *arg) {
+std::string diag_control_option(diag_control_rec &c, const char *arg, bool *werror) {
   std::string opt = std::string("-W") + arg, err;
   if (strcmp(arg, "error") == 0) {
-    werror_mode = true;
+    *werror = true;
     return err;
   }
   bool no = strncmp(arg, "no-", 3) == 0;
@@ -47,29 +40,33 @@ std::string diag_control_option(const char *arg) {
   if (error) {
     if (k->level != E_WARNING) return opt + ": '" + n + "' is no warning";
     if (no) {
-      made_errors.erase(n);
-      kept_warnings.insert(n);
+      c.errors.erase(n);
+      c.kept_warnings.insert(n);
     } else {
-      made_errors.insert(n);
-      kept_warnings.erase(n);
-      turned_off.erase(n);
+      c.errors.insert(n);
+      c.kept_warnings.erase(n);
+      c.off.erase(n);
     }
     return err;
   }
   if (k->level >= E_ERROR) return opt + ": '" + n + "' is an error and cannot be turned off";
-  if (no) turned_off.insert(n);
-  else turned_off.erase(n);
+  if (no) c.off.insert(n);
+  else c.off.erase(n);
   return err;
 }
 
 bool diag_is_on(const std::string &name, diag_level level) {
   if (level >= E_ERROR || name.empty()) return true;
-  return turned_off.count(name) == 0;
+  return run_control->off.count(name) == 0;
 }
 
 diag_level diag_level_of(const std::string &name, diag_level level) {
-  if (level == E_WARNING && made_errors.count(name) != 0) return E_ERROR;
+  if (level == E_WARNING && run_control->errors.count(name) != 0) return E_ERROR;
   return level;
 }
 
-bool diag_fails_under_werror(const std::string &name) { return kept_warnings.count(name) == 0; }
+bool diag_fails_under_werror(const std::string &name) {
+  return run_control->kept_warnings.count(name) == 0;
+}
+
+int32_t diag_max_errors() { return run_control->max_errors; }

@@ -1,19 +1,29 @@
 /*   "control" : which diagnostics are shown and which fail the run, by name   */
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "diag/diag.h"
 
-// Applies one option of the command line, given without its "-W": NAME
-// (back on), no-NAME (off), error=NAME, no-error=NAME, or error (the same
-// as --werror). Returns an empty string, or the usage error to print (an
-// unknown name with its "did you mean" hint, or a name that cannot be
-// turned off or made an error).
-std::string diag_control_option(const char *arg);
+// What the -W options and --max-errors of a compile ask for.
+struct diag_control_rec {
+  std::set<std::string> off;            // -Wno-NAME
+  std::set<std::string> errors;         // -Werror=NAME
+  std::set<std::string> kept_warnings;  // -Wno-error=NAME
+  int32_t max_errors = 0;               // --max-errors=N; 0: no limit
+};
 
-// Back to the defaults: every diagnostic shown, none made an error.
-void diag_control_reset();
+// Applies one option of the command line, given without its "-W", to c:
+// NAME (back on), no-NAME (off), error=NAME, no-error=NAME, or error (sets
+// *werror, as --werror does). Returns an empty string, or the usage error
+// to print (an unknown name with its "did you mean" hint, or a name that
+// cannot be turned off or made an error).
+std::string diag_control_option(diag_control_rec &c, const char *arg, bool *werror);
+
+// The control of the running compile; null: every diagnostic shown, none
+// made an error, no limit.
+void diag_use_control(const diag_control_rec *c);
 
 // Whether a diagnostic of that name (empty: none) and level is shown and
 // counted. Errors and fatal errors always are.
@@ -27,5 +37,5 @@ diag_level diag_level_of(const std::string &name, diag_level level);
 // but those of -Wno-error=NAME).
 bool diag_fails_under_werror(const std::string &name);
 
-// --max-errors=N: the run stops after N errors (0: no limit).
-extern int32_t max_errors;
+// The errors after which the run stops; 0: no limit.
+int32_t diag_max_errors();

@@ -1,4 +1,4 @@
-/*   "forms" : the GNU and JSON texts of a diagnostic, and JSON strings   */
+/*   "forms" : the GNU and JSON texts of a diagnostic, JSON strings, the JSON sink   */
 #include "diag/forms.h"
 
 #include <cstdio>
@@ -125,7 +125,8 @@ std::string json_diag(const diag_rec &d) {
   out += ", \"line\": " + json_number_or_null(d.line);
   out += ", \"column\": " + json_number_or_null(d.column);
   out += ", \"end_column\": " + json_number_or_null(d.end_column);
-  out += ", \"source\": " + json_text_or_null(d.source);
+  out += ", \"source\": " +
+         (d.has_source ? json_string(d.written.empty() ? d.source : d.written) : "null");
   out += ", \"pass\": " + std::to_string(d.pass);
   out += ", \"notes\": [";
   for (size_t i = 0; i < d.notes.size(); i++) {
@@ -150,4 +151,22 @@ std::string json_summary(int32_t notes, int32_t warnings, int32_t errors, int32_
   out += ", \"game_file\": " + (game_file != nullptr ? json_string(game_file) : std::string("null"));
   out += ", \"status\": " + std::to_string(status) + "}}";
   return out;
+}
+
+void json_sink::report(const diag_rec &d) {
+  if (d.origin == D_ALLOC) {
+    // The allocator's message ends with its line end.
+    diag_rec m = d;
+    while (!m.message.empty() && m.message.back() == '\n') m.message.pop_back();
+    fprintf(diags, "%s\n", json_diag(m).c_str());
+    return;
+  }
+  fprintf(diags, "%s\n", json_diag(d).c_str());
+}
+
+void json_sink::finished(const diag_counts_rec &c, const std::string &game_file, int status) {
+  fprintf(diags, "%s\n",
+          json_summary(c.notes, c.warnings, c.errors, c.fatals,
+                       game_file.empty() ? nullptr : game_file.c_str(), status)
+              .c_str());
 }

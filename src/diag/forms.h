@@ -1,10 +1,10 @@
-/*   "forms" : the GNU and JSON texts of a diagnostic, and JSON strings   */
+/*   "forms" : the GNU and JSON texts of a diagnostic, JSON strings, the JSON sink   */
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "diag/record.h"
+#include "diag/diag.h"
 
 // The level words of the GNU and machine forms.
 extern const char *const gnu_level_word[E_LEVELS];
@@ -39,3 +39,13 @@ std::string json_diag(const diag_rec &d);
 // The closing object of the JSON form: {"summary": {...}}.
 std::string json_summary(int32_t notes, int32_t warnings, int32_t errors, int32_t fatals,
                          const char *game_file, int status);
+
+// --error-format=json: each diagnostic (the shared modules' messages too)
+// as one JSON object a line on diags; the progress lines, the summary and
+// the other lines on out as the other forms print them; when the run is
+// over, the summary object as the last line.
+struct json_sink : stream_sink {
+  explicit json_sink(FILE *o = stdout, FILE *d = stderr, bool q = false) : stream_sink(o, d, q) {}
+  void report(const diag_rec &d) override;
+  void finished(const diag_counts_rec &c, const std::string &game_file, int status) override;
+};

@@ -8,11 +8,13 @@
 #include "diag/forms.h"
 #include "util/version.h"
 
-static std::vector<diag_rec> kept;
-
-void sarif_add(const diag_rec &d) { kept.push_back(d); }
-
-void sarif_reset() { kept.clear(); }
+void sarif_sink::report(const diag_rec &d) {
+  kept.push_back(d);
+  // The allocator's message ends with its line end.
+  while (!kept.back().message.empty() && kept.back().message.back() == '\n')
+    kept.back().message.pop_back();
+  inner.report(d);
+}
 
 static const char *sarif_level(diag_level l) {
   return l == E_NOTE ? "note" : l == E_WARNING ? "warning" : "error";
@@ -85,7 +87,7 @@ static std::string physical(const std::string &file, int32_t line, int32_t colum
   return out + "}";
 }
 
-std::string sarif_log(const std::string &cwd) {
+std::string sarif_log(const std::vector<diag_rec> &kept, const std::string &cwd) {
   std::map<std::string, size_t> rule_index;
   std::vector<std::string> rules;
   for (const diag_rec &d : kept) {
@@ -114,7 +116,7 @@ std::string sarif_log(const std::string &cwd) {
     r += ", \"level\": \"" + std::string(sarif_level(d.level)) + "\"";
     r += ", \"message\": {\"text\": " + json_string(d.message) + "}";
     if (!d.file.empty()) {
-      const std::string *src = d.source.empty() ? nullptr : &d.source;
+      const std::string *src = !d.has_source ? nullptr : d.written.empty() ? &d.source : &d.written;
       r += ", \"locations\": [{" + physical(d.file, d.line, d.column, d.end_column, src, cwd) + "}]";
     }
     if (!d.notes.empty()) {
@@ -128,7 +130,7 @@ std::string sarif_log(const std::string &cwd) {
         const std::string &file = own ? n.file : d.file;
         if (!file.empty()) {
           const std::string *src =
-              !own && !d.source.empty() ? &d.source : nullptr;
+              own || !d.has_source ? nullptr : d.written.empty() ? &d.source : &d.written;
           r += ", " + physical(file, own ? n.line : d.line, own ? n.column : d.column,
                                own ? n.end_column : d.end_column, src, cwd);
         }

@@ -4,12 +4,13 @@
 #include <cassert>
 #include <cstring>
 
+#include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamefile/blockwriter.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 // The one mask of all game text in the file.
 static const uint8_t SCRAMBLE_MASK = 0xA5;
@@ -223,7 +224,7 @@ static size_t count_fields(const file_info *fields) {
 
 // Without a base the records are written as zeros.
 int32_t write_recarray(void *base, int32_t eltsize, int32_t numelts,
-                       file_info *fields, int32_t file_offset) {
+                       const file_info *fields, int32_t file_offset) {
   if (numelts == 0) return 0;
   int32_t rsize = compute_recsize(fields);
   assert(rsize > 0);

@@ -21,15 +21,6 @@ uint8_t categ_type[CATEG_COUNT];
 static const int BASE_VERBS = 77;
 static const int16_t MAXNUM = 32767;
 
-// A label that is declared twice is not entered; its record is released
-// at the next declaration, once its declaring routine is done with it.
-static symbol_def *rejected_sym;
-
-static void release_rejected() {
-  if (rejected_sym == nullptr) return;
-  release_symbol(rejected_sym);
-  rejected_sym = nullptr;
-}
 
 /* ---------------------------------------------------------------------- */
 /* Tables that grow one entry at a time keep spare room, so that thousands */
@@ -62,7 +53,7 @@ void init_declarations() {
                      &auxsyn_grow,  &subname_grow,   &csyn_grow,
                      &flagtable_grow, &proptable_grow, &msgptr_grow};
   for (grow_rec *g : all) *g = grow_rec{nullptr, 0};
-  release_rejected();
+  release_rejected_symbol();
 }
 
 static void resize_nouns(int32_t count) {
@@ -267,8 +258,10 @@ int16_t make_obj(int32_t objnum, int dtype) {
   int32_t n = objnum;
   if (dtype & AGT_VAR) dtype = AGT_VAR;
   if (pass == PASS_1) set_category_type(dtype, false);
-  // Only variables, flags and counters may be numbered 0.
-  if (n < 0 || (n == 0 && dtype != AGT_VAR && dtype != AGT_FLAG && dtype != AGT_CNT)) {
+  // Only variables, flags and counters may be numbered 0, and object flags
+  // and properties, which count from 0.
+  if (n < 0 || (n == 0 && dtype != AGT_VAR && dtype != AGT_FLAG && dtype != AGT_CNT &&
+                dtype != AGT_OBJFLAG && dtype != AGT_PROP)) {
     reporterror(PASS_1, E_ERROR, "Negative %s number found.", type_name(dtype));
     return 0;
   }
@@ -302,6 +295,12 @@ int16_t make_obj(int32_t objnum, int dtype) {
       break;
     case AGT_ROOMFLAG:
       break;
+    case AGT_OBJFLAG:
+      while (oflag_cnt <= n) new_attr_entry(dtype);
+      break;
+    case AGT_PROP:
+      while (oprop_cnt <= n) new_attr_entry(dtype);
+      break;
     default:
       rprintf("INT ERR: make_obj(), unexpected dtype.\n");
   }
@@ -313,7 +312,7 @@ int16_t make_obj(int32_t objnum, int dtype) {
 
 // p_new_symbol -> [label]  (a new record, not yet entered)
 symbol_def *p_new_symbol() {
-  release_rejected();
+  release_rejected_symbol();
   char *start = lineptr + 1;
   char *end = find_label_end(start);
   if (end == nullptr) {
@@ -321,9 +320,16 @@ symbol_def *p_new_symbol() {
     end = start + strlen(start);
   }
   char save = *end;
+  // Entered all the same, so that the second pass finds it where the first
+  // put it and reports nothing more about it.
+  if ((size_t)(end - start) > LABEL_MAX_CHARS) {
+    char limit[24];
+    snprintf(limit, sizeof limit, "%zu", LABEL_MAX_CHARS);
+    reporterror(PASS_1, E_ERROR, "Label too long (more than %s characters).", limit);
+  }
   symbol_def *sym = new_symbol_rec(start, (size_t)(end - start));
   if (pass == PASS_1) about_word(lineptr, (size_t)(end + (save != 0) - lineptr));
-  if (!add_symbol(sym)) rejected_sym = sym;
+  if (!add_symbol(sym)) keep_rejected_symbol(sym);
   else if (pass == PASS_1) diag_drop_detail();
   scan_to(save != 0 ? end + 1 : end);
   return sym;
@@ -392,6 +398,18 @@ int32_t p_basic_declare(int dtype) {
 // p_declare -> [label] | number  (pass 1 declares, pass 2 looks up)
 int32_t p_declare(int dtype) {
   if (pass == PASS_1) return p_basic_declare(dtype);
+  // What is wrong with the declaration itself pass 1 reported: text before
+  // the label, no label, a label without its end (declared by the rest of
+  // the line).
+  p_skipjunk(1, PASS_1);
+  if (*lineptr == 0) return 0;
+  if (*lineptr == start_label && find_label_end(lineptr + 1) == nullptr) {
+    symbol_def *sym = symsearch(lineptr + 1);
+    lineptr += strlen(lineptr);
+    if (sym == nullptr || sym->dtype != dtype) return 0;
+    sym->usecnt++;  // as scan_label counts a label found in pass 2
+    return sym->value.n;
+  }
   return p_lookup_label(dtype, false);
 }
 

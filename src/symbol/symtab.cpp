@@ -103,8 +103,7 @@ static void index_add(symbol_def *sym, uint64_t h, size_t len) {
   if (len > longest_name) longest_name = len;
 }
 
-// The formal names of the source files that declared labels, each kept
-// once: a game has a handful of files and thousands of labels.
+// The names of the source files that declared labels, each kept once: a game has a handful of files and thousands of labels.
 struct declfile_rec {
   char *name;
   declfile_rec *next;
@@ -123,8 +122,11 @@ static const char *decl_file_name(const char *name) {
   return f->name;
 }
 
+static void release_table();
+
 void init_symbol() {
-  for (int i = 0; i < SYM_BUCKETS; i++) hashsym[i] = nullptr;
+  release_rejected_symbol();
+  release_table();
   r_free(symindex);
   symindex = nullptr;
   index_size = index_used = 0;
@@ -175,8 +177,6 @@ static bool uncut_record(symbol_def *sym) {
 }
 
 symbol_def *new_symbol_rec(const char *s, size_t len) {
-  // The same size limit as a name of its own.
-  if (len + 1 > 65535) rmalloc((int32_t)len + 1);
   symbol_def *sym = (symbol_def *)cut_record(sizeof(symbol_def) + len + 1);
   char *d = (char *)(sym + 1);
   sym->name = d;
@@ -205,6 +205,49 @@ void release_symbol(symbol_def *sym) {
   if (uncut_record(sym)) return;
   r_free(sym->name);
   r_free(sym);
+}
+
+static symbol_def *rejected_sym = nullptr;
+
+void keep_rejected_symbol(symbol_def *sym) {
+  release_rejected_symbol();
+  rejected_sym = sym;
+}
+
+void release_rejected_symbol() {
+  if (rejected_sym == nullptr) return;
+  release_symbol(rejected_sym);
+  rejected_sym = nullptr;
+}
+
+// Everything an earlier compile of the process declared.
+static void release_table() {
+  for (int i = 0; i < SYM_BUCKETS; i++) {
+    for (symbol_def *p = hashsym[i], *next; p != nullptr; p = next) {
+      next = p->next;
+      if (p->dtype == AGT_DEFINE) r_free(p->value.s);
+      char *at = (char *)p;
+      bool in_block = false;
+      for (symblock_rec *b = symblocks; b != nullptr && !in_block; b = b->prev)
+        in_block = at >= block_data(b) && at < block_data(b) + b->size;
+      if (!in_block) {
+        r_free(p->name);
+        r_free(p);
+      }
+    }
+    hashsym[i] = nullptr;
+  }
+  while (symblocks != nullptr) {
+    symblock_rec *prev = symblocks->prev;
+    r_free(symblocks);
+    symblocks = prev;
+  }
+  while (decl_files != nullptr) {
+    declfile_rec *next = decl_files->next;
+    r_free(decl_files->name);
+    r_free(decl_files);
+    decl_files = next;
+  }
 }
 
 char *labeldup(const char *s) {
@@ -438,7 +481,9 @@ bool add_symbol(symbol_def *newsym) {
     reporterror(PASS_1, E_ERROR, "Label [%s] defined twice.", newsym->name);
     return false;
   }
-  newsym->decl_file = decl_file_name(srcname);
+  // The name the file was opened by (inc/part.agt), which a tool can open
+  // again; the formal name (part) where none is known.
+  newsym->decl_file = decl_file_name(srcpath != nullptr ? srcpath : srcname);
   newsym->decl_line = srcname != nullptr ? lineno : 0;
   newsym->decl_seq = decl_count++;
   newsym->next = hashsym[nh.bucket];

@@ -9,7 +9,8 @@ case, and keyed in docs/diagnostics.md.
 """
 import argparse, os, re, subprocess, sys
 
-CALLS = re.compile(r'\b(reporterror|agtwarn|agtnwarn|fatal|fatal_not_found|alloc_failure)\s*\(')
+CALLS = re.compile(r'\b(reporterror|agtwarn|agtnwarn|fatal|fatal_free|fatal_not_found|'
+                   r'alloc_failure|internal_error)\s*\(')
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 # Calls whose message is no literal, by file and argument text, with the
@@ -124,6 +125,8 @@ def main():
                     continue  # a definition or declaration
                 where = "%s:%d" % (rel, src.count("\n", 0, m.start()) + 1)
                 args = split_args(call_args(src, m.end()))
+                if m.group(1) == "internal_error" and len(args) == 3:
+                    continue  # an assertion: "Assertion failed: WHAT, ..."
                 msg = args[2] if m.group(1) == "reporterror" else args[0]
                 if msg.startswith('"') or '?' in msg:
                     got = literals(msg)
@@ -133,7 +136,8 @@ def main():
                         got += [unescape(x[1:-1]) for x in g.groups() if x]
                     if not got:
                         errors.append("%s: no texts found for %s" % (where, msg))
-                elif msg.split("(")[0] == "file_error" or (msg in RUNTIME and m.group(1) == "fatal"):
+                elif msg.split("(")[0] == "file_error" or (msg in RUNTIME and
+                                                           m.group(1) in ("fatal", "fatal_free")):
                     continue
                 else:
                     errors.append("%s: message %s is not known to this test" % (where, msg))

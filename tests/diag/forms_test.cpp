@@ -72,6 +72,7 @@ TEST(Forms, NotesAndJson) {
   d.line = 14;
   d.column = 10;
   d.end_column = 20;
+  d.has_source = true;
   d.source = "LOCATION [clositer]";
   d.message = "Undefined label [clositer].";
   d.notes.push_back({"did you mean '[cloister]'?", "", 0, 0, 0});
