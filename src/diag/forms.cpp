@@ -68,14 +68,22 @@ std::string caret_line(const std::string &source, int32_t column, int32_t end_co
   size_t end = end_column > column ? static_cast<size_t>(end_column - 1) : start + 1;
   if (end > source.size()) end = source.size();
   if (end > limit) end = limit;
+  // A control byte is echoed as \xHH: four columns.
+  auto width = [](char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u < 0x20 && u != '\t') || u == 0x7F ? 4 : 1;
+  };
   std::string out = "    ";
   for (size_t i = 0; i < start; i++) {
     char c = source[i];
     if (c == '\n' || c == '\r') return "";
-    out += c == '\t' ? '\t' : ' ';
+    if (c == '\t') out += '\t';
+    else out.append(static_cast<size_t>(width(c)), ' ');
   }
   out += '^';
-  for (size_t i = start + 1; i < end && source[i] != '\n' && source[i] != '\r'; i++) out += '~';
+  out.append(static_cast<size_t>(width(source[start]) - 1), '~');
+  for (size_t i = start + 1; i < end && source[i] != '\n' && source[i] != '\r'; i++)
+    out.append(static_cast<size_t>(width(source[i])), '~');
   return out;
 }
 

@@ -16,7 +16,7 @@ std::string json_string(std::string_view s);
 // The line of carets under columns column .. end_column - 1 of source
 // (GCC's form: "^" under the first byte, "~" under the rest), indented by
 // four blanks like the echoed line; tabs of the source are kept in the
-// padding. Empty when the column is unknown, beyond the echoed text
+// padding, and a control byte (echoed as \xHH) is four columns wide. Empty when the column is unknown, beyond the echoed text
 // (limit bytes) or past a line break of a continued line.
 std::string caret_line(const std::string &source, int32_t column, int32_t end_column,
                        size_t limit);

@@ -36,6 +36,8 @@ TEST(Forms, CaretLine) {
   EXPECT_EQ(caret_line("abc def", 5, 5, 200), "        ^");
   // Tabs before the word stay tabs.
   EXPECT_EQ(caret_line("\tab \tcd", 6, 8, 200), "    \t   \t^~");
+  // A control byte is echoed as \xHH.
+  EXPECT_EQ(caret_line("a\x1b b\x01" "c", 4, 7, 200), "          ^~~~~~");
   // The end is held to the text and to the echoed part of it.
   EXPECT_EQ(caret_line("abc", 2, 10, 200), "     ^~");
   EXPECT_EQ(caret_line("abcdef", 2, 6, 3), "     ^~");
