@@ -6,7 +6,7 @@
 
 #include "diag/diag.h"
 
-written_line_hook_rec written_line_hook = {nullptr, nullptr};
+written_line_hook_rec written_line_hook = {nullptr, nullptr, nullptr};
 
 // The details and the line they were set for.
 static diag_detail_rec pending;
@@ -99,6 +99,18 @@ void diag_about(const char *cooked, const char *word, size_t len) {
   }
   d.column = col;
   d.end_column = end;
+}
+
+// Whether the len bytes at word lie in text.
+static bool inside(const char *text, const char *word, size_t len) {
+  if (text == nullptr) return false;
+  uintptr_t w = reinterpret_cast<uintptr_t>(word), t = reinterpret_cast<uintptr_t>(text);
+  return w >= t && w + len <= t + strlen(text);
+}
+
+void diag_about_if_unset(const char *cooked, const char *word, size_t len) {
+  if (current().column != 0 || current().echo_column != 0) return;
+  if (inside(litline, word, len) || inside(cooked, word, len)) diag_about(cooked, word, len);
 }
 
 void diag_hint(diag_hint_rec hint) { current().hints.push_back(std::move(hint)); }

@@ -27,6 +27,7 @@ struct diag_detail_rec {
 struct written_line_hook_rec {
   int32_t (*column)(int32_t lit_column);
   std::string (*text)();
+  const char *(*cooked)();  // the text the parsers read (line), or null
 };
 extern written_line_hook_rec written_line_hook;
 
@@ -45,6 +46,9 @@ int32_t word_column(const char *lit, const char *cooked, const char *word, size_
 // len bytes at word in cooked (see word_column). Without a column known,
 // the report has none.
 void diag_about(const char *cooked, const char *word, size_t len);
+// diag_about where nothing was set yet for the next diagnostic, and word is
+// a place in litline or cooked itself (not a copy).
+void diag_about_if_unset(const char *cooked, const char *word, size_t len);
 // Adds a hint to the next diagnostic of the current line.
 void diag_hint(diag_hint_rec hint);
 // A "did you mean 'X'?" hint, when x is not empty.

@@ -339,6 +339,12 @@ void reporterror(int epass, int elev, const char *fmt, const char *s) {
       if (written_line_hook.text != nullptr) d.written = written_line_hook.text();
       if (d.written == d.source) d.written.clear();
     }
+    // An argument that is a place in the line (the rest of it, as many
+    // messages quote) is the word of a diagnostic that named none.
+    if (s != nullptr && written_line_hook.cooked != nullptr && *s != '\0' && *s != ' ') {
+      size_t n = strcspn(s, " \t");
+      diag_about_if_unset(written_line_hook.cooked(), s, n);
+    }
     add_details(d);
     diag_out().report(d);
   } else {

@@ -115,7 +115,8 @@ static std::string written_text() {
 
 // Set before any line is read (the reports of the diagnostics channel ask).
 [[maybe_unused]] static const bool written_hook_set =
-    (written_line_hook = {written_column, written_text}, true);
+    (written_line_hook = {written_column, written_text, [] { return static_cast<const char *>(line); }},
+     true);
 
 void release_lines() {
   if (line && line_owned) r_free(line);
