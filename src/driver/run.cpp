@@ -155,7 +155,6 @@ static int run_passes(const compile_options &opt, fc_type fc, fc_type fc_out, di
         symfile_write(fc_out);
         r.sym_file = file_name(fc_out, fSYM);
       }
-      run_out = nullptr;
       diag_progress("done.\n");
     }
   } else {
@@ -165,6 +164,10 @@ static int run_passes(const compile_options &opt, fc_type fc, fc_type fc_out, di
     status = 1;
   }
   diag_progress("\n");
+  // Output lost after the game file is in place takes the file away again:
+  // the status and the files agree.
+  check_output(opt, sink, r);
+  run_out = nullptr;
   return status;
 }
 
@@ -174,6 +177,8 @@ static compile_result run_compile(const compile_options &opt, source_provider &s
   compile_result r;
   const compile_options *outer = run_options;
   run_options = &opt;
+  const std::atomic<bool> *outer_cancel = run_cancel;
+  run_cancel = opt.cancel;
   set_source_provider(&src);
   diag_begin(&sink, opt.werror);
   diag_use_control(&opt.control);
@@ -208,6 +213,7 @@ static compile_result run_compile(const compile_options &opt, source_provider &s
   diag_use_control(nullptr);
   set_source_provider(nullptr);
   run_options = outer;
+  run_cancel = outer_cancel;
   return r;
 }
 

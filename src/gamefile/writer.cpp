@@ -287,10 +287,18 @@ static void append_descr(descr_ptr *dp, const char *packed, descr_line *txt, siz
 
 // One description is one single block, so a text of more than 65535 bytes
 // ends the run with the allocator's over-size message.
+// Without a game file (a check-only compile) a description keeps the size
+// it would have, so that the checks that follow see it as stored, and the
+// same over-size limit.
+static void size_only(descr_ptr *dp, size_t size) {
+  if (size > 65535) rmalloc(static_cast<int32_t>(size > INT32_MAX ? INT32_MAX : size));
+  dp->size = static_cast<int32_t>(size);
+}
+
 void write_descr(descr_ptr *dp, descr_line *txt) {
   dp->start = 0;
   dp->size = 0;
-  if (txt == nullptr || gindex == nullptr) return;
+  if (txt == nullptr) return;
   // Lines that lie one after another, each behind the NUL of the one
   // before (as a section's lines are gathered), are copied in one piece.
   size_t size = 0;
@@ -300,13 +308,20 @@ void write_descr(descr_ptr *dp, descr_line *txt) {
       packed = false;
     size += strlen(*l) + 1;
   }
+  if (gindex == nullptr) {
+    size_only(dp, size);
+    return;
+  }
   append_descr(dp, packed ? txt[0] : nullptr, txt, size);
 }
 
 void write_descr_block(descr_ptr *dp, const char *text, size_t size) {
   dp->start = 0;
   dp->size = 0;
-  if (gindex == nullptr) return;
+  if (gindex == nullptr) {
+    size_only(dp, size);
+    return;
+  }
   append_descr(dp, text, nullptr, size);
 }
 
@@ -481,10 +496,13 @@ void qgf_wclose() {
   write_recarray(gindex, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
                  INDEX_OFFSET);
   // Before the file gets its name: what another run may write under that
-  // name later is not this file.
-  written_size = 0;
-  written_digest = FNV_BASIS;
-  bw_read_back(digest_piece, nullptr);
+  // name later is not this file. Only the symbol file needs the digest.
+  written_size = -1;
+  if (options().symbols) {
+    written_size = 0;
+    written_digest = FNV_BASIS;
+    bw_read_back(digest_piece, nullptr);
+  }
   bw_close();
   r_free(gindex);
   gindex = nullptr;

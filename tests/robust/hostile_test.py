@@ -12,6 +12,8 @@ import unittest
 
 BIN = None
 TIMEOUT = 120
+EXAMPLES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "examples")
 
 
 def prog(name):
@@ -95,6 +97,120 @@ class Workdir(unittest.TestCase):
 
 
 # ---------------------------------------------------------------------------
+# Source names, unreadable parts and what diagnostics echo
+
+def as_nobody(test):
+    """preexec_fn that runs a program as the user nobody when running as
+    root (permissions do not stop root); None otherwise."""
+    if os.geteuid() != 0:
+        return None
+    import pwd
+    try:
+        nobody = pwd.getpwnam("nobody")
+    except KeyError:
+        test.skipTest("no user nobody")
+    drop = lambda: (os.setgroups([]), os.setgid(nobody.pw_gid), os.setuid(nobody.pw_uid))
+    try:
+        subprocess.run([prog("qgfc"), "-h"], preexec_fn=drop, capture_output=True)
+    except OSError:
+        test.skipTest("nobody cannot run qgfc where it was built")
+    return drop
+
+
+class SourceFiles(Workdir):
+    def test_include_names_are_taken_as_written(self):
+        """../x, .x and /abs/x open those files, not others beside the game."""
+        os.makedirs(self.path("game/common"))
+        os.makedirs(self.path("common"))
+        clean = b"ROOM [%s]\nRoom\nEND_ROOM\n"
+        decoy = b"ZORK\n"
+        self.put("common/defs.agt", clean % b"up")
+        self.put("game/common/defs.agt", decoy)
+        self.put("game/.defs.agt", clean % b"dot")
+        self.put("game/defs.agt", decoy)
+        self.put("abs.agt", clean % b"abs")
+        self.put("game/abs.agt", decoy)
+        absolute = self.path("abs.agt").encode()
+        for name in (b"../common/defs.agt", b".defs.agt", absolute):
+            with self.subTest(name=name):
+                self.put("game/game.agt", b"ROOM [hall]\nHall\nEND_ROOM\n#INCLUDE  " + name + b"\n")
+                r = self.run_prog("qgfc", "-q", "game/game")
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"", b""))
+        self.put("game/game.agt", b"#INCLUDE ../nowhere.agt\n")
+        r = self.run_prog("qgfc", "-q", "game/game")
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error in game.agt line 1: Couldn't open include file "
+                             b"../nowhere.agt.\n >> #INCLUDE ../nowhere.agt\n"))
+
+    def test_unreadable_part_or_include_is_fatal(self):
+        """Only "no such file" is absent: a .cmd part or an include that
+        exists but cannot be opened ends the run naming it and the reason."""
+        for name in ("castle.dat", "castle.cmd", "castle.msg", "castle.std", "castle.ttl",
+                     "castle.voc", "castle.def"):
+            shutil.copy(os.path.join(EXAMPLES, "castle", name), self.path(name))
+        os.chmod(self.dir, 0o755)
+        # A link that loops: any user, root as well, fails to open it.
+        os.rename(self.path("castle.cmd"), self.path("real.cmd"))
+        os.symlink("castle.cmd", self.path("castle.cmd"))
+        r = self.run_prog("qgfc", "-q", "castle")
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error: Cannot open file castle.cmd: "
+                             b"Too many levels of symbolic links.\n"))
+        self.assertNotIn("castle.qgf", self.files())
+        os.remove(self.path("castle.cmd"))
+        os.rename(self.path("real.cmd"), self.path("castle.cmd"))
+        # A companion file likewise.
+        os.rename(self.path("castle.ttl"), self.path("real.ttl"))
+        os.symlink("castle.ttl", self.path("castle.ttl"))
+        r = self.run_prog("qgfc", "-q", "castle")
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error: Cannot open file castle.ttl: "
+                             b"Too many levels of symbolic links.\n"))
+        self.assertNotIn("castle.qgf", self.files())
+        os.remove(self.path("castle.ttl"))
+        os.rename(self.path("real.ttl"), self.path("castle.ttl"))
+        # No permission to read the part.
+        drop = as_nobody(self)
+        os.chmod(self.path("castle.cmd"), 0)
+        for f in self.files():
+            if f != "castle.cmd":
+                os.chmod(self.path(f), 0o644)
+        r = self.run_prog("qgfc", "-q", "-o", "/tmp/qgf_never_written", "castle", preexec_fn=drop)
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error: Cannot open file castle.cmd: Permission denied.\n"))
+        self.assertFalse(os.path.exists("/tmp/qgf_never_written.qgf"))
+        # An include that cannot be opened for want of descriptors (a
+        # sanitizer needs descriptors of its own).
+        if sanitized():
+            return
+        self.put("game.agt", b"ROOM [hall]\nHall\nEND_ROOM\n#INCLUDE inc.agt\n")
+        self.put("inc.agt", b"ROOM [cellar]\nCellar\nEND_ROOM\n")
+        limit = lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
+        r = self.run_prog("qgfc", "-q", "game", preexec_fn=limit)
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error in game.agt line 4: Cannot open file inc.agt: "
+                             b"Too many open files.\n >> #INCLUDE inc.agt\n"))
+        self.assertNotIn("game.qgf", self.files())
+
+    def test_control_bytes_are_escaped_in_diagnostics(self):
+        """OSC, BEL, CSI and DEL from a source line, and a newline in a file
+        name, reach the console escaped; bytes from 0x80 up stay."""
+        line = b"ZORK \x1b]0;pwned\x07 \x1b[31mred\x7f caf\xc3\xa9\ttab"
+        shown = b"ZORK \\x1B]0;pwned\\x07 \\x1B[31mred\\x7F caf\xc3\xa9"
+        self.put("ev\nil.agt", b"ROOM [hall]\nHall\n" + line + b"\nEND_ROOM\n")
+        r = self.run_prog("qgfc", "-q", "ev\nil")
+        self.assertEqual(r.stdout.split(b"\n")[0],
+                         b"Warning in ev\\x0Ail.agt line 3: Unrecognized keyword.")
+        self.assertTrue(r.stdout.split(b"\n")[1].startswith(b" >> " + shown), r.stdout)
+        r = self.run_prog("qgfc", "-q", "--error-format=gnu", "ev\nil")
+        self.assertEqual(r.stderr.split(b"\n")[0],
+                         b"ev\\x0Ail.agt:3: warning: Unrecognized keyword.")
+        self.assertTrue(r.stderr.split(b"\n")[1].startswith(b"    " + shown), r.stderr)
+        self.assertNotIn(b"\x1b", r.stdout + r.stderr)
+        self.assertNotIn(b"\x07", r.stdout + r.stderr)
+
+
+# ---------------------------------------------------------------------------
 # Signals and lost output
 
 class Signals(Workdir):
@@ -150,11 +266,12 @@ class Signals(Workdir):
                 self.assertEqual(self.files(), ["game.agt", "game.qgf"])
 
     def test_closed_pipe_on_standard_output(self):
-        """qgfc game | head -1, with SIGPIPE at its default and ignored."""
+        """qgfc game | head -1, with SIGPIPE at its default and ignored: the
+        same lost output, the same failed run either way."""
         self.put("game.agt", warning_game(3000))
-        self.put("game.qgf", b"an earlier game file")
         for ignored in (False, True):
             with self.subTest(sigpipe_ignored=ignored):
+                self.put("game.qgf", b"an earlier game file")
                 pre = (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None
                 p = subprocess.Popen([prog("qgfc"), "game"], cwd=self.dir, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, preexec_fn=pre)
@@ -163,17 +280,51 @@ class Signals(Workdir):
                 p.stdout.close()
                 err = p.stderr.read()
                 rc = p.wait(timeout=TIMEOUT)
-                # A failed run removes the earlier game file; a run stopped
-                # by a signal leaves it as it was.
-                if ignored:
-                    self.assertEqual((rc, err),
-                                     (1, b"Fatal error: Cannot write to standard output: Broken pipe.\n"))
-                    self.assertEqual(self.files(), ["game.agt"])
-                else:
-                    self.assertEqual((rc, err), (-signal.SIGPIPE, b""))
-                    self.assertEqual(self.files(), ["game.agt", "game.qgf"])
-                    self.assertEqual(self.get("game.qgf"), b"an earlier game file")
+                # A failed run removes the earlier game file.
+                self.assertEqual((rc, err),
+                                 (1, b"Fatal error: Cannot write to standard output: Broken pipe.\n"))
+                self.assertEqual(self.files(), ["game.agt"])
 
+    def test_pipe_closed_around_the_rename(self):
+        """qgfc game | true and qgfc game | head -c 10: output lost before or
+        after the game file is in place fails the run and leaves no game file
+        (nor a symbol file), whatever the caller's SIGPIPE; output the pipe
+        took whole is a success with its files."""
+        lost = (1, b"Fatal error: Cannot write to standard output: Broken pipe.\n")
+        # The warnings of the larger game are more output than a pipe holds.
+        for game in (SMALL_GAME, warning_game(1500)):
+            self.put("game.agt", game)
+            for ignored in (False, True):
+                pre = (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored \
+                    else (lambda: signal.signal(signal.SIGPIPE, signal.SIG_DFL))
+                with self.subTest(reader="true", size=len(game), sigpipe_ignored=ignored):
+                    # The reader has gone before the first byte is written.
+                    rd, wr = os.pipe()
+                    os.close(rd)
+                    p = subprocess.run([prog("qgfc"), "--symbols", "game"], cwd=self.dir,
+                                       stdout=wr, stderr=subprocess.PIPE, preexec_fn=pre,
+                                       timeout=TIMEOUT)
+                    os.close(wr)
+                    self.assertEqual((p.returncode, p.stderr), lost)
+                    self.assertEqual(self.files(), ["game.agt"])
+                with self.subTest(reader="head -c 10", size=len(game), sigpipe_ignored=ignored):
+                    script = ('"$0" --symbols game 2> err.txt | head -c 10 > /dev/null; '
+                              'echo "${PIPESTATUS[0]}" > rc.txt')
+                    subprocess.run(["bash", "-c", script, prog("qgfc")], cwd=self.dir,
+                                   preexec_fn=pre, timeout=TIMEOUT, check=True)
+                    with open(self.path("rc.txt")) as f:
+                        rc = int(f.read())
+                    err = self.get("err.txt")
+                    for f in ("rc.txt", "err.txt"):
+                        os.remove(self.path(f))
+                    if game != SMALL_GAME or rc != 0:
+                        self.assertEqual((rc, err), lost)
+                        self.assertEqual(self.files(), ["game.agt"])
+                    else:
+                        self.assertEqual(err, b"")
+                        self.assertEqual(self.files(), ["game.agt", "game.qgf", "game.sym"])
+                        for f in ("game.qgf", "game.sym"):
+                            os.remove(self.path(f))
 
     def test_full_standard_output_in_each_form(self):
         """Lost output fails the run, reported in the form the run uses."""
