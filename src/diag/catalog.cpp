@@ -14,6 +14,7 @@ const diag_kind_rec diag_catalog[] = {
     {"include-not-found", E_FATAL, "Couldn't open include file %s."},
     {"include-nesting", E_FATAL, "Too many nested include files."},
     {"include-count", E_FATAL, "More than %s #INCLUDE files opened in one pass."},
+    {"source-changed", E_FATAL, "Source file %s changed during compilation."},
     {"section-past-eof", E_FATAL, "Section %s continues past end of file."},
     {"section-begins-here", E_NOTE, "%s begins here; is %s missing?"},
     {"nonstandard-section-end", E_WARNING, "Nonstandard section end directive '%s'."},
