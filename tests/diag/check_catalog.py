@@ -4,8 +4,8 @@
 Every message text that src/ reports (the format of reporterror, the text of
 agtwarn, fatal and the allocator's failures, and the texts of the tables
 that the few indirect calls pick from) must be a text of
-`qgfc --list-diagnostics`; every name listed there must be unique, kebab-
-case, and keyed in docs/diagnostics.md.
+`qgfc --list-diagnostics`, at the level the call reports it; every name
+listed there must be unique, kebab-case, and keyed in docs/diagnostics.md.
 """
 import argparse, os, re, subprocess, sys
 
@@ -28,6 +28,7 @@ INDIRECT = {
 # %s file %s: %s.") or the system's own words (strerror), caught by
 # file-error and system-error.
 RUNTIME = {"msg", "err", "errstr", "strerror(errno)"}
+LEVELS = {"E_NOTE": "note", "E_WARNING": "warning", "E_ERROR": "error", "E_FATAL": "fatal error"}
 
 def unescape(body):
     return bytes(body, "latin-1").decode("unicode_escape")
@@ -91,7 +92,7 @@ def main():
     out = subprocess.run([os.path.join(a.bin, "qgfc"), "--list-diagnostics"],
                          capture_output=True, check=True).stdout.decode()
     errors = []
-    names, texts = [], set()
+    names, texts, levels = [], set(), {}
     for line in out.splitlines():
         parts = line.split("\t")
         if len(parts) != 3:
@@ -106,6 +107,7 @@ def main():
             errors.append("name given twice: %s" % name)
         names.append(name)
         texts.add(text)
+        levels.setdefault(text, set()).add(level)
     if len(names) < 150:
         errors.append("only %d diagnostics listed" % len(names))
 
@@ -142,11 +144,22 @@ def main():
                 else:
                     errors.append("%s: message %s is not known to this test" % (where, msg))
                     continue
+                # The level a report gives, where the call names it.
+                level = None
+                if m.group(1) == "reporterror":
+                    level = LEVELS.get(args[1])
+                elif m.group(1) in ("agtwarn", "agtnwarn"):
+                    level = "warning"
+                else:
+                    level = "fatal error"  # fatal, internal_error, the allocator
                 for t in got:
                     found += 1
                     t = t.rstrip("\n")
                     if t not in texts:
                         errors.append("%s: %r is not in the catalogue" % (where, t))
+                    elif level is not None and level not in levels[t]:
+                        errors.append("%s: %r is reported as %s, listed as %s"
+                                      % (where, t, level, "/".join(sorted(levels[t]))))
     if found < 170:
         errors.append("only %d report texts found in the sources" % found)
 
