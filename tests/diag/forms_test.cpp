@@ -137,3 +137,52 @@ TEST(Forms, WordColumn) {
   EXPECT_EQ(word_column(lit, cooked, other, 3), 0);
   EXPECT_EQ(word_column(nullptr, cooked, cooked, 3), 0);
 }
+
+// What a parser marks belongs to the next report of the same line, pass
+// and file, and to that report only.
+TEST(Forms, DetailsStayWithTheirLine) {
+  const char *saved_lit = litline, *saved_src = srcname;
+  int32_t saved_line = lineno;
+  int16_t saved_pass = pass;
+  static const char text[] = "NORHT [yard]";
+  litline = text;
+  srcname = "game";
+  lineno = 5;
+  pass = PASS_2;
+  diag_about(nullptr, text, 5);
+  diag_did_you_mean("NORTH");
+  diag_did_you_mean("");  // no hint
+  diag_detail_rec d = diag_take_detail();
+  EXPECT_EQ(d.column, 1);
+  EXPECT_EQ(d.end_column, 6);
+  ASSERT_EQ(d.hints.size(), 1u);
+  EXPECT_EQ(d.hints[0].message, "did you mean 'NORTH'?");
+  // Taken once.
+  EXPECT_EQ(diag_take_detail().column, 0);
+  // Marked on one line, asked for on the next: dropped.
+  diag_about(nullptr, text + 6, 6);
+  lineno = 6;
+  EXPECT_EQ(diag_take_detail().column, 0);
+  diag_about(nullptr, text + 6, 6);
+  pass = PASS_1;
+  EXPECT_TRUE(diag_take_detail().hints.empty());
+  // Marks of a later word replace the earlier; hints add up.
+  diag_about(nullptr, text, 5);
+  diag_hint({"one", "", 0, 0, 0});
+  diag_about(nullptr, text + 6, 6);
+  diag_hint({"two", "", 0, 0, 0});
+  d = diag_take_detail();
+  EXPECT_EQ(d.column, 7);
+  EXPECT_EQ(d.hints.size(), 2u);
+  // Only a place in the line itself is taken when nothing was marked.
+  static const char copy[] = "NORHT";
+  diag_about_if_unset(nullptr, copy, 5);
+  EXPECT_EQ(diag_take_detail().column, 0);
+  diag_about_if_unset(nullptr, text + 6, 6);
+  diag_about_if_unset(nullptr, text, 5);
+  EXPECT_EQ(diag_take_detail().column, 7);
+  litline = saved_lit;
+  srcname = saved_src;
+  lineno = saved_line;
+  pass = saved_pass;
+}
