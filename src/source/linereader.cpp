@@ -709,8 +709,10 @@ static void open_block(const char *name) {
     while (is_blank(*s)) s++;
     const char *e = s + strlen(s);
     while (e > s && is_blank(e[-1])) e--;
-    b.head.assign(s, static_cast<size_t>(e - s));
-    set_place(b, s, static_cast<size_t>(e - s));
+    // Quoted in a note, cut as an echoed text is.
+    size_t n = static_cast<size_t>(e - s);
+    b.head = diag_cut(std::string(s, n));
+    set_place(b, s, n);
   } else {
     // The word that opened the block, as written.
     size_t n = strlen(name);
@@ -733,7 +735,8 @@ void hint_open_block() {
     h.message = "the text of " + b.head + " begins here";
   } else {
     std::string end = "END_";
-    for (const char *s = b.name; *s != 0; s++) end += *s >= 'a' && *s <= 'z' ? static_cast<char>(*s - 'a' + 'A') : *s;
+    for (const char *s = b.name; *s != 0; s++)
+      end += *s >= 'a' && *s <= 'z' ? static_cast<char>(*s - 'a' + 'A') : *s;
     h.message = b.head + " begins here; is " + end + " missing?";
   }
   h.file = b.file;
