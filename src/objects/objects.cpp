@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 
 #include "descr/msgref.h"
 #include "diag/detail.h"
@@ -191,6 +192,30 @@ static std::string keyword_hint(const line_kind_rec &kind, const char *word, siz
   return in_case_of(s.best(), s.word);
 }
 
+// Where each object of pass 2 was defined, by its record, for the note at
+// a second definition.
+struct object_place_rec {
+  std::string file;
+  int32_t line;
+};
+static std::unordered_map<const void *, object_place_rec> object_places;
+
+void forget_object_places() { object_places.clear(); }
+
+// The head of an object's section, in pass 2: its first definition, or a
+// second one (dup_msg), noted at the first.
+static void object_defined(const void *rec, bool again, const char *dup_msg) {
+  if (!again) {
+    object_places[rec] = {srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : ""),
+                          lineno};
+    return;
+  }
+  auto it = object_places.find(rec);
+  if (it != object_places.end() && it->second.line > 0)
+    diag_hint({"first defined here", it->second.file, it->second.line, 0, 0});
+  reporterror(PASS_2, E_ERROR, dup_msg, nullptr);
+}
+
 // A line that no table takes; its keyword (or word) is at kw.
 static void bad_keyword(key_type k, const line_kind_rec &kind, const char *kw) {
   if (pass != PASS_2) return;
@@ -322,9 +347,9 @@ void p_room() {
   if (pass == PASS_2 && rec != nullptr) {
     const room_rec *src = static_cast<const room_rec *>(h.src);
     // A DEFAULT section edits; it may come any number of times.
-    if (rec->name != nullptr && !is_default)
-      reporterror(PASS_2, E_ERROR, "Duplicate ROOM definition.", nullptr);
-    else
+    bool again = rec->name != nullptr && !is_default;
+    if (!is_default) object_defined(rec, again, "Duplicate ROOM definition.");
+    if (!again)
       copy_room(rec, h.a.oflag, h.a.oprop, src, h.a.doflag, h.a.doprop);
     if (h.r > 1 || h.r < -1)
       rec->oclass = named_class(rec->oclass, h.r, src->name != nullptr,
@@ -478,9 +503,9 @@ void p_noun() {
   bool is_default = rec == &default_noun;
   if (pass == PASS_2 && rec != nullptr) {
     const noun_rec *src = static_cast<const noun_rec *>(h.src);
-    if (rec->shortdesc != nullptr && !is_default)
-      reporterror(PASS_2, E_ERROR, "Duplicate NOUN definition.", nullptr);
-    else
+    bool again = rec->shortdesc != nullptr && !is_default;
+    if (!is_default) object_defined(rec, again, "Duplicate NOUN definition.");
+    if (!again)
       copy_noun(rec, h.a.oflag, h.a.oprop, src, h.a.doflag, h.a.doprop);
     rec->oclass =
         like_class(rec->oclass, h.r, src->shortdesc != nullptr, src->oclass, h.is_a, h.r);
@@ -563,9 +588,9 @@ void p_creat() {
   bool is_default = rec == &default_creat;
   if (pass == PASS_2 && rec != nullptr) {
     const creat_rec *src = static_cast<const creat_rec *>(h.src);
-    if (rec->shortdesc != nullptr && !is_default)
-      reporterror(PASS_2, E_ERROR, "Duplicate CREATURE definition.", nullptr);
-    else
+    bool again = rec->shortdesc != nullptr && !is_default;
+    if (!is_default) object_defined(rec, again, "Duplicate CREATURE definition.");
+    if (!again)
       copy_creat(rec, h.a.oflag, h.a.oprop, src, h.a.doflag, h.a.doprop);
     rec->oclass = like_class(rec->oclass, h.r, src->shortdesc != nullptr, src->oclass, h.is_a,
                              marked_class(rec->oclass, h.r));

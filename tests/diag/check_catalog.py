@@ -20,6 +20,7 @@ INDIRECT = {
     ("symbol/replace.cpp", "t.msg"): r"\{'[a-z]', AGT_[A-Z]+, (\"(?:[^\"\\\\]|\\\\.)*\")\}",
     ("objects/objects.cpp", "msg"): r'("[^"]*may only reference previous objects\.")',
     ("objects/objects.cpp", "kind.wrong"): r'line_kind_rec \w+ = \{("[^"]*")',
+    ("objects/objects.cpp", "dup_msg"): r'object_defined\(rec, again, ("[^"]*")\)',
     ("objects/objects.cpp", "m.empty"): r'head_msgs \w+ = \{\s*"\w+", ("[^"]*")',
     ("objects/objects.cpp", "m.no_adj"): r'head_msgs \w+ = \{\s*"\w+", "[^"]*",\s*("[^"]*")',
     ("objects/objects.cpp", "m.no_short"): r'head_msgs \w+ = \{\s*"\w+", "[^"]*",\s*"[^"]*",\s*("[^"]*")',
