@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "diag/diag.h"
+#include "diag/suggest.h"
 #include "gamedata/gamedata.h"
 #include "util/chars.h"
 #include "util/host.h"
@@ -95,7 +95,15 @@ static void cfg_option(int optnum, char *optstr[], bool lastpass) {
       return;
     }
   }
-  reporterror(PASS_1, E_WARNING, "Unrecognized configuration option.", optstr[0]);
+  pellam_option(optnum, optstr, value != 0, lastpass);
+}
+
+std::string closest_config_option(const char *word) {
+  bool no = qgf::strncasecmp(word, "no_", 3) == 0;
+  suggest_rec s(no ? word + 3 : word);
+  for (const cfg_rec &rec : cfg_table) s.offer(rec.name);
+  std::string best = s.best();
+  return best.empty() || !no ? best : std::string(word, 3) + best;
 }
 
 bool parse_config_line(char *buff, bool lastpass) {

@@ -17,6 +17,7 @@
 #include "gamedata/verbs.h"
 #include "gamefile/writer.h"
 #include "objects/objdefaults.h"
+#include "objects/objects.h"
 #include "source/definehook.h"
 #include "source/keyword.h"
 #include "source/linereader.h"
@@ -57,7 +58,8 @@ static void (*const module_resets[])() = {
     auxfiles_reset,   srcfiles_reset,   scanner_reset,    linereader_reset,
     preproc_reset,    decl_reset,       symtab_reset,     userattr_reset,
     define_reset,     verbcode_reset,   descr_reset,      objdefaults_reset,
-    cmdhead_reset,    objwords_reset,   metatoken_reset,  gate_reset,
+    objects_reset,    cmdhead_reset,    objwords_reset,   metatoken_reset,
+    gate_reset,
 };
 
 // At the start of each pass, in the same order.

@@ -42,6 +42,9 @@ bool p_descline(descr_ptr *dptr, bool no_quote) {
     char *close = strrchr(text, sc.end_quote);
     if (close) {
       *close = 0;
+      // What follows the closing quote in the line as read.
+      const char *end = strrchr(sc.lineptr + 1, sc.end_quote);
+      if (end != nullptr) check_extra_text(PASS_2, end + 1);
     } else {
       reporterror(PASS_2, E_ERROR, "No end-quote found.", nullptr);
       text[0] = 0;
@@ -87,6 +90,7 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
   char *text = dsc.descr_text;
   size_t used = 0, cap = dsc.descr_cap;
   set_section_class(1);
+  begin_block(keyword);
   for (;;) {
     const char *src;
     char *expanded = nullptr;

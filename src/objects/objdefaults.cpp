@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "diag/diag.h"
+#include "objects/objects.h"
 #include "source/scanner.h"
 #include "symbol/decl.h"
 #include "symbol/operand.h"
@@ -280,6 +281,7 @@ int16_t p_flagnum() {
 /* Default records and areas                                              */
 
 void set_obj_defaults() {
+  forget_object_places();
   od.default_room = gd.default0_room;
   od.default_noun = gd.default0_noun;
   od.default_creat = gd.default0_creat;
