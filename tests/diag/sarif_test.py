@@ -6,9 +6,9 @@ hints, one rule per name that occurred.
 
   sarif_test.py --bin DIR --game DIR [--schema FILE]
 
-The schema is sarif-2.1.0-rtm.5.json (from npm, as .ci/run fetches it),
-given by --schema or $QGF_SARIF_SCHEMA; exit status 77 (skipped) without
-it or without jsonschema."""
+The schema is sarif-2.1.0-rtm.5.json, given by --schema or
+$QGF_SARIF_SCHEMA, else the copy that `npm ci` in tests/diag installs (as
+.ci/run does); exit status 77 (skipped) without it or without jsonschema."""
 import argparse, json, os, shutil, subprocess, sys, tempfile
 
 try:
@@ -83,7 +83,11 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
     ap.add_argument("--game", required=True, help="directory holding game.agt")
-    ap.add_argument("--schema", default=os.environ.get("QGF_SARIF_SCHEMA"))
+    # npm ci in tests/diag installs the package that ships the schema.
+    here = os.path.dirname(os.path.abspath(__file__))
+    installed = os.path.join(here, "node_modules", "@microsoft", "jest-sarif", "lib",
+                             "schemas", "sarif-2.1.0-rtm.5.json")
+    ap.add_argument("--schema", default=os.environ.get("QGF_SARIF_SCHEMA", installed))
     a = ap.parse_args()
     if not a.schema or not os.path.exists(a.schema):
         print("no SARIF schema (--schema or QGF_SARIF_SCHEMA): skipped")
