@@ -178,4 +178,10 @@ TEST_F(Keyword, CollisionReport) {
   }
   EXPECT_EQ(rows, 66);
   EXPECT_EQ(first, "Collision(241): prep <--> pictures");
+  // The tables are built once; every later call reports the same rows.
+  run_options = &opt;
+  testing::internal::CaptureStdout();
+  build_keyhash();
+  run_options = nullptr;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), out);
 }
