@@ -1140,11 +1140,11 @@ int32_t dump_field(int block, int32_t i, const char *name, int k) { return fval(
 
 void dump_object_show(int32_t v, char *buf, size_t size) { object_show(v, buf, size); }
 
-void dump_object_name(int32_t v, char *buf, size_t size) {
+void dump_object_name(int32_t v, char *buf, size_t size, bool raw) {
   int32_t idx;
   int kind = object_kind(v, &idx);
   buf[0] = 0;
-  if (kind >= 0) object_name(kind, idx, buf, size);
+  if (kind >= 0) object_name(kind, idx, buf, size, raw);
 }
 
 void dump_exit_show(int32_t e, char *buf, size_t size) { exit_show(e, buf, size); }
