@@ -55,6 +55,7 @@ char *symfile_beside(const char *game_file) {
 struct jreader_rec {
   const char *p, *end;
   const char *err;  // first fault found, or null
+  bool too_long;    // a label longer than the compiler writes was read
 };
 
 static void fail(jreader_rec *j, const char *what) {
@@ -88,8 +89,8 @@ static int hexval(char c) {
 static const size_t MAX_LABEL = 65534;
 
 // A string as bytes; \u escapes above 255 are refused (the writer makes
-// none), and so is a string longer than max bytes. A new block, or null
-// after a fault.
+// none). A string longer than max bytes is read as "" and marks the reader
+// too_long. A new block, or null after a fault.
 static char *read_string(jreader_rec *j, size_t max = SIZE_MAX) {
   if (!take(j, '"')) {
     fail(j, "a string expected");
@@ -123,16 +124,18 @@ static char *read_string(jreader_rec *j, size_t max = SIZE_MAX) {
     }
     if (len + 1 >= cap) s = static_cast<char *>(rrealloc_table(s, cap *= 2));
     s[len++] = static_cast<char>(c);
-    if (len > max) {
-      r_free(s);
-      fail(j, "a label longer than the 65534 bytes the compiler writes");
-      return nullptr;
-    }
   }
   if (bad || j->p >= j->end || *j->p != '"') {
     r_free(s);
     fail(j, "a damaged string");
     return nullptr;
+  }
+  if (len > max) {
+    // Refused once the whole file is read, so that damage is named first.
+    r_free(s);
+    j->too_long = true;
+    s = static_cast<char *>(rmalloc_table(1));
+    len = 0;
   }
   j->p++;
   s[len] = 0;
@@ -301,6 +304,8 @@ static void read_symfile(jreader_rec *j, symfile_rec *sf) {
   });
   skip_ws(j);
   if (j->err == nullptr && j->p != j->end) fail(j, "text after the end");
+  if (j->err == nullptr && j->too_long)
+    fail(j, "a label longer than the 65534 bytes the compiler writes");
   if (j->err == nullptr &&
       (sf->format == nullptr || strcmp(sf->format, symfile_format) != 0 || !sf->has_sig ||
        !sf->has_range[0] || !sf->has_range[1] || !sf->has_range[2]))
@@ -393,7 +398,7 @@ bool sym_load(const char *name, bool named, const qgf_image_rec *img) {
     return false;
   }
   jreader_rec j = {reinterpret_cast<const char *>(data),
-                   reinterpret_cast<const char *>(data) + len, nullptr};
+                   reinterpret_cast<const char *>(data) + len, nullptr, false};
   symfile_rec sf;
   memset(&sf, 0, sizeof sf);
   read_symfile(&j, &sf);

@@ -110,13 +110,12 @@ static bool check_objects() {
           return fault("noun %d: flagnum: %d is not a room flag (1..32, or 0)", num, f);
       }
     }
-  // A game without rooms keeps the compiler's default of room 2.
-  static const char *const rooms[] = {"start_room", "treas_room", "resurrect_room"};
-  for (const char *f : rooms) {
-    int32_t v = dump_field(QB_GAMEINFO, 0, f);
-    if (ximg->count[0] > 0 && v != 0 && !is_room(v))
-      return fault("game information: %s: %d is not a room of the game", f, v);
-  }
+  // The compiler sets a starting room outside the rooms to the first one;
+  // the treasure and resurrection rooms keep their defaults (room 2, 0),
+  // and a game without rooms keeps room 2 to start in.
+  int32_t start = dump_field(QB_GAMEINFO, 0, "start_room");
+  if (ximg->count[0] > 0 && start != 0 && !is_room(start))
+    return fault("game information: start_room: %d is not a room of the game", start);
   return true;
 }
 

@@ -6,7 +6,7 @@
 
 // Checks every number that names another part of the game against what the
 // file holds: in object records the initial message, picture, key, light,
-// location, class and exits; in the game information the special rooms; in
+// location, class and exits; in the game information the starting room; in
 // command tokens every argument given by value or variable (messages,
 // questions, pictures, room pictures, fonts, sounds, user strings,
 // subroutines, flags, counters, variables, room flags, object flags and
