@@ -434,7 +434,7 @@ bool sym_load(const char *name, bool named, const qgf_image_rec *img) {
     refuse(name, "symbols of another build of the game (the game file's size or digest differs)");
     return false;
   }
-  qsort(labels, static_cast<size_t>(label_count), sizeof *labels, by_number);
+  if (label_count > 0) qsort(labels, static_cast<size_t>(label_count), sizeof *labels, by_number);
   labels_in_use = true;
   return true;
 }
