@@ -442,11 +442,14 @@ int map_svg(FILE *out, const qgf_image_rec *img) {
   }
   signal(SIGPIPE, old_pipe);
   for (int i = 0; i < 3; i++) sigaction(forwarded[i], &saved[i], nullptr);
-  int rc = 1;
-  if (r == L_SIGNAL) {
+  if (caught_signal != 0) {
     // Ended as the signal would have ended us, with dot gone.
     signal(caught_signal, SIG_DFL);
     raise(caught_signal);
+  }
+  int rc = 1;
+  if (r == L_SIGNAL) {
+    fprintf(stderr, "qgfdump: ended by a signal\n");
   } else if (r == L_NO_DOT) {
     fprintf(stderr, "qgfdump: cannot run dot (Graphviz): %s\n", strerror(err));
   } else if (r == L_TIMEOUT) {
