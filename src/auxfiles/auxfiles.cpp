@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "filename/fileaccess.h"
+#include "filename/textfile.h"
 #include "gamedata/dict.h"
 #include "util/memory.h"
-#include "util/recfile.h"
 
 uint8_t fixchar[256];
 

@@ -6,8 +6,8 @@
 
 #include "command/cmdhead.h"
 #include "command/metatoken.h"
-#include "command/optable.h"
 #include "diag/diag.h"
+#include "gamedata/optable.h"
 #include "symbol/operand.h"
 #include "util/memory.h"
 

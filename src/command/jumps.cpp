@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "command/optable.h"
 #include "diag/diag.h"
+#include "gamedata/optable.h"
 #include "source/scanner.h"
 #include "util/memory.h"
 

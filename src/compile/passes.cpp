@@ -6,15 +6,17 @@
 #include "auxfiles/auxfiles.h"
 #include "command/cmdhead.h"
 #include "command/metatoken.h"
-#include "compile/descr.h"
 #include "compile/game.h"
+#include "descr/descr.h"
 #include "diag/diag.h"
 #include "gamedata/cmdorder.h"
 #include "gamedata/verbs.h"
 #include "objects/objdefaults.h"
+#include "source/definehook.h"
+#include "source/keyword.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
-#include "symbol/keyword.h"
+#include "symbol/define.h"
 #include "symbol/symtab.h"
 #include "symbol/userattr.h"
 #include "util/memory.h"
@@ -39,6 +41,8 @@ void init() {
   build_fixchar();
   build_keyhash();
   build_ophash();
+  define_hook.directive = p_define;
+  define_hook.expand_changed = expand_line_changed;
   init_switches();
   init_gamedata();
   init_symbol();

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "driver/compile.h"
 #include "diag/diag.h"
+#include "driver/compile.h"
 #include "filename/fileaccess.h"
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
@@ -198,7 +198,7 @@ static int parse_options(const char *opt, const char *next) {
       case 'q': quiet_mode = setarg(&opt); break;
       case 'd': debug_mode = setarg(&opt); break;
       case 'e': err_to_stdout = !setarg(&opt); break;
-      case 'i': DIAG = setarg(&opt); break;
+      case 'i': setarg(&opt); break;  // accepted; it has no effect
       case 'k': REPORT_COLLISION = setarg(&opt); break;
       case 's': sym_dumpflag = setarg(&opt); break;
       case 'm': patch_08(); break;

@@ -39,7 +39,7 @@ const char *filetype_info(filetype ft, bool rw) {
   if (ft >= 17) return "rb";
   if (ft == fSCR) {
     if (!rw) return "r";
-    return (BATCH_MODE || make_test) ? "w" : "a";
+    return "a";
   }
   if (ft == fLOG) return rw ? "w" : "r";
   fatal("INTERNAL ERROR: Invalid filetype.");
@@ -132,8 +132,7 @@ fc_type init_file_context(const char *name, filetype ft) {
 
 fc_type convert_file_context(fc_type fc, filetype ft, const char *name) {
   // Saves, scripts and logs stay in the current directory.
-  bool local = (ft == fSAV || ft == fSCR || ft == fLOG) && !BATCH_MODE &&
-               !make_test;
+  bool local = ft == fSAV || ft == fSCR || ft == fLOG;
   fc_type nfc;
   if (name == nullptr) {
     nfc = new_context();

@@ -99,7 +99,6 @@ uint8_t PURE_OBJ_DESC = 1, PURE_SIZE = 1, PURE_SYSMSG = 1, PURE_AFTER = 1,
 uint8_t verboseflag = 2, irun_mode = 0;
 
 // Process switches.
-bool DIAG = false, make_test = false, BATCH_MODE = false;
 bool no_auxsyn = false;
 int32_t descr_maxmem = 0;
 char *gamepath = nullptr;
@@ -223,12 +222,9 @@ void free_descr(descr_line *txt) {
 }
 
 void init_flags() {
-  DIAG = false;
   ERR_LEVEL = 2;
   descr_maxmem = 0;
   gamepath = nullptr;
-  make_test = false;
-  BATCH_MODE = false;
   font_status = 0;
 }
 

@@ -167,7 +167,6 @@ extern uint8_t PURE_ROOMTITLE, PURE_TIME, PURE_ANSWER, PURE_ADJ, PURE_NOUN,
 extern uint8_t verboseflag, irun_mode;
 
 // Process switches reset by init_flags.
-extern bool DIAG, make_test, BATCH_MODE;
 extern bool no_auxsyn;
 extern int32_t descr_maxmem;
 extern char *gamepath;

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "util/fields.h"
+#include "gamefile/fields.h"
 
 // Header values that identify the format.
 const uint32_t QGF_FILEID = 0x51C1C758;

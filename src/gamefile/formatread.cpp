@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/optable.h"
 #include "gamedata/gamedata.h"
+#include "gamedata/optable.h"
 #include "util/host.h"
 #include "util/memory.h"
 #include "util/report.h"

@@ -8,10 +8,10 @@
 
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
+#include "gamefile/blockwriter.h"
+#include "gamefile/fields.h"
 #include "gamefile/format.h"
-#include "util/fields.h"
 #include "util/memory.h"
-#include "util/recfile.h"
 
 // The index of the file being written; exists from qgf_create to
 // qgf_wclose or qgf_wabort.

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 #include "gamedata/gamedata.h"
-#include "symbol/keyword.h"
+#include "source/keyword.h"
 
 // The author's DEFAULT records (the dialect defaults: gamedata/gamedata.h).
 extern room_rec default_room;

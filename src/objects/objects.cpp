@@ -3,15 +3,15 @@
 
 #include <cstring>
 
+#include "descr/msgref.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "objects/objdefaults.h"
+#include "source/keyword.h"
 #include "source/linereader.h"
 #include "source/scanner.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
-#include "symbol/keyword.h"
-#include "symbol/msgref.h"
 #include "symbol/operand.h"
 #include "symbol/replace.h"
 #include "symbol/userattr.h"

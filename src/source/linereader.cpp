@@ -7,10 +7,10 @@
 #endif
 
 #include "diag/diag.h"
+#include "source/definehook.h"
 #include "source/preproc.h"
 #include "source/scanner.h"
 #include "source/srcfiles.h"
-#include "symbol/define.h"
 #include "util/chars.h"
 #include "util/host.h"
 #include "util/memory.h"
@@ -637,9 +637,11 @@ bool nextline(int raw, const char *sectname) {
     if (raw != 1 && *start != start_label && is_comment_char(*start)) continue;
     if (sectname && section_end(start, sectname)) return false;
     // Without a define the expansion would be an exact copy.
-    char *first_label = line_may_hold_label() ? strchr(line, start_label) : nullptr;
+    char *first_label = define_hook.expand_changed != nullptr && line_may_hold_label()
+                            ? strchr(line, start_label)
+                            : nullptr;
     if (first_label != nullptr) {
-      char *expanded = expand_line_changed(line, first_label);
+      char *expanded = define_hook.expand_changed(line, first_label);
       if (expanded != nullptr) {
         if (line_owned) r_free(line);
         line = expanded;

@@ -5,15 +5,16 @@
 #include <cstring>
 
 #include "diag/diag.h"
+#include "source/definehook.h"
+#include "source/keyword.h"
 #include "source/linereader.h"
 #include "source/scanner.h"
 #include "source/srcfiles.h"
 #include "switches/switches.h"
-#include "symbol/define.h"
-#include "symbol/keyword.h"
 #include "util/memory.h"
 
 rbool comment_mode = 0;
+define_hook_rec define_hook;
 
 static char *comment_where = nullptr;  // "file line n" of the open #COMMENT
 
@@ -75,7 +76,7 @@ bool p_preproc() {
       if (blankline(lineptr)) open_comment();
       return true;
     case kDefine:
-      p_define();
+      if (define_hook.directive != nullptr) define_hook.directive();
       return true;
     case kInclude:
       p_include();

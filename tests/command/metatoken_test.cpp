@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "command/optable.h"
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"
+#include "gamedata/optable.h"
 #include "source/scanner.h"
 #include "switches/switches.h"
 

@@ -1,5 +1,5 @@
 /*   "optable_test" : token lookup and the consistency of the token table   */
-#include "command/optable.h"
+#include "gamedata/optable.h"
 
 #include <gtest/gtest.h>
 

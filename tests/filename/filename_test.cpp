@@ -64,27 +64,24 @@ TEST(FileName, DerivedContexts) {
     const char *source;
     filetype ft;
     const char *name;
-    bool batch;
     const char *path, *shortname, *ext;
   } cases[] = {
       // The default game file sits next to the source.
-      {"/games/castle.dat", fQGF, nullptr, false, "/games/", "castle", nullptr},
-      {"castle.agt", fQGF, nullptr, false, nullptr, "castle", nullptr},
+      {"/games/castle.dat", fQGF, nullptr, "/games/", "castle", nullptr},
+      {"castle.agt", fQGF, nullptr, nullptr, "castle", nullptr},
       // Include names are relative to the game's directory.
-      {"/games/castle.agt", fAGT, "inc/rooms.agt", false, "/games/inc/", "rooms",
+      {"/games/castle.agt", fAGT, "inc/rooms.agt", "/games/inc/", "rooms",
        ".agt"},
-      {"/games/castle.agt", fAGT, "rooms.agt", false, "/games/", "rooms", ".agt"},
-      {"/games/castle.agt", fAGT, "/lib/rooms.agt", false, "/lib/", "rooms",
+      {"/games/castle.agt", fAGT, "rooms.agt", "/games/", "rooms", ".agt"},
+      {"/games/castle.agt", fAGT, "/lib/rooms.agt", "/lib/", "rooms",
        ".agt"},
-      {"castle.agt", fAGT, "inc/rooms.agt", false, "inc/", "rooms", ".agt"},
-      // Saves stay local unless in batch mode.
-      {"/games/castle.agt", fSAV, "slot.sav", false, nullptr, "slot", ".sav"},
-      {"/games/castle.agt", fSAV, nullptr, false, nullptr, "castle", nullptr},
-      {"/games/castle.agt", fSAV, "slot.sav", true, "/games/", "slot", ".sav"},
-      {"/games/castle.agt", fLOG, "sub/x.log", false, "sub/", "x", ".log"},
+      {"castle.agt", fAGT, "inc/rooms.agt", "inc/", "rooms", ".agt"},
+      // Saves stay local.
+      {"/games/castle.agt", fSAV, "slot.sav", nullptr, "slot", ".sav"},
+      {"/games/castle.agt", fSAV, nullptr, nullptr, "castle", nullptr},
+      {"/games/castle.agt", fLOG, "sub/x.log", "sub/", "x", ".log"},
   };
   for (auto &c : cases) {
-    BATCH_MODE = c.batch;
     fc_type src = init_file_context(c.source, fAGT);
     fc_type fc = convert_file_context(src, c.ft, c.name);
     std::string what = std::string(c.source) + " + " + str(c.name);
@@ -98,7 +95,6 @@ TEST(FileName, DerivedContexts) {
     release_file_context(&fc);
     release_file_context(&src);
   }
-  BATCH_MODE = false;
 }
 
 TEST(FileName, FormalNamesHaveNoDirectory) {
@@ -176,12 +172,6 @@ TEST(FileName, OpenModes) {
     EXPECT_STREQ(filetype_info(c.ft, false), c.rd) << c.ft;
     EXPECT_STREQ(filetype_info(c.ft, true), c.wr) << c.ft;
   }
-  make_test = true;
-  EXPECT_STREQ(filetype_info(fSCR, true), "w");
-  make_test = false;
-  BATCH_MODE = true;
-  EXPECT_STREQ(filetype_info(fSCR, true), "w");
-  BATCH_MODE = false;
 }
 
 TEST(FileNameDeathTest, InvalidTypesAreInternalErrors) {

@@ -133,13 +133,10 @@ TEST(Descr, ReadBackIsNeverAvailableAndFreeTakesNull) {
 // own (the command line's defaults, the dialect, the pass set-up) it leaves.
 TEST(InitFlags, ResetsTheProcessSwitches) {
   ERR_LEVEL = 0, irun_mode = 2, bold_mode = 1, debug_mode = 1;
-  BATCH_MODE = true, make_test = true, no_auxsyn = true, font_status = 3;
-  DIAG = true, descr_maxmem = 9;
+  no_auxsyn = true, font_status = 3;
+  descr_maxmem = 9;
   init_flags();
   EXPECT_EQ(ERR_LEVEL, 2);
-  EXPECT_FALSE(BATCH_MODE);
-  EXPECT_FALSE(make_test);
-  EXPECT_FALSE(DIAG);
   EXPECT_EQ(font_status, 0);
   EXPECT_EQ(descr_maxmem, 0);
   EXPECT_EQ(gamepath, nullptr);

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "../support/game_tables.h"
-#include "command/optable.h"
 #include "filename/filename.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
+#include "gamedata/optable.h"
 #include "gamedata/verbs.h"
 #include "gamefile/writer.h"
 #include "util/memory.h"

@@ -6,8 +6,8 @@
 
 #include "../support/qgfc_run.h"
 #include "gamedata/gamedata.h"
+#include "gamefile/fields.h"
 #include "gamefile/format.h"
-#include "util/fields.h"
 
 namespace qgfc_test {
 

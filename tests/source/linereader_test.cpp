@@ -1,7 +1,7 @@
 /*   "linereader_test" : logical lines, comments, section ends and bad input   */
 #include <cstring>
 
-#include "compile/descr.h"
+#include "descr/descr.h"
 #include "source/scanner.h"
 #include "source_fixture.h"
 #include "symbol/decl.h"

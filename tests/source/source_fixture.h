@@ -13,11 +13,13 @@
 #include "diag/diag.h"
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
+#include "source/definehook.h"
+#include "source/keyword.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
 #include "source/srcfiles.h"
 #include "switches/switches.h"
-#include "symbol/keyword.h"
+#include "symbol/define.h"
 #include "symbol/symtab.h"
 
 // One delivered line: cooked text, literal text, file and line number.
@@ -44,6 +46,8 @@ class SourceTest : public ::testing::Test {
     label_whitespace = 0;
     preproc_begin_pass();
     build_keyhash();
+    define_hook.directive = p_define;
+    define_hook.expand_changed = expand_line_changed;
   }
 
   void TearDown() override {

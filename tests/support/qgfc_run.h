@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/fields.h"
+#include "gamefile/fields.h"
 
 namespace qgfc_test {
 

@@ -1,5 +1,5 @@
 /*   "define_test" : #DEFINE, replacement codes, static strings and word lists   */
-#include "compile/descr.h"
+#include "descr/descr.h"
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/define.h"

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "command/optable.h"
 #include "gamedata/gamedata.h"
+#include "gamedata/optable.h"
 #include "gamedata/verbs.h"
 #include "symbol/symtab.h"
 #include "tools/qgfdump/symfile.h"

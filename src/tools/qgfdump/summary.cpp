@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "command/optable.h"
+#include "gamedata/optable.h"
 #include "symbol/symtab.h"
 #include "tools/qgfdump/dump.h"
 #include "tools/qgfdump/symfile.h"

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/optable.h"
 #include "gamedata/gamedata.h"
+#include "gamedata/optable.h"
 #include "tools/tokcat/markdown.h"
 #include "util/host.h"
 #include "util/memory.h"

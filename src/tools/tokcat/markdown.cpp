@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "command/optable.h"
-#include "symbol/symtab.h"
+#include "gamedata/optable.h"
+#include "gamedata/typecodes.h"
 #include "util/host.h"
 #include "util/memory.h"
 

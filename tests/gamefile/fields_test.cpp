@@ -1,5 +1,5 @@
 /*   "fields_test" : record field encoding and the reading rules   */
-#include "util/fields.h"
+#include "gamefile/fields.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // One metacommand token. Its argument types are the type codes of the
-// symbol table (symbol/symtab.h): a set of object bits or one scalar kind,
+// labels (gamedata/typecodes.h): a set of object bits or one scalar kind,
 // either optionally with AGT_VAR (a variable meant to hold such a value).
 // 0 means no argument.
 struct opdef {

@@ -1,5 +1,5 @@
 /*   "keyword" : reserved words of the source language and their hash   */
-#include "symbol/keyword.h"
+#include "source/keyword.h"
 
 #include <cassert>
 #include <cstring>

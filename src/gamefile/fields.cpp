@@ -1,14 +1,14 @@
 /*   "fields" : field-by-field record encoding of the game file   */
-#include "util/fields.h"
+#include "gamefile/fields.h"
 
 #include <cassert>
 #include <cstring>
 
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
+#include "gamefile/blockwriter.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/recfile.h"
 #include "util/report.h"
 
 // The one mask of all game text in the file.

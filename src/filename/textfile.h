@@ -1,4 +1,4 @@
-/*   "recfile" : companion file opener, line reader and the block writer   */
+/*   "textfile" : companion file opener and line reader   */
 #pragma once
 #include <cstdint>
 
@@ -14,16 +14,3 @@ genfile openfile(fc_type fc, filetype ft, const char *err, bool ferr);
 // With buff null the line is a new block sized to fit (the caller frees it);
 // otherwise buff holds n + 1 bytes and a longer line is cut to n characters.
 char *readln(genfile f, char *buff, int n);
-
-// The block writer: one output file, each block of fixed-size records
-// written at its own offset through a window of at most 16384 bytes.
-void bw_open(fc_type fc, filetype ft);
-void bw_setblock(int32_t fofs, int32_t recnum, int32_t rsize);
-// Slot of record index of the current block; a slot handed out is written at
-// the next flush whether or not it was filled (unfilled slots are zeros).
-uint8_t *bw_getbuff(int32_t index);
-void bw_flush();
-void bw_seek(int32_t offset);
-void bw_blockwrite(const void *buff, int32_t size, int32_t offset);
-void bw_close();
-void bw_abort();

@@ -1,9 +1,9 @@
 /*   "msgref" : exits and messages that may be written in place   */
-#include "symbol/msgref.h"
+#include "descr/msgref.h"
 
 #include <cstring>
 
-#include "compile/descr.h"
+#include "descr/descr.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"

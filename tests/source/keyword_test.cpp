@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
+#include "source/keyword.h"
 #include "source/preproc.h"
 #include "source/scanner.h"
 #include "switches/switches.h"
-#include "symbol/keyword.h"
 
 class Keyword : public ::testing::Test {
  protected:

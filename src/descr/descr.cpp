@@ -1,5 +1,5 @@
 /*   "descr" : description, message, question and string-list sections   */
-#include "compile/descr.h"
+#include "descr/descr.h"
 
 #include <cstring>
 

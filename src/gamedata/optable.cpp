@@ -1,9 +1,9 @@
 /*   "optable" : the metacommand token table   */
-#include "command/optable.h"
+#include "gamedata/optable.h"
 
 #include <cstdio>
 
-#include "symbol/symtab.h"
+#include "gamedata/typecodes.h"
 
 const opdef cond_def[LAST_COND + 1] = {
     /*    0 */ {"AtLocation", 1, AGT_ROOM, 0},

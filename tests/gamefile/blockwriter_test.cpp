@@ -1,6 +1,7 @@
-/*   "recfile_test" : line reader, block writer and record arrays   */
+/*   "blockwriter_test" : line reader, block writer and record arrays   */
 #include "driver/compile.h"
-#include "util/recfile.h"
+#include "filename/textfile.h"
+#include "gamefile/blockwriter.h"
 
 #include <gtest/gtest.h>
 #include <dirent.h>
@@ -16,7 +17,7 @@
 #include <vector>
 
 #include "gamedata/gamedata.h"
-#include "util/fields.h"
+#include "gamefile/fields.h"
 #include "util/memory.h"
 
 namespace {

@@ -1,0 +1,18 @@
+/*   "blockwriter" : the game file's block writer   */
+#pragma once
+#include <cstdint>
+
+#include "filename/filename.h"
+
+// The block writer: one output file, each block of fixed-size records
+// written at its own offset through a window of at most 16384 bytes.
+void bw_open(fc_type fc, filetype ft);
+void bw_setblock(int32_t fofs, int32_t recnum, int32_t rsize);
+// Slot of record index of the current block; a slot handed out is written at
+// the next flush whether or not it was filled (unfilled slots are zeros).
+uint8_t *bw_getbuff(int32_t index);
+void bw_flush();
+void bw_seek(int32_t offset);
+void bw_blockwrite(const void *buff, int32_t size, int32_t offset);
+void bw_close();
+void bw_abort();
