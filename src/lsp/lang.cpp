@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "gamefile/formatsym.h"
-#include "symbol/symtab.h"
+#include "gamedata/typecodes.h"
 
 const std::vector<token_entry_rec> &all_tokens() {
   static const std::vector<token_entry_rec> list = [] {

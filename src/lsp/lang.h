@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "command/optable.h"
-#include "symbol/keyword.h"
+#include "gamedata/optable.h"
+#include "source/keyword.h"
 
 // A metacommand token by name (letter case ignored), with its code; null
 // when the word is no token.

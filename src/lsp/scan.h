@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lsp/text.h"
-#include "symbol/keyword.h"
+#include "source/keyword.h"
 
 // One label written in the file: its normal form (letter case folded) and
 // the bytes of the name between its brackets.
