@@ -1,15 +1,79 @@
 #!/usr/bin/env python3
 """Installs the build into a temporary prefix and runs the installed
 programs: the compiler on an installed example game, the dump tool on the
-game file it wrote, the token lister; the manual pages render cleanly."""
-import argparse, os, shutil, subprocess, sys, tempfile
+game file it wrote, the token lister; the manual pages render cleanly, and
+every relative link of the installed documents leads to an installed file
+(and, with a #fragment into a Markdown file, to one of its headings)."""
+import argparse, os, re, shutil, subprocess, sys, tempfile
 
 PROGRAMS = ["qgfc", "qgfdump", "tokcat"]
 MANS = ["qgfc.1", "qgfdump.1", "tokcat.1"]
-DOCS = ["README.md", "CHANGELOG.md", "guide.md", "reference.md", "tokens.md", "diagnostics.md"]
+DOCS = ["README.md", "CHANGELOG.md", "docs/guide.md", "docs/reference.md", "docs/tokens.md",
+        "docs/diagnostics.md", "docs/cheatsheet.md", "docs/man/qgfc.1", "docs/man/qgfdump.1",
+        "docs/man/tokcat.1"]
 
 def run(cmd, **kw):
     return subprocess.run(cmd, capture_output=True, timeout=120, **kw)
+
+INLINE_LINK = re.compile(r"\[(?:[^\]\\]|\\.)*\]\(\s*<?([^)\s>]+)>?(?:\s+\"[^\"]*\")?\s*\)")
+REF_DEF = re.compile(r"^ {0,3}\[[^\]]+\]:[ \t]*<?([^\s>]+)>?.*$", re.M)
+CODE_SPAN = re.compile(r"(`+).*?\1")
+
+def prose(text):
+    """A Markdown text with its fenced code blocks and inline code spans
+    blanked out (line breaks kept): links are only looked for in the rest."""
+    out, fence = [], None
+    for line in text.split("\n"):
+        m = re.match(r"^ {0,3}(```+|~~~+)", line)
+        if m and fence is None:
+            fence = m.group(1)
+            out.append("")
+        elif fence is not None:
+            if line.strip().startswith(fence):
+                fence = None
+            out.append("")
+        else:
+            out.append(CODE_SPAN.sub(lambda c: " " * len(c.group(0)), line))
+    return "\n".join(out)
+
+def slug(heading):
+    """The anchor that a Markdown renderer gives a heading: lower case,
+    punctuation dropped, blanks as hyphens."""
+    h = re.sub(r"[^\w\- ]", "", heading.strip().lower())
+    return h.replace(" ", "-")
+
+def anchors(path):
+    with open(path, encoding="utf-8") as f:
+        text = prose(f.read())
+    return set(slug(m.group(1)) for m in re.finditer(r"^#{1,6}\s+(.*?)\s*#*\s*$", text, re.M))
+
+def link_problems(docdir):
+    """Every relative link of the Markdown files under docdir that leads to
+    no installed file or heading, as "FILE:LINE: TARGET: why"; and how many
+    relative links there are."""
+    problems, count = [], 0
+    for root, _, files in os.walk(docdir):
+        for name in sorted(files):
+            if not name.endswith(".md"):
+                continue
+            path = os.path.join(root, name)
+            rel = os.path.relpath(path, docdir)
+            with open(path, encoding="utf-8") as f:
+                text = prose(f.read())
+            found = [(m.start(), m.group(1)) for m in INLINE_LINK.finditer(text)]
+            found += [(m.start(), m.group(1)) for m in REF_DEF.finditer(text)]
+            for pos, t in sorted(found):
+                if re.match(r"^[a-z][a-z0-9+.-]*:", t, re.I):
+                    continue  # http:, mailto: and the like
+                count += 1
+                file_part, _, frag = t.partition("#")
+                dest = os.path.normpath(os.path.join(root, file_part)) if file_part else path
+                where = "%s:%d: %s" % (rel, text.count("\n", 0, pos) + 1, t)
+                if not os.path.isfile(dest):
+                    problems.append(where + ": no such installed file")
+                elif frag and dest.endswith(".md") and frag not in anchors(dest):
+                    problems.append(where + ": no such heading")
+    return problems, count
 
 def main():
     ap = argparse.ArgumentParser()
@@ -35,6 +99,18 @@ def main():
         for name in DOCS:
             if not os.path.isfile(os.path.join(docdir, name)):
                 fail.append("share/doc/qgfc/%s not installed" % name)
+        # qgfc(1) names the documents of the installed docs folder.
+        with open(os.path.join(mandir, "qgfc.1"), encoding="utf-8") as f:
+            named = re.findall(r"^\.BR? (\w+\.md)", f.read(), re.M)
+        if len(named) < 4:
+            fail.append("qgfc.1 names only %r of the documents" % named)
+        for name in named:
+            if not os.path.isfile(os.path.join(docdir, "docs", name)):
+                fail.append("qgfc.1 names %s, not in share/doc/qgfc/docs" % name)
+        problems, links = link_problems(docdir)
+        fail += ["broken link in share/doc/qgfc/" + p for p in problems]
+        if links < 20:
+            fail.append("only %d relative links found in the installed documents" % links)
         for name in ["adventure.agt", "castle/castle.dat", "castle/castle.cmd"]:
             if not os.path.isfile(os.path.join(docdir, "examples", name)):
                 fail.append("share/doc/qgfc/examples/%s not installed" % name)
@@ -65,7 +141,7 @@ def main():
         if p.returncode != 0 or lines[0] != "CONDITIONS" or "    0: AtLocation(Room)" not in lines:
             fail.append("installed tokcat: status %d, %r" % (p.returncode, lines[:3]))
         p = run([os.path.join(bindir, "tokcat"), "--markdown"])
-        with open(os.path.join(docdir, "tokens.md"), "rb") as f:
+        with open(os.path.join(docdir, "docs", "tokens.md"), "rb") as f:
             if p.returncode != 0 or p.stdout != f.read():
                 fail.append("installed tokens.md is not what the installed tokcat prints")
 
@@ -86,7 +162,7 @@ def main():
             print("note: groff or man not found; manual pages not rendered")
     for f in fail:
         print("FAIL " + f)
-    print("installed and ran %s" % ", ".join(PROGRAMS))
+    print("installed and ran %s; %d relative links resolve" % (", ".join(PROGRAMS), links))
     return 1 if fail else 0
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 
 #include "gamedata/gamedata.h"
 #include "gamedata/optable.h"
+#include "tools/tokcat/argtypes.h"
 #include "tools/tokcat/markdown.h"
 #include "util/host.h"
 #include "util/memory.h"
@@ -41,9 +42,8 @@ descr_line *qgf_read_descr(int32_t start, int32_t len) {
   return nullptr;
 }
 
-static void help_row(const argtype_rec &r) { printf("  %-12s %s\n", r.name, r.brief); }
-
-// The argument types come from the token table's own list of them.
+// The argument types: the same list, in the same order, as the token
+// reference's.
 static int print_help() {
   fputs("Usage: tokcat [--help | --version | --markdown]\n"
         "Prints the metacommand tokens that compiled commands use: the conditions\n"
@@ -51,14 +51,11 @@ static int print_help() {
         "(2000..2004), each as \"CODE: Name(ARG1,ARG2)\" with the types of its\n"
         "arguments. An argument is written as a label or a number.\n"
         "\n"
-        "Argument types:\n",
+        "Argument types; object kinds joined by \"/\" accept any of them:\n",
         stdout);
-  for (const argtype_rec &r : argtype_scalar) help_row(r);
-  help_row(argtype_none);
-  fputs("Objects; several kinds joined by \"/\" accept any of them:\n", stdout);
-  for (const argtype_rec &r : argtype_object) help_row(r);
-  fputs("Variables:\n", stdout);
-  for (const argtype_rec &r : argtype_var) help_row(r);
+  argtype_list_rec used = used_argtypes();
+  for (int i = 0; i < used.count; i++)
+    printf("  %-12s %s\n", used.type[i]->name, used.type[i]->brief);
   fputs("\n"
         "Options:\n"
         "  --help       print this text\n"
