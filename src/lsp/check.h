@@ -25,8 +25,8 @@ struct check_diag_rec {
 
 struct check_label_rec {
   std::string name, kind;
-  int32_t number = 0;
-  std::string file;  // absolute path
+  int32_t number = -1;  // -1: none (a define)
+  std::string file;     // absolute path; empty for a label declared nowhere
   int32_t line = 0;
 };
 

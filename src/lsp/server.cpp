@@ -33,7 +33,7 @@ namespace {
 struct game_state_rec {
   uint64_t generation = 1;  // bumped by every edit of one of its files
   uint64_t compiled = 0;    // generation of the result below; 0 none yet
-  bool queued = true;       // a compile of the current generation is wanted
+  bool queued = false;      // a compile of the current generation is wanted
   double touched = 0;       // when last edited
   std::map<std::string, json> diags;  // file -> its Diagnostic array
   std::set<std::string> published;    // files last published for this game
@@ -267,17 +267,29 @@ struct label_rec {
 };
 }  // namespace
 
+// A file as the symbol table names it (an included file by its formal name,
+// which may lack the extension written in the #INCLUDE line) as a file of
+// the game.
+static std::string game_file_named(const game_rec &g, const std::string &file) {
+  for (const std::string &f : g.files)
+    if (f == file) return f;
+  for (const std::string &f : g.files)
+    if (std::filesystem::path(f).replace_extension().string() == file) return f;
+  return file;
+}
+
 // The labels declared in the games path belongs to: the compiler's when a
 // compile gave them (with numbers), and those the files declare besides.
 static std::vector<label_rec> game_labels(const std::string &path) {
   std::vector<label_rec> r;
   std::set<std::string> named;
   for (const game_rec *g : games_of(path)) {
-    game_state_rec &st = state_of(*g);
-    for (const check_label_rec &l : st.labels) {
+    auto it = states.find(g->main);
+    if (it == states.end()) continue;
+    for (const check_label_rec &l : it->second.labels) {
       if (!named.insert(l.name).second) continue;
-      label_rec x{l.name, l.kind, l.number, l.file, l.line - 1};
-      if (file_rec *f = file_get(l.file))
+      label_rec x{l.name, l.kind, l.number, game_file_named(*g, l.file), l.line - 1};
+      if (file_rec *f = x.file.empty() ? nullptr : file_get(x.file))
         for (const occ_rec &o : f->scan.occs)
           if (o.line == x.line && o.name == x.name) {
             x.col = o.col, x.end = o.end, x.have_cols = true;
@@ -530,7 +542,8 @@ static json hover(const json &params) {
       s += std::to_string(l->number);
     }
     std::string rel = std::filesystem::path(l->file).filename().string();
-    s += "\n\ndeclared in " + rel + " line " + std::to_string(l->line + 1);
+    if (l->file.empty()) s += "\n\nknown to the compiler without a declaration";
+    else s += "\n\ndeclared in " + rel + " line " + std::to_string(l->line + 1);
     // What the player sees of it: a room's name, a noun's short
     // description, a message's first line.
     if (file_rec *df = file_get(l->file)) {
@@ -572,7 +585,7 @@ static json definition(const json &params) {
   if (o == nullptr) return nullptr;
   std::vector<label_rec> labels = game_labels(f.path);
   const label_rec *l = find_label(labels, o->name);
-  if (l == nullptr) return nullptr;
+  if (l == nullptr || l->file.empty()) return nullptr;
   return json::array({label_location(*l)});
 }
 
@@ -602,7 +615,7 @@ static json workspace_symbols(const json &params) {
   for (file_rec *f : open_files()) mains.push_back(f->path);
   for (const std::string &m : mains)
     for (const label_rec &l : game_labels(m)) {
-      if (l.name.find(q) == std::string::npos) continue;
+      if (l.name.find(q) == std::string::npos || l.file.empty()) continue;
       if (!seen.insert(l.file + "\n" + l.name).second) continue;
       r.push_back({{"name", l.name}, {"kind", symbol_kind(l.kind, IllKey)},
                    {"containerName", l.kind}, {"location", label_location(l)}});
