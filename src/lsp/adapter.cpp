@@ -199,19 +199,10 @@ check_result_rec check_run(const check_request_rec &req) {
   }
   std::ifstream sym(outbase + ".sym", std::ios::binary);
   if (sym) {
-    nlohmann::json j = nlohmann::json::parse(sym, nullptr, false);
-    if (j.is_object() && j.contains("labels")) {
-      r.have_labels = true;
-      // A define has a text instead of a number; the special labels have
-      // no place of declaration.
-      for (const nlohmann::json &x : j["labels"]) {
-        bool placed = x.contains("file") && x["file"].is_string();
-        r.labels.push_back({x.value("label", ""), x.value("kind", ""),
-                            x.contains("number") ? x["number"].get<int32_t>() : -1,
-                            placed ? real_path(dir, copy, x["file"]) : "",
-                            placed ? x.value("line", 0) : 0});
-      }
-    }
+    std::ostringstream text;
+    text << sym.rdbuf();
+    r.sym_text = text.str();
+    r.have_labels = !r.sym_text.empty();
   }
   return r;
 }

@@ -35,10 +35,9 @@ static json to_json(const check_result_rec &r) {
   }
   json labels = json::array();
   for (const check_label_rec &l : r.labels)
-    labels.push_back({{"name", l.name}, {"kind", l.kind}, {"number", l.number},
-                      {"file", l.file}, {"line", l.line}});
+    labels.push_back({l.name, l.kind, l.number, l.file, l.line});
   return {{"status", r.status}, {"diags", diags}, {"have_labels", r.have_labels},
-          {"labels", labels}};
+          {"labels", labels}, {"sym_text", r.sym_text}};
 }
 
 static check_result_rec from_json(const json &j) {
@@ -62,9 +61,10 @@ static check_result_rec from_json(const json &j) {
   }
   r.have_labels = j.at("have_labels").get<bool>();
   for (const json &l : j.at("labels"))
-    r.labels.push_back({l.at("name").get<std::string>(), l.at("kind").get<std::string>(),
-                        l.at("number").get<int32_t>(), l.at("file").get<std::string>(),
-                        l.at("line").get<int32_t>()});
+    r.labels.push_back({l.at(0).get<std::string>(), l.at(1).get<std::string>(),
+                        l.at(2).get<int32_t>(), l.at(3).get<std::string>(),
+                        l.at(4).get<int32_t>()});
+  r.sym_text = j.at("sym_text").get<std::string>();
   return r;
 }
 

@@ -45,6 +45,9 @@ struct check_result_rec {
   std::vector<check_diag_rec> diags;
   bool have_labels = false;
   std::vector<check_label_rec> labels;
+  // Or, where the labels come as the compiler's symbol file, its text (file
+  // names in it relative to the game's directory), read when first needed.
+  std::string sym_text;
 };
 
 // Runs the compile of req in this process and returns what it found. Lives

@@ -39,6 +39,7 @@ struct game_state_rec {
   std::set<std::string> published;    // files last published for this game
   bool have_labels = false;
   std::vector<check_label_rec> labels;  // of the last compile that gave them
+  std::string sym_text;                 // or the symbol file they are still in
 };
 }  // namespace
 
@@ -181,6 +182,7 @@ static void take_result(const std::string &main, game_state_rec &st, const check
   if (r.have_labels) {
     st.have_labels = true;
     st.labels = r.labels;
+    st.sym_text = r.sym_text;
   }
   st.published.clear();
   for (const auto &[f, list] : st.diags) st.published.insert(f);
@@ -278,6 +280,34 @@ static std::string game_file_named(const game_rec &g, const std::string &file) {
   return file;
 }
 
+// The labels of a symbol file a compile left, read when first needed.
+static void read_symbol_file(const game_rec &g, game_state_rec &st) {
+  if (st.sym_text.empty()) return;
+  json j = json::parse(st.sym_text, nullptr, false);
+  st.sym_text.clear();
+  if (!j.is_object() || !j.contains("labels") || !j["labels"].is_array()) return;
+  st.labels.clear();
+  // A define has a text instead of a number; the special labels have no
+  // place of declaration.
+  for (const json &x : j["labels"]) {
+    bool placed = x.contains("file") && x["file"].is_string();
+    std::string file;
+    if (placed) {
+      std::filesystem::path p(x["file"].get<std::string>());
+      file = (p.is_relative() ? std::filesystem::path(g.dir) / p : p).lexically_normal().string();
+    }
+    st.labels.push_back({x.value("label", ""), x.value("kind", ""),
+                         x.contains("number") && x["number"].is_number() ? x["number"].get<int32_t>() : -1,
+                         file, placed ? x.value("line", 0) : 0});
+  }
+}
+
+// The first label written on a line, or the end.
+static std::vector<occ_rec>::const_iterator occs_of_line(const scan_rec &s, int32_t line) {
+  return std::lower_bound(s.occs.begin(), s.occs.end(), line,
+                          [](const occ_rec &o, int32_t l) { return o.line < l; });
+}
+
 // The labels declared in the games path belongs to: the compiler's when a
 // compile gave them (with numbers), and those the files declare besides.
 static std::vector<label_rec> game_labels(const std::string &path) {
@@ -286,13 +316,14 @@ static std::vector<label_rec> game_labels(const std::string &path) {
   for (const game_rec *g : games_of(path)) {
     auto it = states.find(g->main);
     if (it == states.end()) continue;
+    read_symbol_file(*g, it->second);
     for (const check_label_rec &l : it->second.labels) {
       if (!named.insert(l.name).second) continue;
       label_rec x{l.name, l.kind, l.number, game_file_named(*g, l.file), l.line - 1};
       if (file_rec *f = x.file.empty() ? nullptr : file_get(x.file))
-        for (const occ_rec &o : f->scan.occs)
-          if (o.line == x.line && o.name == x.name) {
-            x.col = o.col, x.end = o.end, x.have_cols = true;
+        for (auto o = occs_of_line(f->scan, x.line); o != f->scan.occs.end() && o->line == x.line; ++o)
+          if (o->name == x.name) {
+            x.col = o->col, x.end = o->end, x.have_cols = true;
             break;
           }
       r.push_back(x);
@@ -390,18 +421,25 @@ static void did_change(const json &params) {
   std::string path = doc_path(params);
   file_rec *f = file_get(path);
   if (f == nullptr || !f->open) return;
+  // Each change's range is in the text the changes before it left; the
+  // first one's in the text the file has.
   std::string text = f->text.bytes;
+  text_rec scratch;
+  const text_rec *lines = &f->text;
   for (const json &c : params.at("contentChanges")) {
+    if (lines == nullptr) {
+      text_set(scratch, text);
+      lines = &scratch;
+    }
     if (!c.contains("range")) {
       text = c.at("text").get<std::string>();
-      continue;
+    } else {
+      size_t from = text_offset(*lines, c["range"]["start"]);
+      size_t to = text_offset(*lines, c["range"]["end"]);
+      if (to < from) std::swap(from, to);
+      text.replace(from, to - from, c.at("text").get<std::string>());
     }
-    text_rec t;
-    text_set(t, text);
-    size_t from = text_offset(t, c["range"]["start"]);
-    size_t to = text_offset(t, c["range"]["end"]);
-    if (to < from) std::swap(from, to);
-    text.replace(from, to - from, c.at("text").get<std::string>());
+    lines = nullptr;
   }
   std::vector<std::string> before = include_names(*f);
   file_edited(*f, std::move(text), params["textDocument"].value("version", f->version + 1));
