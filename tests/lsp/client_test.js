@@ -35,8 +35,8 @@ const uriOf = (p) => 'file://' + p;
 
 // One server and what it published, in order.
 class Session {
-  constructor(cwd) {
-    this.child = spawn(SERVER, [], { cwd, stdio: ['pipe', 'pipe', 'pipe'] });
+  constructor(cwd, args = []) {
+    this.child = spawn(SERVER, args, { cwd, stdio: ['pipe', 'pipe', 'pipe'] });
     this.stderr = '';
     this.child.stderr.on('data', (d) => { this.stderr += d; });
     this.conn = rpc.createMessageConnection(
@@ -328,6 +328,21 @@ test('a source that ends the compile fatally costs the server nothing', async ()
   assert.match(h.contents.value, /GoToRoom/);
 });
 
+test('two thousand edits leave the server\'s memory where it was', async () => {
+  const rss = () => Number(fs.readFileSync(`/proc/${s.child.pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]);
+  const edit = (v) => s.change(rooms, v, [{ range: range(1, 0, 1, 0), text: v % 2 ? 'x' : '' },
+    { range: range(1, 0, 1, v % 2 ? 1 : 0), text: '' }]);
+  let v = 100;
+  for (; v < 300; v++) await edit(v);
+  await s.diagnostics(uriOf(rooms), 0, (x) => x.version === v - 1);
+  const before = rss();
+  for (; v < 2300; v++) await edit(v);
+  const p = await s.diagnostics(uriOf(rooms), 0, (x) => x.version === v - 1);
+  assert.deepEqual(p.diagnostics, []);
+  const after = rss();
+  assert.ok(after < before + 4096, `${before} KB before, ${after} KB after`);
+});
+
 test('unknown methods and bad parameters are errors, not crashes', async () => {
   await assert.rejects(s.conn.sendRequest('textDocument/noSuchThing', {}), (e) => e.code === -32601);
   await assert.rejects(s.conn.sendRequest('textDocument/hover', { nonsense: 1 }), (e) => e.code === -32602);
@@ -335,6 +350,21 @@ test('unknown methods and bad parameters are errors, not crashes', async () => {
 
 test('shutdown and exit end the server with status 0', async () => {
   assert.equal(await s.stop(), 0);
+});
+
+test('a compile that crashes is reported, and the server goes on', async () => {
+  const crash = path.join(work, 'crash.sh');
+  fs.writeFileSync(crash, '#!/bin/sh\nkill -SEGV $$\n', { mode: 0o755 });
+  const c = new Session(work, ['--qgfc', crash]);
+  await c.init([dir]);
+  const m = c.mark();
+  await c.open(game);
+  const p = await c.diagnostics(uriOf(game), m);
+  assert.deepEqual(p.diagnostics.map((x) => [x.severity, x.message, x.range.start.line]),
+    [[1, 'The check of this game stopped: qgfc ended on signal Segmentation fault.', 0]]);
+  const h = await c.request(P.HoverRequest.type, game, 26, 3);
+  assert.match(h.contents.value, /GoToRoom/);
+  assert.equal(await c.stop(), 0);
 });
 
 // ----------------------------------------------- 25 games, one server --
