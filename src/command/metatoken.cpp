@@ -13,6 +13,7 @@
 #include "gamedata/optable.h"
 #include "source/linereader.h"
 #include "source/scanner.h"
+#include "switches/options.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/operand.h"
@@ -77,7 +78,7 @@ void build_ophash() {
     add_to_ophash(end_def[i - START_END].opcode, i);
   for (int i = START_PSEUDO; i <= LAST_PSEUDO; i++)
     add_to_ophash(psuedo_def[i - START_PSEUDO].opcode, i);
-  if (REPORT_COLLISION && coll_count > 0)
+  if (options().report_collisions && coll_count > 0)
     rprintf("Opcode collisions: %d\n", coll_count);
   r_free(opt_outcome);
   opt_outcome = nullptr;

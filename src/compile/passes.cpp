@@ -1,6 +1,7 @@
 /*   "passes" : set-up before, between and after the two passes   */
 #include "compile/passes.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "auxfiles/auxfiles.h"
@@ -14,6 +15,7 @@
 #include "objects/objdefaults.h"
 #include "source/definehook.h"
 #include "source/keyword.h"
+#include "switches/options.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
 #include "symbol/define.h"
@@ -179,7 +181,9 @@ static void labelled_layout() {
 }
 
 static void print_range(const char *kind, int16_t first, int16_t last) {
-  rprintf("  %s%3d..%3d (%3d)\n", kind, first, last, last - first + 1);
+  char line[64];
+  snprintf(line, sizeof line, "  %s%3d..%3d (%3d)\n", kind, first, last, last - first + 1);
+  diag_progress(line);
 }
 
 void gameinit() {
@@ -204,18 +208,14 @@ void gameinit() {
     reporterror(PASS_1, E_FATAL, "Too many rooms and messages.", nullptr);
   exitmsg_base = base;
 
-  if (!quiet_mode) {
-    rprintf("\n");
-    rprintf("\n");
-    rprintf("First Pass completed; ranges assigned:\n");
-    print_range("Rooms:    ", first_room, maxroom);
-    print_range("Nouns:    ", first_noun, maxnoun);
-    print_range("Creatures:", first_creat, maxcreat);
-    rprintf("\n");
-  }
+  diag_progress("\n\nFirst Pass completed; ranges assigned:\n");
+  print_range("Rooms:    ", first_room, maxroom);
+  print_range("Nouns:    ", first_noun, maxnoun);
+  print_range("Creatures:", first_creat, maxcreat);
+  diag_progress("\n");
 
   if (verflag == v_qgf) make_special_labels();
-  if (sym_dumpflag) dump_symbol();
+  if (options().dump_symbols) dump_symbol();
 
   ss_size += 1;
   static_str = (char *)rmalloc_table((size_t)ss_size);

@@ -14,8 +14,8 @@
 #include "symbol/replace.h"
 #include "symbol/words.h"
 #include "util/chars.h"
+#include "util/failure.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 // The end-directive name and the table of each text_spec kind.
 static const char *const desc_name[12] = {
@@ -241,7 +241,7 @@ void p_stringlist(int dtype) {
     case AGT_PIX: name = "room_pix"; break;
     case AGT_FONT: name = "fonts"; break;
     case AGT_SONG: name = "sounds"; break;
-    default: fatal("INT ERROR: invalid string-list type.");
+    default: internal_error("INT ERROR: invalid string-list type.");
   }
   while (nextline(0, name)) {
     int32_t val = p_declare(dtype);

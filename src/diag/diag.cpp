@@ -1,13 +1,12 @@
-/*   "diag" : the diagnostics channel: pass, counts, source position, reports   */
+/*   "diag" : the diagnostics channel: pass, counts, source position, records and sinks   */
 #include "diag/diag.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cerrno>
+#include <cstdarg>
 #include <cstring>
 
+#include "util/failure.h"
 #include "util/host.h"
-#include "util/memory.h"
-#include "util/report.h"
 
 int16_t pass = 0;
 int16_t e_cnt[E_LEVELS] = {0, 0, 0, 0};
@@ -15,9 +14,7 @@ int32_t lineno = 0;
 const char *litline = nullptr;
 const char *srcname = nullptr;
 const char *srcpath = nullptr;
-
-bool err_to_stdout = true;
-bool quiet_mode = false, werror_mode = false, gnu_form = false;
+int16_t ERR_LEVEL = 2;
 
 static const char *const errhead[E_LEVELS] = {"Note", "Warning", "Error",
                                        "Fatal Error"};
@@ -29,40 +26,144 @@ static const char *const gnu_level[E_LEVELS] = {"note", "warning", "error",
 constexpr int LINE_REPORT_CAP = 25;    // diagnostics per line and pass
 constexpr size_t TEXT_CAP = 200;       // characters of an echoed text
 
-// The line whose diagnostics are being printed: its file (the name the
-// current form shows, a copy), number and pass.
-static char *line_file = nullptr;
+/* ------------------------------------------------------------------ */
+/* Sinks                                                                */
+
+// The default sink: the classic form, with the shared modules' messages
+// through the host's console hooks (a tool's hooks choose the stream).
+struct host_sink : classic_sink {
+  void report(const diag_rec &d) override {
+    if (d.origin == D_MODULE || d.origin == D_ALLOC) {
+      std::string text = d.origin == D_ALLOC ? d.message
+                         : (d.level == E_FATAL ? "Fatal error: " : "Warning: ") + diag_escape(d.message) + "\n";
+      if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+        writeln(text.c_str());
+      } else {
+        writestr(text.c_str());
+      }
+      return;
+    }
+    classic_sink::report(d);
+  }
+};
+
+static host_sink default_sink;
+static diag_sink *run_sink = nullptr;
+static bool werror_run = false;
+
+void diag_begin(diag_sink *sink, bool werror) {
+  run_sink = sink;
+  werror_run = werror;
+}
+
+diag_sink &diag_out() { return run_sink != nullptr ? *run_sink : default_sink; }
+
+std::string diag_cut(const std::string &text) {
+  if (text.size() <= TEXT_CAP) return text;
+  return text.substr(0, TEXT_CAP) + " [cut: " + std::to_string(text.size() - TEXT_CAP) +
+         " more characters]";
+}
+
+void stream_sink::progress(const char *text) {
+  if (!quiet) fputs(text, out);
+}
+
+void stream_sink::summary(const diag_counts_rec &c) {
+  if (quiet) return;
+  fprintf(out, "\nCompilation Complete.\n");
+  fprintf(out, "\tNotes:   %3d\n", static_cast<int>(c.notes));
+  fprintf(out, "\tWarnings:%3d\n", static_cast<int>(c.warnings));
+  fprintf(out, "\tErrors:  %3d\n", static_cast<int>(c.errors));
+  fprintf(out, "\n");
+}
+
+void stream_sink::console(const char *text) { fputs(text, out); }
+
+const char *stream_sink::lost_output(int *err) {
+  static const char *const names[2] = {"standard output", "standard error"};
+  FILE *streams[2] = {stdout, stderr};
+  for (int i = 0; i < 2; i++) {
+    errno = 0;
+    if (fflush(streams[i]) != 0 || ferror(streams[i]) != 0) {
+      *err = errno;
+      return names[i];
+    }
+  }
+  return nullptr;
+}
+
+std::string diag_escape(const std::string &text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      char code[5];
+      snprintf(code, sizeof code, "\\x%02X", c);
+      out += code;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// A line of a diagnostic: its text escaped, then the line end.
+static void put_line(FILE *f, const std::string &text) {
+  fputs(diag_escape(text).c_str(), f);
+  fputc('\n', f);
+}
+
+void classic_sink::report(const diag_rec &d) {
+  if (d.origin == D_ASSERT) {
+    fprintf(stderr, "%s\n", d.message.c_str());
+    return;
+  }
+  if (d.origin == D_ALLOC) {
+    fputs(d.message.c_str(), out);
+    return;
+  }
+  if (d.origin == D_MODULE) {
+    put_line(out, (d.level == E_FATAL ? "Fatal error: " : "Warning: ") + d.message);
+    return;
+  }
+  std::string head = errhead[d.level];
+  if (!d.formal.empty())
+    head += " in " + d.formal + " line " + std::to_string(d.line);
+  put_line(diags, head + ": " + d.message);
+  if (d.has_source) put_line(diags, " >> " + diag_cut(d.source));
+}
+
+void gnu_sink::report(const diag_rec &d) {
+  if (d.origin == D_ASSERT) {
+    fprintf(stderr, "%s\n", d.message.c_str());
+    return;
+  }
+  if (d.origin == D_ALLOC) {
+    fprintf(diags, "%s: fatal error: %s", prog.c_str(), d.message.c_str());
+    return;
+  }
+  std::string head = d.origin == D_SOURCE && !d.file.empty()
+                         ? d.file + ":" + std::to_string(d.line)
+                         : prog;
+  put_line(diags, head + ": " + gnu_level[d.level] + ": " + d.message);
+  if (d.has_source) put_line(diags, "    " + diag_cut(d.source));
+  for (const diag_note_rec &n : d.notes) {
+    std::string at = !n.file.empty() ? n.file + ":" + std::to_string(n.line) : prog;
+    put_line(diags, at + ": note: " + n.message);
+  }
+}
+
+/* ------------------------------------------------------------------ */
+/* The channel                                                          */
+
+// The line whose diagnostics are being printed: its file (both names),
+// number and pass.
+static bool line_open = false;
+static std::string line_formal, line_file;
 static int32_t line_no = 0;
 static int16_t line_pass = 0;
 static int32_t line_printed = 0, line_left_out = 0;
-
-// Room for a cut text: TEXT_CAP characters and the mark.
-typedef char cut_buf[TEXT_CAP + 64];
-
-// text, or its first TEXT_CAP characters with a mark saying so, in buf.
-static const char *cut_text(const char *text, cut_buf buf) {
-  size_t n = strlen(text);
-  if (n <= TEXT_CAP) return text;
-  memcpy(buf, text, TEXT_CAP);
-  snprintf(buf + TEXT_CAP, sizeof(cut_buf) - TEXT_CAP, " [cut: %zu more characters]", n - TEXT_CAP);
-  return buf;
-}
-
-static FILE *diag_stream() {
-  return gnu_form || !err_to_stdout ? stderr : stdout;
-}
-
-// The head of a diagnostic: where it is and its level.
-static void put_head(FILE *out, int elev, const char *file, int32_t line) {
-  if (gnu_form && file != nullptr)
-    fprintf(out, "%s:%ld: %s: ", file, static_cast<long>(line), gnu_level[elev]);
-  else if (gnu_form)
-    fprintf(out, "qgfc: %s: ", gnu_level[elev]);
-  else if (file != nullptr)
-    fprintf(out, "%s in %s line %ld: ", errhead[elev], file, static_cast<long>(line));
-  else
-    fprintf(out, "%s: ", errhead[elev]);
-}
 
 static void count(int elev) {
   // A count held at its top keeps errors from wrapping round to none.
@@ -71,30 +172,42 @@ static void count(int elev) {
 
 void init_diag() {
   for (int16_t &n : e_cnt) n = 0;
+  line_open = false;
+  line_formal.clear();
+  line_file.clear();
+  line_no = 0;
+  line_pass = 0;
+  line_printed = line_left_out = 0;
 }
 
 void flush_left_out() {
   if (line_left_out > 0) {
-    FILE *out = diag_stream();
     count(E_NOTE);
-    put_head(out, E_NOTE, line_file, line_no);
-    fprintf(out, "%ld more diagnostics on this line were left out.\n",
-            static_cast<long>(line_left_out));
+    diag_rec d;
+    d.pass = pass;
+    d.level = E_NOTE;
+    d.formal = line_formal;
+    d.file = line_file;
+    d.line = line_no;
+    d.message = std::to_string(line_left_out) + " more diagnostics on this line were left out.";
+    diag_out().report(d);
   }
-  r_free(line_file);
-  line_file = nullptr;
+  line_open = false;
   line_printed = line_left_out = 0;
 }
 
 // Whether a diagnostic of the current line may be printed; counts it
 // against the line's cap. Diagnostics without a file are never capped.
-static bool within_line_cap(const char *file, int elev) {
-  bool same = file != nullptr && line_file != nullptr && line_no == lineno &&
-              line_pass == pass && strcmp(line_file, file) == 0;
+static bool within_line_cap(const diag_rec &d, int elev) {
+  bool in_file = !d.formal.empty();
+  bool same = in_file && line_open && line_no == lineno && line_pass == pass &&
+              line_formal == d.formal && line_file == d.file;
   if (!same) {
     flush_left_out();
-    if (file == nullptr) return true;
-    line_file = rstrdup(file);
+    if (!in_file) return true;
+    line_open = true;
+    line_formal = d.formal;
+    line_file = d.file;
     line_no = lineno;
     line_pass = pass;
   }
@@ -107,57 +220,135 @@ static bool within_line_cap(const char *file, int elev) {
   return false;
 }
 
+// fmt filled with its one argument.
+static std::string format_message(const char *fmt, ...) {
+  va_list ap, again;
+  va_start(ap, fmt);
+  va_copy(again, ap);
+  char local[256];
+  int len = vsnprintf(local, sizeof local, fmt, ap);
+  va_end(ap);
+  std::string text;
+  if (len < 0) {
+    text = fmt;
+  } else if (static_cast<size_t>(len) < sizeof local) {
+    text.assign(local, static_cast<size_t>(len));
+  } else {
+    text.resize(static_cast<size_t>(len));
+    vsnprintf(text.data(), text.size() + 1, fmt, again);
+  }
+  va_end(again);
+  return text;
+}
+
 void reporterror(int epass, int elev, const char *fmt, const char *s) {
   if (pass != epass && elev != E_FATAL) return;
-  const char *file = srcname;
-  if (file != nullptr && gnu_form && srcpath != nullptr) file = srcpath;
-  bool shown = within_line_cap(file, elev);
+  diag_rec d;
+  d.pass = pass;
+  d.level = static_cast<diag_level>(elev);
+  if (srcname != nullptr) {
+    d.formal = srcname;
+    d.file = srcpath != nullptr ? srcpath : srcname;
+    d.line = lineno;
+  }
+  bool shown = within_line_cap(d, elev);
   count(elev);
   if (shown) {
-    FILE *out = diag_stream();
     if (elev == E_FATAL) flush_left_out();
-    put_head(out, elev, file, lineno);
+    if (d.formal.empty()) d.line = 0;
     // An argument is part of the line at most: cut it like the line.
-    cut_buf cut;
-    fprintf(out, fmt, s != nullptr ? cut_text(s, cut) : s);
-    fputc('\n', out);
+    if (s != nullptr)
+      d.message = format_message(fmt, diag_cut(s).c_str());
+    else
+      d.message = format_message(fmt, s);
     if (litline != nullptr) {
-      fputs(gnu_form ? "    " : " >> ", out);
-      fputs(cut_text(litline, cut), out);
-      fputc('\n', out);
+      d.has_source = true;
+      d.source = litline;
     }
+    diag_out().report(d);
   }
-  if (elev == E_FATAL) {
-    close_interface();
-    exit(1);
-  }
+  if (elev == E_FATAL) throw run_failure{F_REPORTED, {}};
+}
+
+static void module_report(diag_level level, std::string message) {
+  diag_rec d;
+  d.pass = pass;
+  d.level = level;
+  d.origin = D_MODULE;
+  d.message = std::move(message);
+  diag_out().report(d);
+}
+
+void agtwarn(const char *s, int elev) {
+  if (ERR_LEVEL < elev) return;
+  module_report(E_WARNING, s);
+}
+
+void agtnwarn(const char *s, int n, int elev) {
+  if (ERR_LEVEL < elev) return;
+  module_report(E_WARNING, std::string(s) + std::to_string(n) + ".");
 }
 
 bool run_failed() {
-  return e_cnt[E_ERROR] + e_cnt[E_FATAL] != 0 || (werror_mode && e_cnt[E_WARNING] != 0);
+  return e_cnt[E_ERROR] + e_cnt[E_FATAL] != 0 || (werror_run && e_cnt[E_WARNING] != 0);
+}
+
+diag_counts_rec diag_counts() {
+  return {e_cnt[E_NOTE], e_cnt[E_WARNING], e_cnt[E_ERROR], e_cnt[E_FATAL]};
 }
 
 void print_summary() {
   flush_left_out();
-  if (quiet_mode) return;
-  rprintf("\n");
-  rprintf("Compilation Complete.\n");
-  rprintf("\tNotes:   %3d\n", e_cnt[E_NOTE]);
-  rprintf("\tWarnings:%3d\n", e_cnt[E_WARNING]);
-  rprintf("\tErrors:  %3d\n", e_cnt[E_ERROR]);
-  rprintf("\n");
+  diag_out().summary(diag_counts());
+}
+
+void diag_progress(const char *text) { diag_out().progress(text); }
+
+void diag_console(const char *text, bool newline) {
+  diag_sink &out = diag_out();
+  if (!newline) {
+    out.console(text);
+    return;
+  }
+  std::string line = text;
+  line += '\n';
+  out.console(line.c_str());
+}
+
+void report_failure(const run_failure &f) {
+  if (f.kind == F_FATAL) module_report(E_FATAL, f.message);
+  if (f.kind != F_ALLOC) return;
+  diag_rec d;
+  d.pass = pass;
+  d.level = E_FATAL;
+  d.origin = D_ALLOC;
+  d.message = f.message;
+  diag_out().report(d);
 }
 
 void internal_error(const char *what, const char *module, int line) {
-  fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", what, module, line);
-  close_interface();
-  abort();
+  diag_rec d;
+  d.pass = pass;
+  d.level = E_FATAL;
+  d.origin = D_ASSERT;
+  d.message = std::string("Assertion failed: ") + what + ", file " + module + ", line " +
+              std::to_string(line);
+  diag_out().report(d);
+  throw run_failure{F_REPORTED, {}};
 }
 
-void fatal_not_found(const char *msg, char *const *tried, int n) {
-  if (!gnu_form) fatal(msg);
-  fprintf(stderr, "qgfc: fatal error: %s\n", msg);
-  for (int i = 0; i < n; i++) fprintf(stderr, "qgfc: note: tried %s\n", tried[i]);
-  close_interface();
-  exit(1);
+void internal_error(const char *message) {
+  module_report(E_FATAL, message);
+  throw run_failure{F_REPORTED, {}};
+}
+
+void fatal_not_found(const char *msg, const std::vector<std::string> &tried) {
+  diag_rec d;
+  d.pass = pass;
+  d.level = E_FATAL;
+  d.origin = D_MODULE;
+  d.message = msg;
+  for (const std::string &name : tried) d.notes.push_back({"tried " + name, {}, 0, 0, 0});
+  diag_out().report(d);
+  throw run_failure{F_REPORTED, {}};
 }

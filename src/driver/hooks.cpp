@@ -1,15 +1,14 @@
 /*   "hooks" : the console and interface hooks of qgfc   */
 // The shared modules print and call back into the program through these
-// (util/host.h); tokcat and qgfdump define their own.
-#include <cstdio>
-
+// (util/host.h); tokcat and qgfdump define their own. Whatever they print
+// goes to the sink of the run.
 #include "diag/diag.h"
-#include "driver/compile.h"
+#include "driver/run.h"
 #include "util/host.h"
 
-void writestr(const char *s) { fputs(s, stdout); }
+void writestr(const char *s) { diag_console(s, false); }
 
-void writeln(const char *s) { printf("%s\n", s); }
+void writeln(const char *s) { diag_console(s, true); }
 
 void pellam_option(int optnum, char *optstr[], bool setflag, bool lastpass) {
   (void)optnum, (void)setflag, (void)lastpass;

@@ -11,38 +11,27 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "filename/provider.h"
+#include "util/failure.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 // errno as try_open_file leaves it for a file that exists but is neither a
 // regular file nor a directory; open_error names the reason.
-static const int NOT_REGULAR = -1;
+static const int NOT_REGULAR = SRC_NOT_REGULAR;
 
-// Only regular files are read: a FIFO, a device or a directory could block
-// the run or feed it without end. The file is opened without blocking (a
-// FIFO with no writer would wait), checked, and then read normally.
+// Every file the compile reads comes from the run's source provider.
 genfile try_open_file(const char *path, const char *root, const char *ext,
                       const char *how, bool nofix) {
-  (void)nofix;
+  (void)how, (void)nofix;
   char *name = assemble_filename(path, root, ext);
-  int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  source_stream_rec src;
+  int err = sources().open(name, src);
   r_free(name);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  int err = 0;
-  if (fstat(fd, &st) != 0)
-    err = errno;
-  else if (!S_ISREG(st.st_mode))
-    err = S_ISDIR(st.st_mode) ? EISDIR : NOT_REGULAR;
-  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    err = errno;
-  genfile f = err == 0 ? fdopen(fd, how) : nullptr;
-  if (f == nullptr) {
-    if (err == 0) err = errno;
-    close(fd);
+  if (err != 0) {
     errno = err;
+    return nullptr;
   }
-  return f;
+  return src.f;
 }
 
 int read_names(fc_type fc, filetype ft, char *names[2]) {
@@ -210,6 +199,10 @@ int32_t varread(genfile f, void *buff, int32_t recsize, int32_t recnum,
   *errstr = nullptr;
   size_t want = static_cast<size_t>(recsize) * static_cast<size_t>(recnum);
   size_t got = 0;
+  if (fileno(f) < 0) {  // a buffer served from memory
+    got = fread(buff, 1, want, f);
+    return static_cast<int32_t>(got);
+  }
   while (got < want) {
     ssize_t n = read(fileno(f), static_cast<char *>(buff) + got, want - got);
     if (n < 0) {
@@ -285,7 +278,7 @@ void writeclose(genfile f, file_id_type fileid) {
     unlink(tmp);
     char *msg = file_error("write", fileid, strerror(err));
     r_free(fileid);
-    fatal(msg);
+    fatal_free(msg);
   }
   r_free(fileid);
 }

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diag/diag.h"
 #include "filename/fileaccess.h"
 #include "gamedata/gamedata.h"
+#include "util/failure.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 const char *const extname[] = {
     "",     ".da1", ".da2", ".da3", ".da4", ".da5", ".da6", ".d$$",
@@ -42,7 +43,7 @@ const char *filetype_info(filetype ft, bool rw) {
     return "a";
   }
   if (ft == fLOG) return rw ? "w" : "r";
-  fatal("INTERNAL ERROR: Invalid filetype.");
+  internal_error("INTERNAL ERROR: Invalid filetype.");
 }
 
 static bool compat_ext(filetype ft, filetype ft_base) {
@@ -60,7 +61,7 @@ static bool compat_ext(filetype ft, filetype ft_base) {
       return ft == fAGT || ft == fDAT || ft == fMSG || ft == fCMD ||
              ft == fTTL || ft == fCFG;
     default:
-      fatal("INTERNAL ERROR: Invalid file class.");
+      internal_error("INTERNAL ERROR: Invalid file class.");
   }
 }
 

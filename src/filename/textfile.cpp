@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/failure.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 genfile openfile(fc_type fc, filetype ft, const char *err, bool ferr) {
   char *errstr = nullptr;

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "diag/diag.h"
 #include "gamedata/dict.h"
+#include "util/failure.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 static int cmp_cmd(const cmdkey_rec *cmd1, const cmdkey_rec *cmd2) {
   if (cmd1->key != cmd2->key) return (cmd1->key < cmd2->key) ? -1 : 1;

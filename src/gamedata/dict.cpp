@@ -7,9 +7,9 @@
 #include "diag/diag.h"
 #include "gamedata/verbs.h"
 #include "util/chars.h"
+#include "util/failure.h"
 #include "util/hash.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 char **dict = nullptr;
 int32_t dp = 0;

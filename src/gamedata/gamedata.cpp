@@ -2,11 +2,13 @@
 #include "gamedata/gamedata.h"
 
 #include <cstring>
+#include <initializer_list>
 
+#include "diag/diag.h"
 #include "gamedata/verbs.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 // Objects and commands.
 room_rec *room = nullptr;
@@ -228,7 +230,18 @@ void init_flags() {
   font_status = 0;
 }
 
+// A table of the game data is released before the next compile sets it up.
+template <class T>
+static void release(T *&table) {
+  r_free(table);
+  table = nullptr;
+}
+
 void init_gamedata() {
+  for (int32_t i = 0; command != nullptr && i < last_cmd; i++) r_free(command[i].data);
+  release(command);
+  release(cmd_ptr);
+  release(sub_name);
   exitmsg_base = 1000;
   min_ver = 0;
   freeze_mode = 0;
@@ -243,17 +256,17 @@ void init_gamedata() {
 
   first_room = first_noun = first_creat = NO_OBJ;
   maxroom = maxnoun = maxcreat = 0;
-  room = nullptr;
-  noun = nullptr;
-  creature = nullptr;
+  release(room);
+  release(noun);
+  release(creature);
 
   num_rflags = num_nflags = num_cflags = 0;
   num_rprops = num_nprops = num_cprops = 0;
   oflag_cnt = oprop_cnt = 0;
-  objflag = nullptr;
-  objprop = nullptr;
-  flagtable = nullptr;
-  proptable = nullptr;
+  release(objflag);
+  release(objprop);
+  release(flagtable);
+  release(proptable);
 
   treas_room = start_room = 2;
   statusmode = score_mode = 0;
@@ -263,8 +276,39 @@ void init_gamedata() {
   verflag = v_default;
 
   game_sig = 0;
-  static_str = nullptr;
+  release(static_str);
   strptr = ss_size = 0;
   sub_name = nullptr;
   no_auxsyn = 0;
+
+  // What an earlier compile of the process may have set.
+  intro_ptr = title_ptr = ins_ptr = {0, 0};
+  for (descr_ptr **t : {&err_ptr, &msg_ptr, &quest_ptr, &ans_ptr, &room_ptr, &help_ptr,
+                        &special_ptr, &noun_ptr, &push_ptr, &pull_ptr, &text_ptr, &turn_ptr,
+                        &play_ptr, &creat_ptr, &talk_ptr, &ask_ptr})
+    release(*t);
+  release(userstr);
+  for (char ***list : {&pictlist, &pixlist, &fontlist, &songlist}) release(*list);
+  memset(pix_name, 0, sizeof pix_name);
+  release(globalnoun);
+  release(userprep);
+  num_prep = 0;
+  release(verbinfo);
+  vm_size = 0;
+  max_lives = 3;
+  start_time = 1200, delta_time = 5;
+  milltime_mode = bold_mode = intro_first = box_title = mars_fix = have_meta = 0;
+  aver = 16;
+  memset(opt_data, 0, sizeof opt_data);
+  have_opt = 0;
+}
+
+void init_game_switches() {
+  for (uint8_t *sw : {&PURE_ROOMTITLE, &PURE_TIME, &PURE_ANSWER, &PURE_ADJ, &PURE_NOUN, &PURE_SYN,
+                      &PURE_METAVERB, &PURE_AND, &PURE_HOSTILE, &PURE_PROSUB, &PURE_SUBNAME,
+                      &PURE_DUMMY, &PURE_ALL, &PURE_DISAMBIG, &PURE_GETHOSTILE, &PURE_GRAMMAR})
+    *sw = 2;
+  PURE_OBJ_DESC = PURE_SIZE = PURE_SYSMSG = PURE_AFTER = 1;
+  PURE_ERROR = TWO_CYCLE = 0;
+  verboseflag = 2, irun_mode = 0;
 }

@@ -183,6 +183,9 @@ descr_line *read_descr(int32_t start, int32_t size);
 void free_descr(descr_line *txt);
 // Process switches, once before the command line.
 void init_flags();
+// The interpreter switches as the program starts them (before the
+// command line's and the dialect's defaults).
+void init_game_switches();
 // The game's counts, tables and settings before pass 1 (the dialect's
 // settings follow from version_defaults).
 void init_gamedata();

@@ -6,9 +6,9 @@
 
 #include "gamedata/dict.h"
 #include "util/chars.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 // One entry per verb code from 1: synonyms (canonical first), after a comma
 // the prepositions; ";" "." "!" end an entry, "&" is a blank inside a word.
@@ -126,6 +126,16 @@ void init_dict() {
   verblist = nullptr;
   r_free(syntbl);
   syntbl = nullptr;
+  synptr = 0;
+  syntbl_size = 0;
+  r_free(csyntbl);
+  csyntbl = nullptr;
+  csynptr = 0;
+  r_free(synlist);
+  synlist = nullptr;
+  r_free(comblist);
+  comblist = nullptr;
+  num_comb = 0;
   r_free(auxsyn);
   auxsyn = nullptr;
   r_free(preplist);

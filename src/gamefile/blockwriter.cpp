@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "filename/fileaccess.h"
+#include "util/failure.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 static const int32_t WINDOW_MAX = 16384;
 
@@ -30,7 +30,7 @@ void bw_open(fc_type fc, filetype ft) {
   if (bfile == nullptr) {
     r_free(bw_fileid);
     bw_fileid = nullptr;
-    fatal(errstr);
+    fatal_free(errstr);
   }
   bw_first = bw_last = 0;
   buffsize = 0;
@@ -86,7 +86,7 @@ static int64_t unsynced = 0;
 
 static void write_out(const void *buff, int32_t recsize, int32_t recnum) {
   if (!binwrite(bfile, buff, recsize, recnum, false))
-    fatal(file_error("write", bw_fileid, strerror(errno)));
+    fatal_free(file_error("write", bw_fileid, strerror(errno)));
   unsynced += static_cast<int64_t>(recsize) * recnum;
   if (unsynced >= WRITEBACK_STEP) {
     start_writeback(bfile);

@@ -4,12 +4,13 @@
 #include <cassert>
 #include <cstring>
 
+#include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamefile/blockwriter.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 // The one mask of all game text in the file.
 static const uint8_t SCRAMBLE_MASK = 0xA5;

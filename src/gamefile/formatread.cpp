@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diag/diag.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/optable.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 /* ------------------------------------------------------------------ */
 /* Field names, in the order of the shared tables                       */

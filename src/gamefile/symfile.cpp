@@ -12,11 +12,9 @@
 #include "gamedata/gamedata.h"
 #include "gamefile/formatsym.h"
 #include "symbol/symtab.h"
+#include "util/failure.h"
 #include "util/hash.h"
 #include "util/memory.h"
-#include "util/report.h"
-
-bool symfile_wanted = false;
 
 // Label text and define text are bytes: each byte above 126 is written as
 // the character of the same number, so that the file is plain ASCII.
@@ -39,8 +37,7 @@ static int by_declaration(const void *a, const void *b) {
   return (x->decl_seq > y->decl_seq) - (x->decl_seq < y->decl_seq);
 }
 
-// Every label of the table, in the order of declaration (caller frees).
-static symbol_def **all_labels(size_t *count) {
+symbol_def **labels_in_order(size_t *count) {
   size_t n = 0;
   for (int i = 0; i < SYM_BUCKETS; i++)
     for (symbol_def *p = hashsym[i]; p != nullptr; p = p->next) n++;
@@ -112,7 +109,7 @@ static void write_contents(FILE *f, fc_type fc, int64_t size, uint64_t digest) {
   range_member(f, "nouns", first_noun, maxnoun);
   range_member(f, "creatures", first_creat, maxcreat);
   size_t n;
-  symbol_def **list = all_labels(&n);
+  symbol_def **list = labels_in_order(&n);
   fputs(n > 0 ? "  \"labels\": [\n" : "  \"labels\": [", f);
   for (size_t i = 0; i < n; i++) write_label(f, list[i], i + 1 == n);
   fputs(n > 0 ? "  ]\n}\n" : "]\n}\n", f);
@@ -139,22 +136,22 @@ void symfile_write(fc_type fc) {
     char *name = assemble_filename(fc->path, fc->shortname, extname[fQGF]);
     char *msg = file_error("read", name, strerror(errno != 0 ? errno : EIO));
     r_free(name);
-    fatal(msg);
+    fatal_free(msg);
   }
   genfile f = writeopen(fc, fSYM, &id, &err);
   if (f == nullptr) {
     r_free(id);
-    fatal(err);
+    fatal_free(err);
   }
   write_contents(f, fc, size, digest);
   if (ferror(f) != 0) {
     char *msg = file_error("write", id, strerror(errno != 0 ? errno : EIO));
     binremove(f, id);
-    fatal(msg);
+    fatal_free(msg);
   }
   writeclose(f, id);
 }
 
 void symfile_remove(fc_type fc) {
-  if (symfile_wanted && fc != nullptr) remove_symfile(fc);
+  if (fc != nullptr) remove_symfile(fc);
 }

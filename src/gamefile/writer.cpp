@@ -21,10 +21,22 @@ static const int32_t INDEX_OFFSET = QGF_HEADER_SIZE;
 
 static void zero_rec(file_info *fi) { *fi = file_info{FLD_END, DT_PLAIN, nullptr, 0}; }
 
-void patch_08() {
-  zero_rec(&fi_gameinfo[FI_GAMEINFO_PURE_GRAMMAR]);
-  zero_rec(&fi_noun[FI_NOUN_FLAGNUM]);
-  zero_rec(&fi_creat[FI_CREAT_FLAGNUM]);
+void select_layout(bool earlier) {
+  // The entries the earlier revision ends its records at, as first seen.
+  static file_info *const ends[3] = {&fi_gameinfo[FI_GAMEINFO_PURE_GRAMMAR],
+                                     &fi_noun[FI_NOUN_FLAGNUM], &fi_creat[FI_CREAT_FLAGNUM]};
+  static file_info saved[3];
+  static bool have_saved = false;
+  if (!have_saved) {
+    for (int i = 0; i < 3; i++) saved[i] = *ends[i];
+    have_saved = true;
+  }
+  for (int i = 0; i < 3; i++) {
+    if (earlier)
+      zero_rec(ends[i]);
+    else
+      *ends[i] = saved[i];
+  }
 }
 
 static void starts_after(int block, int prev) {

@@ -5,9 +5,9 @@
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
 
-// Selects the earlier, shorter game-information, noun and creature records;
-// must run before qgf_create.
-void patch_08();
+// Selects the earlier, shorter game-information, noun and creature records
+// (earlier) or the current ones; must run before qgf_create.
+void select_layout(bool earlier);
 void qgf_create(fc_type fc);
 // Appends one description (a null-terminated line list, or null) to the
 // description block and records its place in *dp.

@@ -1,10 +1,10 @@
 /*   "adapter" : how the language server calls the compiler   */
-// The one file that knows the compiler's calling interface. With the
-// compile call (driver/run.h: compile_game with a source provider and a
-// diagnostics sink) the worker compiles in its own process from the
-// editor's buffers; without it, the worker runs the qgfc program on a
+// The one file that knows how the compiler is called. The worker process
+// compiles through the compile call (driver/run.h), reading the editor's
+// buffers through a memory provider and collecting the diagnostics and
+// labels as records. With --qgfc it runs that program instead, on a
 // scratch copy of the game's directory (links to the files on disk, the
-// unsaved texts written out) and reads its GNU-form diagnostics and its
+// unsaved texts written out), and reads its GNU-form diagnostics and its
 // symbol file.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,21 +20,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "diag/diag.h"
+#include "driver/run.h"
+#include "filename/provider.h"
 #include "lsp/check.h"
 
 namespace fs = std::filesystem;
 
-#if __has_include("driver/run.h") && __has_include("filename/provider.h")
-#include "diag/diag.h"
-#include "driver/run.h"
-#include "filename/provider.h"
-
-namespace {
-struct lsp_sink : diag_sink {
-  std::vector<diag_rec> diags;
-  void report(const diag_rec &d) override { diags.push_back(d); }
-};
-}  // namespace
 
 static std::string absolute_in(const std::string &dir, const std::string &file) {
   if (file.empty()) return "";
@@ -43,7 +35,7 @@ static std::string absolute_in(const std::string &dir, const std::string &file) 
   return p.lexically_normal().string();
 }
 
-check_result_rec check_run(const check_request_rec &req) {
+static check_result_rec check_in_process(const check_request_rec &req) {
   if (chdir(req.dir.c_str()) != 0) throw std::runtime_error("cannot enter " + req.dir);
   memory_provider src;
   for (const auto &[path, bytes] : req.overlays) src.set(path, bytes);
@@ -52,7 +44,7 @@ check_result_rec check_run(const check_request_rec &req) {
   opt.quiet = true;
   opt.write_game = false;
   opt.collect_labels = true;
-  lsp_sink sink;
+  collect_sink sink;
   compile_result res = compile_game(opt, src, sink);
   check_result_rec r;
   r.finished = true;
@@ -70,13 +62,13 @@ check_result_rec check_run(const check_request_rec &req) {
       x.notes.push_back({n.message, absolute_in(req.dir, n.file), n.line, n.column, n.end_column});
     r.diags.push_back(std::move(x));
   }
-  r.have_labels = true;
+  // A fatal error ends the run before the labels are collected.
+  r.have_labels = res.fatals == 0 && !res.cancelled;
   for (const label_info_rec &l : res.labels)
-    r.labels.push_back({l.name, l.kind, l.number, absolute_in(req.dir, l.file), l.line});
+    r.labels.push_back({l.name, l.kind, l.kind == "define" ? -1 : l.number,
+                        absolute_in(req.dir, l.file), l.file.empty() ? 0 : l.line});
   return r;
 }
-
-#else
 
 // The scratch copy: every entry of dir linked into copy, and the unsaved
 // texts of files below dir written as files (a linked folder on their way
@@ -127,7 +119,7 @@ static int level_of(const std::string &w) {
   return w == "note" ? 0 : w == "warning" ? 1 : w == "error" ? 2 : 3;
 }
 
-check_result_rec check_run(const check_request_rec &req) {
+static check_result_rec check_with_program(const check_request_rec &req) {
   fs::path dir(req.dir), scratch(req.scratch);
   fs::path copy = scratch / "src", out = scratch / "out";
   link_entries(dir, copy);
@@ -207,4 +199,6 @@ check_result_rec check_run(const check_request_rec &req) {
   return r;
 }
 
-#endif
+check_result_rec check_run(const check_request_rec &req) {
+  return req.qgfc.empty() ? check_in_process(req) : check_with_program(req);
+}

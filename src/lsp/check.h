@@ -34,7 +34,7 @@ struct check_request_rec {
   std::string dir;   // the game's directory (absolute)
   std::string game;  // the game's name as the command line gives it (file name, no extension)
   std::map<std::string, std::string> overlays;  // absolute path -> the editor's unsaved text
-  std::string qgfc;  // the compiler program (used where the compile is not linked in)
+  std::string qgfc;  // a compiler program to run instead of the compile linked in; empty = none
   std::string scratch;  // a directory the compile may create and use; removed after it
 };
 

@@ -26,7 +26,7 @@ constexpr int SCAN_DEPTH = 6;
 // A file longer than this is not read for its include lines.
 constexpr off_t SCAN_BYTES = 64ll << 20;
 
-std::string normal_path(const std::string &path) {
+std::string absolute_path(const std::string &path) {
   fs::path p(path);
   std::error_code ec;
   if (p.is_relative()) p = fs::current_path(ec) / p;
@@ -49,7 +49,7 @@ std::string uri_to_path(const std::string &uri) {
       r += s[i];
     }
   }
-  return normal_path(r);
+  return absolute_path(r);
 }
 
 std::string path_to_uri(const std::string &path) {

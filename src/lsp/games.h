@@ -54,6 +54,6 @@ const std::map<std::string, game_rec> &all_games();
 std::vector<const game_rec *> games_of(const std::string &path);
 
 // A lexically normal absolute path; "file:" URIs and back.
-std::string normal_path(const std::string &path);
+std::string absolute_path(const std::string &path);
 std::string uri_to_path(const std::string &uri);
 std::string path_to_uri(const std::string &path);

@@ -4,11 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "lsp/check.h"
@@ -28,24 +26,15 @@ static const char *help_text =
     "rename.\n"
     "\n"
     "Options:\n"
-    "  --qgfc PATH   the compiler to check with (default: qgfc beside this\n"
-    "                program)\n"
+    "  --qgfc PATH   check with the compiler program PATH (run on a scratch\n"
+    "                copy of the game) instead of the compiler built in\n"
     "  --verbose     log each message and the time of each check\n"
     "  --stdio       talk over standard input and output (the default)\n"
     "  --help        print this text\n"
     "  --version     print the version\n";
 
-static std::string beside_me(const char *name) {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return name;
-  buf[n] = 0;
-  return (std::filesystem::path(buf).parent_path() / name).string();
-}
-
 int main(int argc, char **argv) {
   server_options_rec opt;
-  opt.qgfc = beside_me("qgfc");
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {

@@ -382,7 +382,7 @@ static json initialize(const json &params) {
   } else if (params.contains("rootUri") && params["rootUri"].is_string()) {
     workspace_folders.push_back(uri_to_path(params["rootUri"].get<std::string>()));
   } else if (params.contains("rootPath") && params["rootPath"].is_string()) {
-    workspace_folders.push_back(normal_path(params["rootPath"].get<std::string>()));
+    workspace_folders.push_back(absolute_path(params["rootPath"].get<std::string>()));
   }
   games_rebuild();
   initialized = true;

@@ -7,7 +7,7 @@
 #include "lsp/check.h"
 
 struct server_options_rec {
-  std::string qgfc;     // the compiler program beside this one
+  std::string qgfc;     // a compiler program to check with; empty = the compile built in
   std::string scratch;  // a private directory for the compiles' scratch files
   bool verbose = false; // log every message's method on standard error
 };

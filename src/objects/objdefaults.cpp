@@ -3,14 +3,15 @@
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "diag/diag.h"
 #include "source/scanner.h"
 #include "symbol/decl.h"
 #include "symbol/operand.h"
 #include "symbol/userattr.h"
+#include "util/failure.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 room_rec default_room;
 noun_rec default_noun;
@@ -233,7 +234,7 @@ int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
     case AGT_ROOM: tindex = 0; break;
     case AGT_NOUN: tindex = 1; break;
     case AGT_CREAT: tindex = 2; break;
-    default: fatal("INTERNAL ERROR: Invalid otype in p_objdeclare().");
+    default: internal_error("INTERNAL ERROR: Invalid otype in p_objdeclare().");
   }
   *rdefrec = nullptr;
   *doflag = nullptr;
@@ -318,6 +319,9 @@ static void init_def_creat() {
 }
 
 void init_def_obj() {
+  for (void *t : {static_cast<void *>(default_objflag), static_cast<void *>(def0_objflag),
+                  static_cast<void *>(default_objprop), static_cast<void *>(def0_objprop)})
+    r_free(t);
   def0_objflag = default_objflag = nullptr;
   def0_objprop = default_objprop = nullptr;
   init_def_room();
@@ -326,7 +330,7 @@ void init_def_obj() {
 }
 
 void init_room(int32_t numrec) {
-  if (room != nullptr) fatal("INTERNAL ERROR: init_room() called twice.");
+  if (room != nullptr) internal_error("INTERNAL ERROR: init_room() called twice.");
   room = static_cast<room_rec *>(
       rmalloc_table((size_t)rangefix(numrec) * sizeof(room_rec)));
   for (int32_t i = 0; i < numrec; i++) room[i] = default0_room;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "source/scanner.h"
+#include "switches/options.h"
 #include "switches/switches.h"
 #include "util/memory.h"
 
@@ -77,7 +78,7 @@ void build_keyhash() {
   for (key_type &slot : keyslot) slot = IllKey;
   for (int k = 0; k < IllKey; k++) {
     int32_t h = keyfunc(keyword_list[k]);
-    if (keytable[h] != IllKey && REPORT_COLLISION)
+    if (keytable[h] != IllKey && options().report_collisions)
       rprintf("Collision(%d): %s <--> %s\n", static_cast<int>(h),
               keyword_list[k], keyword_list[keytable[h]]);
     while (keytable[h] != IllKey) h = (h + 1) & 255;

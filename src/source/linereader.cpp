@@ -11,10 +11,11 @@
 #include "source/preproc.h"
 #include "source/scanner.h"
 #include "source/srcfiles.h"
+#include "switches/options.h"
 #include "util/chars.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 char *line = nullptr;
 int16_t section_code = 0;
@@ -390,6 +391,7 @@ static bool take_plain_run(logline_rec &r, bool &ended) {
 static bool read_next_line() {
   release_lines();
   if (fileptr == 0) return false;
+  check_cancel();
   if (read_plain_line()) return true;
   tb_reuse(lit_scratch);
   tb_reuse(cooked_scratch);
@@ -461,6 +463,7 @@ static bool may_end_section(const uint8_t *p, int32_t n) {
 
 bool take_plain_descline(const char **text, int32_t *len) {
   if (fileptr == 0 || comment_mode) return false;
+  check_cancel();
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
   int32_t tabs = 0;
@@ -658,7 +661,7 @@ bool nextline(int raw, const char *sectname) {
 }
 
 void set_section_class(int n) {
-  if (n != 1) fatal("INTERNAL ERROR: Invalid section class.");
+  if (n != 1) internal_error("INTERNAL ERROR: Invalid section class.");
   section_code = 1;
 }
 

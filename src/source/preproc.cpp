@@ -102,6 +102,9 @@ static void p_include() {
     snprintf(limit, sizeof limit, "%d", static_cast<int>(MAX_INCLUDES));
     reporterror(PASS_1, E_FATAL, "More than %s #INCLUDE files opened in one pass.", limit);
   }
+  // Checked before the context is made: a fatal error leaves nothing behind.
+  if (fileptr >= MAX_SRCFILES)
+    reporterror(PASS_1, E_FATAL, "Too many nested include files.", nullptr);
   fc_type fc = convert_file_context(game_fc, fAGT, lineptr);
   if (!pushfile(fc, fNONE)) {
     release_file_context(&fc);

@@ -3,13 +3,15 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "diag/diag.h"
-#include "source/preproc.h"
 #include "source/linereader.h"
+#include "source/preproc.h"
 #include "source/scanner.h"
+#include "util/failure.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 constexpr int32_t BLOCK = 16384;  // bytes read at a time; bp (16 bits) indexes it
 
@@ -66,7 +68,7 @@ bool pushfile(fc_type fc, filetype ext) {
 }
 
 bool popfile() {
-  if (fileptr == 0) fatal("INTERNAL ERROR: File stack underflow.");
+  if (fileptr == 0) internal_error("INTERNAL ERROR: File stack underflow.");
   filerec &top = filestack[--fileptr];
   readclose(top.f);
   r_free(top.name);
@@ -135,21 +137,23 @@ void markeof(int c) {
 // Ends the run: no part of the source opens. The names tried are those of
 // the .agt, the .dat and the bare name, in that order.
 [[noreturn]] static void source_not_found(fc_type fc) {
-  char *tried[6];
-  int n = 0;
+  std::vector<std::string> tried;
   for (filetype ft : {fAGT, fDAT, fNONE}) {
     char *names[2];
     int k = read_names(fc, ft, names);
     for (int i = 0; i < k; i++) {
       bool seen = false;
-      for (int j = 0; j < n; j++) seen = seen || strcmp(tried[j], names[i]) == 0;
-      if (seen)
-        r_free(names[i]);
-      else
-        tried[n++] = names[i];
+      for (const std::string &t : tried) seen = seen || t == names[i];
+      if (!seen) tried.push_back(names[i]);
+      r_free(names[i]);
     }
   }
-  fatal_not_found("Could not open source file.", tried, n);
+  fatal_not_found("Could not open source file.", tried);
+}
+
+void closesrc() {
+  while (fileptr > 0) popfile();
+  game_fc = nullptr;
 }
 
 void opensrc(fc_type fc) {

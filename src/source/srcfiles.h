@@ -21,4 +21,6 @@ void killchar(int c);
 void markeof(int c);
 
 void opensrc(fc_type fc);
+// Closes every open source file (the end of a run, also an unwound one).
+void closesrc();
 bool nextfile();

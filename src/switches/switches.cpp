@@ -12,7 +12,6 @@ uint8_t enable_fakespace = 0;
 rbool label_whitespace = 0;
 rbool label_case = 1;
 
-bool REPORT_COLLISION = false, sym_dumpflag = false;
 
 void init_switches() {
   multiword_ustr = 0;

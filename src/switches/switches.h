@@ -17,10 +17,6 @@ extern uint8_t enable_fakespace;    // fake_space counts (vocabulary, headers)
 // blanks, label_case ignores letter case.
 extern rbool label_whitespace, label_case;
 
-// Options of the command line.
-extern bool REPORT_COLLISION;  // -k: report keyword and token hash collisions
-extern bool sym_dumpflag;      // -s: dump the symbol table after pass 1
-
 // Before pass 1: the switches that only the source turns on.
 void init_switches();
 // At the start of each pass: the fake space is '.' and off.

@@ -17,15 +17,6 @@ uint8_t categ_type[CATEG_COUNT];
 static const int BASE_VERBS = 77;
 static const int16_t MAXNUM = 32767;
 
-// A label that is declared twice is not entered; its record is released
-// at the next declaration, once its declaring routine is done with it.
-static symbol_def *rejected_sym;
-
-static void release_rejected() {
-  if (rejected_sym == nullptr) return;
-  release_symbol(rejected_sym);
-  rejected_sym = nullptr;
-}
 
 /* ---------------------------------------------------------------------- */
 /* Tables that grow one entry at a time keep spare room, so that thousands */
@@ -58,7 +49,7 @@ void init_declarations() {
                      &auxsyn_grow,  &subname_grow,   &csyn_grow,
                      &flagtable_grow, &proptable_grow, &msgptr_grow};
   for (grow_rec *g : all) *g = grow_rec{nullptr, 0};
-  release_rejected();
+  release_rejected_symbol();
 }
 
 static void resize_nouns(int32_t count) {
@@ -309,7 +300,7 @@ int16_t make_obj(int32_t objnum, int dtype) {
 
 // p_new_symbol -> [label]  (a new record, not yet entered)
 symbol_def *p_new_symbol() {
-  release_rejected();
+  release_rejected_symbol();
   char *start = lineptr + 1;
   char *end = find_label_end(start);
   if (end == nullptr) {
@@ -318,7 +309,7 @@ symbol_def *p_new_symbol() {
   }
   char save = *end;
   symbol_def *sym = new_symbol_rec(start, (size_t)(end - start));
-  if (!add_symbol(sym)) rejected_sym = sym;
+  if (!add_symbol(sym)) keep_rejected_symbol(sym);
   scan_to(save != 0 ? end + 1 : end);
   return sym;
 }

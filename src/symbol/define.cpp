@@ -8,6 +8,7 @@
 #include "source/linereader.h"
 #include "source/scanner.h"
 #include "symbol/decl.h"
+#include "util/failure.h"
 #include "util/memory.h"
 
 static const int MAX_DEPTH = 50;
@@ -120,6 +121,7 @@ static char *expand_label_at(char **ptr, char *end, int depth, bool *owned);
 static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
   if (depth == 0) replacements = 0;
   char *buf = nullptr;
+  free_on_unwind<char> keep_buf{buf};
   size_t cap = 0, n = 0;
   size_t room = 0;  // bytes allocated for buf: cap or more
   char *pos = src;
@@ -144,6 +146,8 @@ static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
     pos = label;
     bool owned = false;
     char *text = expand_label_at(&pos, ends.behind(pos), depth + 1, &owned);
+    char *own_text = owned ? text : nullptr;
+    free_on_unwind<char> keep_text{own_text};
     if (text == nullptr) {
       if (buf != nullptr) buf[n] = *pos;
       n++;

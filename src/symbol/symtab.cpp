@@ -121,8 +121,11 @@ static const char *decl_file_name(const char *name) {
   return f->name;
 }
 
+static void release_table();
+
 void init_symbol() {
-  for (int i = 0; i < SYM_BUCKETS; i++) hashsym[i] = nullptr;
+  release_rejected_symbol();
+  release_table();
   r_free(symindex);
   symindex = nullptr;
   index_size = index_used = 0;
@@ -203,6 +206,49 @@ void release_symbol(symbol_def *sym) {
   if (uncut_record(sym)) return;
   r_free(sym->name);
   r_free(sym);
+}
+
+static symbol_def *rejected_sym = nullptr;
+
+void keep_rejected_symbol(symbol_def *sym) {
+  release_rejected_symbol();
+  rejected_sym = sym;
+}
+
+void release_rejected_symbol() {
+  if (rejected_sym == nullptr) return;
+  release_symbol(rejected_sym);
+  rejected_sym = nullptr;
+}
+
+// Everything an earlier compile of the process declared.
+static void release_table() {
+  for (int i = 0; i < SYM_BUCKETS; i++) {
+    for (symbol_def *p = hashsym[i], *next; p != nullptr; p = next) {
+      next = p->next;
+      if (p->dtype == AGT_DEFINE) r_free(p->value.s);
+      char *at = (char *)p;
+      bool in_block = false;
+      for (symblock_rec *b = symblocks; b != nullptr && !in_block; b = b->prev)
+        in_block = at >= block_data(b) && at < block_data(b) + b->size;
+      if (!in_block) {
+        r_free(p->name);
+        r_free(p);
+      }
+    }
+    hashsym[i] = nullptr;
+  }
+  while (symblocks != nullptr) {
+    symblock_rec *prev = symblocks->prev;
+    r_free(symblocks);
+    symblocks = prev;
+  }
+  while (decl_files != nullptr) {
+    declfile_rec *next = decl_files->next;
+    r_free(decl_files->name);
+    r_free(decl_files);
+    decl_files = next;
+  }
 }
 
 char *labeldup(const char *s) {

@@ -42,6 +42,11 @@ symbol_def *new_symbol_rec(const char *s, size_t len);
 // Frees a record, its name and a define's text; the name may have a block
 // of its own (labeldup) or share the record's (new_symbol_rec).
 void release_symbol(symbol_def *sym);
+// A label that is declared twice is not entered; its record is kept until
+// the next declaration (its declaring routine is done with it by then) or
+// the next init_symbol, and released then.
+void keep_rejected_symbol(symbol_def *sym);
+void release_rejected_symbol();
 // Enters newsym; false when the label is already declared (then the caller
 // still owns newsym).
 bool add_symbol(symbol_def *newsym);

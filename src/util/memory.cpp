@@ -8,20 +8,12 @@
 #include <cstring>
 
 #include "util/chars.h"
+#include "util/failure.h"
 #include "util/host.h"
-#include "util/report.h"
 
-// Allocation failures are printed by the host's plain writer, which needs
-// no memory (the console printer may), to the stream the host chose for its
-// messages; then the host gets its chance to clean up.
-[[noreturn]] static void alloc_failure(const char *msg) {
-  if (report_prog != nullptr)
-    fprintf(stderr, "%s: fatal error: %s", report_prog, msg);
-  else
-    writestr(msg);
-  close_interface();
-  exit(1);
-}
+// An allocation failure unwinds the run with the message still to be
+// printed: the catcher reports it, once memory has been given back.
+[[noreturn]] static void alloc_failure(const char *msg) { throw run_failure{F_ALLOC, msg}; }
 
 void *rmalloc(int32_t size) {
   if (size > 65535)
@@ -93,11 +85,10 @@ void rprintf(const char *fmt, ...) {
   char *text = local;
   if (len >= static_cast<int>(sizeof local)) {
     text = static_cast<char *>(malloc(static_cast<size_t>(len) + 1));
-    if (text == nullptr)
-      alloc_failure("Memory allocation error: Out of memory.\n");
-    vsnprintf(text, static_cast<size_t>(len) + 1, fmt, again);
+    if (text != nullptr) vsnprintf(text, static_cast<size_t>(len) + 1, fmt, again);
   }
   va_end(again);
+  if (text == nullptr) alloc_failure("Memory allocation error: Out of memory.\n");
   if (len > 0) {
     if (text[len - 1] == '\n') {
       text[len - 1] = '\0';
@@ -141,7 +132,7 @@ void print_error(const char *fname, int ft, const char *err, bool ferr) {
   size_t size = strlen(err) + strlen(fname) + 2;
   char *msg = static_cast<char *>(rmalloc_table(size));
   snprintf(msg, size, err, fname);
-  if (ferr) fatal(msg);
+  if (ferr) fatal_free(msg);
   writeln(msg);
   r_free(msg);
 }

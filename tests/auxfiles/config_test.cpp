@@ -7,6 +7,7 @@
 #include "auxfiles/config.h"
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"
+#include "../support/run_end.h"
 
 namespace {
 
@@ -123,9 +124,8 @@ class ConfigTest : public ::testing::Test {
   void SetUp() override {
     saved_aver = aver;
     saved_pass = pass;
-    saved_stdout = err_to_stdout;
     pass = 2;  // keeps unknown-word warnings out of these cases
-    err_to_stdout = true;
+    qgf_test::diags_to(stdout);
     saved_src = srcname;
     saved_lit = litline;
     srcname = nullptr;  // no source open: the bare diagnostic form
@@ -134,12 +134,11 @@ class ConfigTest : public ::testing::Test {
   void TearDown() override {
     aver = saved_aver;
     pass = saved_pass;
-    err_to_stdout = saved_stdout;
+    qgf_test::diags_to(stdout);
     srcname = saved_src;
     litline = saved_lit;
   }
   int16_t saved_aver = 0, saved_pass = 0;
-  bool saved_stdout = false;
   const char *saved_src = nullptr, *saved_lit = nullptr;
 };
 

@@ -1,12 +1,12 @@
 /*   "cmdhead_test" : command headers, the word scanner and the parser words   */
 #include "command/cmdhead.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "../support/unit_state.h"
 #include "compile/game.h"
 #include "compile/passes.h"
 #include "diag/diag.h"
@@ -19,6 +19,7 @@
 #include "symbol/decl.h"
 #include "symbol/symtab.h"
 #include "util/memory.h"
+#include "../support/unit_state.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ struct CmdHead : testing::Test {
   void SetUp() override {
     pass = 1;
     srcname = litline = nullptr;
-    err_to_stdout = true;
+    qgf_test::diags_to(stdout);
     preproc_begin_pass();
     init();
     dp_after_init = dp;
@@ -353,7 +354,7 @@ TEST_F(CmdHead, ThirdPushbackIsAnInternalError) {
   char a[] = "a", b[] = "b", c[] = "c";
   pushback_word(a);
   pushback_word(b);
-  EXPECT_DEATH(pushback_word(c),
+  EXPECT_RUN_DEATH(pushback_word(c),
                "Assertion failed: oldword2==NULL, file COMMAND, line");
   EXPECT_STREQ(p_nextword(), "b");
   EXPECT_STREQ(p_nextword(), "a");
@@ -421,8 +422,8 @@ TEST_F(CmdHead, CommandPast32767CellsIsFatal) {
   cmd_rec c{};
   c.cmdsize = 32760;
   pass = 1;
-  err_to_stdout = false;
-  EXPECT_EXIT(enlarge_cmdsize(&c, 8), testing::ExitedWithCode(1),
+  qgf_test::diags_to(stderr);
+  EXPECT_RUN_EXIT(enlarge_cmdsize(&c, 8), testing::ExitedWithCode(1),
               "Fatal Error: Command too long: more than 32767 cells.");
 }
 

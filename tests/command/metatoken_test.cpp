@@ -9,6 +9,7 @@
 #include "gamedata/gamedata.h"
 #include "gamedata/optable.h"
 #include "source/scanner.h"
+#include "switches/options.h"
 #include "switches/switches.h"
 
 namespace {
@@ -95,13 +96,15 @@ TEST(MetatokenTest, HashOfLettersAndUnderscore) {
 // The probe steps of the whole table: only printed with -k.
 TEST(MetatokenTest, CollisionReport) {
   for (bool on : {false, true}) {
-    REPORT_COLLISION = on;
+    compile_options opt;
+    opt.report_collisions = on;
+    run_options = &opt;
     testing::internal::CaptureStdout();
     build_ophash();
     fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), on ? "Opcode collisions: 101\n" : "");
+    run_options = nullptr;
   }
-  REPORT_COLLISION = false;
 }
 
 }  // namespace

@@ -6,15 +6,16 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "diag/diag.h"
-#include "driver/compile.h"
+#include "driver/run.h"
 #include "filename/filename.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamefile/writer.h"
 #include "util/host.h"
-#include "util/report.h"
+#include "../support/run_end.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct Diag : testing::Test {
     for (auto &c : e_cnt) c = 0;
     srcname = litline = nullptr;
     lineno = 0;
-    err_to_stdout = true;
+    qgf_test::diags_to(stdout);
     opened_qgf = false;
   }
   void TearDown() override {
@@ -37,9 +38,8 @@ struct Diag : testing::Test {
     testing::internal::GetCapturedStderr();
     srcname = srcpath = litline = nullptr;
     pass = 0;
-    err_to_stdout = true;
-    gnu_form = werror_mode = false;
-    report_prog = nullptr;
+    qgf_test::diags_to(stdout);
+    qgf_test::diags_to(stdout);
   }
 };
 
@@ -99,7 +99,7 @@ TEST_F(Diag, CountStopsAtItsTop) {
 }
 
 TEST_F(Diag, StandardErrorWhenAsked) {
-  err_to_stdout = false;
+  qgf_test::diags_to(stderr);
   srcname = "castle";
   litline = "room 2";
   lineno = 3;
@@ -155,7 +155,7 @@ TEST_F(Diag, GnuForm) {
   };
   for (auto &c : cases) {
     SetUp();
-    gnu_form = true;
+    qgf_test::gnu_diags();
     srcname = c.src;
     srcpath = c.path;
     litline = c.lit;
@@ -167,7 +167,6 @@ TEST_F(Diag, GnuForm) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.want) << c.fmt;
     EXPECT_EQ(e_cnt[c.elev], 1);
   }
-  report_prog = "qgfc";
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   agtwarn("shown", 2);
@@ -250,7 +249,8 @@ TEST_F(Diag, WarningsFailTheRunUnderWerror) {
   e_cnt[E_NOTE] = 3;
   e_cnt[E_WARNING] = 1;
   EXPECT_FALSE(run_failed());
-  werror_mode = true;
+  classic_sink sink;
+  diag_begin(&sink, true);
   EXPECT_TRUE(run_failed());
   e_cnt[E_WARNING] = 0;
   EXPECT_FALSE(run_failed());
@@ -262,10 +262,10 @@ using DiagDeathTest = Diag;
 
 // A fatal diagnostic is printed beyond the cap, after the note of the rest.
 TEST_F(DiagDeathTest, FatalIsPrintedBeyondTheCap) {
-  err_to_stdout = false;
+  qgf_test::diags_to(stderr);
   srcname = "castle";
   lineno = 7;
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         for (int i = 0; i < 27; i++) reporterror(PASS_1, E_ERROR, "E.", nullptr);
         reporterror(PASS_1, E_FATAL, "Too many flags.", nullptr);
@@ -278,21 +278,19 @@ TEST_F(DiagDeathTest, FatalIsPrintedBeyondTheCap) {
 
 // In the GNU form the fatal paths of the shared modules print on stderr too.
 TEST_F(DiagDeathTest, GnuFormOfFatalPaths) {
-  gnu_form = true;
-  report_prog = "qgfc";
+  qgf_test::gnu_diags();
   srcname = "castle";
   srcpath = "castle.agt";
   litline = "#include nowhere";
   lineno = 7;
-  EXPECT_EXIT(reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", "nowhere"),
+  EXPECT_RUN_EXIT(reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", "nowhere"),
               testing::ExitedWithCode(1),
               "^castle.agt:7: fatal error: Couldn't open include file nowhere\\.\n"
               "    #include nowhere\n$");
-  EXPECT_EXIT(fatal("INTERNAL ERROR: boom"), testing::ExitedWithCode(1),
+  EXPECT_RUN_EXIT(fatal("INTERNAL ERROR: boom"), testing::ExitedWithCode(1),
               "^qgfc: fatal error: INTERNAL ERROR: boom\n$");
-  char a[] = "x.agt", b[] = "x";
-  char *tried[] = {a, b};
-  EXPECT_EXIT(fatal_not_found("Could not open source file.", tried, 2),
+  std::vector<std::string> tried = {"x.agt", "x"};
+  EXPECT_RUN_EXIT(fatal_not_found("Could not open source file.", tried),
               testing::ExitedWithCode(1),
               "^qgfc: fatal error: Could not open source file\\.\n"
               "qgfc: note: tried x\\.agt\nqgfc: note: tried x\n$");
@@ -300,16 +298,16 @@ TEST_F(DiagDeathTest, GnuFormOfFatalPaths) {
 
 // A fatal diagnostic is reported in any pass and ends the run.
 TEST_F(DiagDeathTest, FatalDiagnosticEndsTheRun) {
-  err_to_stdout = false;
+  qgf_test::diags_to(stderr);
   srcname = "castle";
   litline = "#include nowhere";
   lineno = 7;
   pass = 2;
-  EXPECT_EXIT(reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", "nowhere"),
+  EXPECT_RUN_EXIT(reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", "nowhere"),
               testing::ExitedWithCode(1),
               "^Fatal Error in castle line 7: Couldn't open include file "
               "nowhere\\.\n >> #include nowhere\n$");
-  EXPECT_EXIT({ dup2(2, 1); fatal("INTERNAL ERROR: boom"); },
+  EXPECT_RUN_EXIT({ dup2(2, 1); fatal("INTERNAL ERROR: boom"); },
               testing::ExitedWithCode(1), "^Fatal error: INTERNAL ERROR: boom\n$");
 }
 
@@ -320,7 +318,7 @@ TEST_F(DiagDeathTest, FatalPathsRemoveOpenGameFile) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string base = std::string(dir) + "/game";
   std::string file = base + ".qgf";
-  err_to_stdout = false;
+  qgf_test::diags_to(stderr);
   for (int via : {0, 1, 2}) {
     auto run = [&] {
       dup2(2, 1);
@@ -332,10 +330,10 @@ TEST_F(DiagDeathTest, FatalPathsRemoveOpenGameFile) {
       reporterror(PASS_1, E_FATAL, "Out of luck.", nullptr);
     };
     if (via == 2)
-      EXPECT_EXIT(run(), testing::KilledBySignal(SIGABRT),
+      EXPECT_RUN_EXIT(run(), testing::ExitedWithCode(1),
                   "^Assertion failed: w>=-1 && w<dp, file GAMEDATA, line [0-9]+\n$");
     else
-      EXPECT_EXIT(run(), testing::ExitedWithCode(1), "Out of luck\\.");
+      EXPECT_RUN_EXIT(run(), testing::ExitedWithCode(1), "Out of luck\\.");
     EXPECT_NE(access(file.c_str(), F_OK), 0) << "via=" << via;
   }
   unlink(file.c_str());

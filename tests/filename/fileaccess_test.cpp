@@ -9,6 +9,7 @@
 
 #include "filename/fileaccess.h"
 #include "util/memory.h"
+#include "../support/run_end.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ TEST_F(FileAccess, WriteErrors) {
   genfile f = fopen("/dev/full", "wb");
   if (f == nullptr) GTEST_SKIP() << "no /dev/full";
   EXPECT_FALSE(binwrite(f, "abc", 1, 3, false));
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         dup2(2, 1);
         binwrite(f, "abc", 1, 3, true);
@@ -279,7 +280,7 @@ TEST_F(FileAccess, OutputNameTakenByADirectory) {
   std::string tmp = id + strlen(id) + 1;
   ASSERT_EQ(mkdir((dir + "late.qgf").c_str(), 0777), 0);
   ASSERT_EQ(mkdir((dir + "late.qgf/x").c_str(), 0777), 0);
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         dup2(2, 1);
         writeclose(f, id);

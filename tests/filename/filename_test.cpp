@@ -7,6 +7,7 @@
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
 #include "util/memory.h"
+#include "../support/run_end.h"
 
 namespace {
 
@@ -175,14 +176,14 @@ TEST(FileName, OpenModes) {
 }
 
 TEST(FileNameDeathTest, InvalidTypesAreInternalErrors) {
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         dup2(2, 1);
         filetype_info(static_cast<filetype>(-1), false);
       },
       testing::ExitedWithCode(1), "^Fatal error: INTERNAL ERROR: Invalid filetype\\.\n$");
   filetype ft;
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         dup2(2, 1);
         search_for_ext("x.agt", fTTL, &ft);

@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../support/game_tables.h"
+#include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "util/memory.h"
-#include "util/report.h"
+#include "../support/game_tables.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 /*   "dict_test" : dictionary lookup, normalisation, growth and limits   */
 #include "gamedata/dict.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -186,8 +187,8 @@ TEST_F(DictDeathTest, GdictBounds) {
   EXPECT_STREQ(gdict(-1), "___");
   EXPECT_STREQ(gdict(0), "any");
   const char *msg = "Assertion failed: w>=-1 && w<dp, file GAMEDATA, line [0-9]+";
-  EXPECT_DEATH(gdict(dp), msg);
-  EXPECT_DEATH(gdict(-2), msg);
+  EXPECT_RUN_DEATH(gdict(dp), msg);
+  EXPECT_RUN_DEATH(gdict(-2), msg);
 }
 
 TEST_F(DictDeathTest, WordLimitIs8191) {
@@ -203,7 +204,7 @@ TEST_F(DictDeathTest, WordLimitIs8191) {
   rebuild_hash();  // a full dictionary can still be re-entered
   EXPECT_EQ(search0_dict("w8190"), 8190);
   // fatal prints on the console; route it where the death test looks.
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         fflush(stdout);
         dup2(2, 1);
@@ -211,7 +212,7 @@ TEST_F(DictDeathTest, WordLimitIs8191) {
       },
       ::testing::ExitedWithCode(1), "Fatal error: Hash table overflow");
   dp = 8192;
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         fflush(stdout);
         dup2(2, 1);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "diag/diag.h"
 #include "util/memory.h"
-#include "util/report.h"
 
 namespace {
 

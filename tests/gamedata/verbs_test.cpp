@@ -1,5 +1,6 @@
 /*   "verbs_test" : built-in vocabulary, synonym table and multi-word words   */
 #include "gamedata/verbs.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/game_tables.h"
-#include "../support/parser_words.h"
 #include "gamedata/dict.h"
 #include "util/memory.h"
+#include "../support/game_tables.h"
+#include "../support/parser_words.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST_F(SyntblTest, GrowsBy32UpTo32736Entries) {
   while (synptr < 32736) addsyn(-1);
   EXPECT_EQ(syntbl_size, 32736);
   EXPECT_EQ(syntbl[32735], 0);
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         fflush(stdout);
         dup2(2, 1);

@@ -1,7 +1,8 @@
 /*   "blockwriter_test" : line reader, block writer and record arrays   */
-#include "driver/compile.h"
+#include "driver/run.h"
 #include "filename/textfile.h"
 #include "gamefile/blockwriter.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 #include <dirent.h>
@@ -201,7 +202,7 @@ TEST_F(BlockWriter, AbortRemovesTheFile) {
 
 // A write that fails ends the run naming the game file, and removes it.
 TEST_F(BlockWriter, WriteFailureEndsTheRunAndRemovesTheFile) {
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         dup2(2, 1);
         signal(SIGXFSZ, SIG_IGN);
@@ -298,7 +299,7 @@ TEST_F(BlockWriter, TextReferenceArraysStoreOffsets) {
 
 TEST(BlockWriterDeathTest, UnsupportedValueTypeEndsTheRun) {
   int16_t v = 0;
-  EXPECT_EXIT(write_recblock(&v, FLD_BOOL, 1, 0), testing::ExitedWithCode(1), "");
+  EXPECT_RUN_EXIT(write_recblock(&v, FLD_BOOL, 1, 0), testing::ExitedWithCode(1), "");
 }
 
 TEST(Openfile, MissingFileReportsOnlyWhenAsked) {

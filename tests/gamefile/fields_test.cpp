@@ -1,5 +1,6 @@
 /*   "fields_test" : record field encoding and the reading rules   */
 #include "gamefile/fields.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,7 @@ TEST(FieldsEncodeDeathTest, UnknownFieldTypeEndsTheRun) {
   int16_t v = 0;
   file_info t[] = {{17, DT_PLAIN, &v, 0}, end_entry()};
   uint8_t out[8];
-  EXPECT_EXIT(write_filerec(t, out), testing::ExitedWithCode(1), "");
+  EXPECT_RUN_EXIT(write_filerec(t, out), testing::ExitedWithCode(1), "");
 }
 
 TEST(FieldsDecode, VersionCodes) {

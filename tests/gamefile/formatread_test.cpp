@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../support/game_tables.h"
 #include "filename/filename.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
@@ -18,6 +17,7 @@
 #include "gamedata/verbs.h"
 #include "gamefile/writer.h"
 #include "util/memory.h"
+#include "../support/game_tables.h"
 
 namespace {
 

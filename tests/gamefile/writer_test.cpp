@@ -1,6 +1,7 @@
 /*   "writer_test" : layout of written game files   */
-#include "driver/compile.h"
+#include "driver/run.h"
 #include "gamefile/writer.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "../support/game_tables.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"
 #include "gamefile/fields.h"
 #include "gamefile/format.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
-#include "util/report.h"
+#include "../support/game_tables.h"
 
 namespace {
 
@@ -206,13 +207,12 @@ TEST_F(GameFile, GameInfoRecordHoldsTheSettings) {
 }
 
 TEST_F(GameFile, ShortLayoutsOfOption_m) {
-  file_info saved[3] = {fi_gameinfo[FI_GAMEINFO_PURE_GRAMMAR],
-                        fi_noun[FI_NOUN_FLAGNUM], fi_creat[FI_CREAT_FLAGNUM]};
-  patch_08();
+  bytes full = write_game();
+  select_layout(true);
   bytes file = write_game();
-  fi_gameinfo[FI_GAMEINFO_PURE_GRAMMAR] = saved[0];
-  fi_noun[FI_NOUN_FLAGNUM] = saved[1];
-  fi_creat[FI_CREAT_FLAGNUM] = saved[2];
+  select_layout(false);
+  // The current layout comes back whole.
+  EXPECT_EQ(write_game(), full);
   EXPECT_EQ(index_entry(file, 1).recsize, 83u);
   EXPECT_EQ(index_entry(file, 3).recsize, 87u);
   EXPECT_EQ(index_entry(file, 4).recsize, 56u);
@@ -552,7 +552,7 @@ TEST(GameFileDeathTest, DescriptionOver65535BytesEndsTheRun) {
   std::string big(65534, 'w');
   char c[] = "";
   descr_line txt[] = {big.data(), c, nullptr};
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         dup2(2, 1);
         opened_qgf = true;
@@ -574,7 +574,7 @@ TEST(GameFileDeathTest, FatalErrorLeavesNoPartialFile) {
   std::string dir = tmpl;
   fc_type fc = init_file_context((dir + "/game").c_str(), fQGF);
   // What the driver does: a fatal error after the file was created.
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         qgf_create(fc);
         opened_qgf = true;

@@ -418,10 +418,11 @@ function separate_run(d, name, main) {
   return { diags, labels };
 }
 
-test('25 games opened one after another in one server match separate qgfc --symbols runs', async () => {
+for (const [mode, args] of [['the compile built in', []], ['qgfc run on a copy', ['--qgfc', QGFC]]])
+test(`25 games opened one after another in one server match separate qgfc --symbols runs (${mode})`, async () => {
   const games = pick_games();
   assert.equal(games.length, 25);
-  const root = path.join(work, 'many');
+  const root = fs.mkdtempSync(path.join(work, 'many-'));
   const dirs = games.map(([c], i) => {
     const d = path.join(root, String(i).padStart(2, '0'));
     fs.cpSync(path.join(c, 'in'), d, { recursive: true });
@@ -430,14 +431,14 @@ test('25 games opened one after another in one server match separate qgfc --symb
   });
   // What qgfc says of each, in copies of their own.
   const expected = dirs.map((d, i) => {
-    const e = path.join(work, 'expect', String(i));
+    const e = path.join(root + '-expect', String(i));
     fs.cpSync(d, e, { recursive: true });
     const name = games[i][1];
     const x = separate_run(e, name, fs.existsSync(path.join(e, name + '.agt')) ? name + '.agt' : name + '.dat');
     const back = (p) => p.replace(e, d);
     return { diags: x.diags.map(([f, ...r]) => [back(f), ...r]), labels: x.labels && x.labels.map(([n, k, f, l]) => [n, k, back(f), l]) };
   });
-  const t = new Session(root);
+  const t = new Session(root, args);
   await t.init(dirs);
   let with_labels = 0, with_diags = 0;
   for (let i = 0; i < dirs.length; i++) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/qgfc_run.h"
 #include "gamedata/gamedata.h"
 #include "gamefile/fields.h"
 #include "gamefile/format.h"
+#include "../support/qgfc_run.h"
 
 namespace qgfc_test {
 

@@ -9,13 +9,14 @@
 #include "source/keyword.h"
 #include "source/preproc.h"
 #include "source/scanner.h"
+#include "switches/options.h"
 #include "switches/switches.h"
 
 class Keyword : public ::testing::Test {
  protected:
   std::string text;
   void SetUp() override {
-    REPORT_COLLISION = false;
+    run_options = nullptr;
     preproc_begin_pass();
     build_keyhash();
   }
@@ -154,11 +155,13 @@ TEST_F(Keyword, CollisionReport) {
   build_keyhash();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
-  REPORT_COLLISION = true;
+  compile_options opt;
+  opt.report_collisions = true;
+  run_options = &opt;
   testing::internal::CaptureStdout();
   build_keyhash();
+  run_options = nullptr;
   std::string out = testing::internal::GetCapturedStdout();
-  REPORT_COLLISION = false;
 
   std::istringstream in(out);
   std::string first, row;

@@ -3,8 +3,9 @@
 
 #include "descr/descr.h"
 #include "source/scanner.h"
-#include "source_fixture.h"
 #include "symbol/decl.h"
+#include "../support/run_end.h"
+#include "source_fixture.h"
 
 using LineReader = SourceTest;
 using strings = std::vector<std::string>;
@@ -118,9 +119,10 @@ TEST_F(LineReader, ContinuationLines) {
   std::string out;
   EXPECT_EQ(cooked("x\ny \\\nz \\bold w\n", 0, &out),
             (strings{"x", "y z \\bold w"}));
+  // The echo of a continued line keeps its line break, escaped.
   EXPECT_EQ(out,
             "Warning in game.agt line 3: Unmatched '\\'.\n"
-            " >> y \\\nz \\bold w\n");
+            " >> y \\\\x0Az \\bold w\n");
 }
 
 TEST_F(LineReader, CommentLinesByMode) {
@@ -211,7 +213,7 @@ TEST_F(LineReader, EndLineInsideCommentBlockDoesNotEndSection) {
 TEST_F(LineReader, SectionPastEndOfFileIsFatal) {
   write("game.agt", "x\n");
   open();
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         stdout_to_stderr();
         read_lines(0, "room");

@@ -21,6 +21,7 @@
 #include "switches/switches.h"
 #include "symbol/define.h"
 #include "symbol/symtab.h"
+#include "../support/run_end.h"
 
 // One delivered line: cooked text, literal text, file and line number.
 struct got_line {
@@ -39,7 +40,7 @@ class SourceTest : public ::testing::Test {
     dir = tmpl;
     pass = 1;
     for (int16_t &n : e_cnt) n = 0;
-    err_to_stdout = true;
+    qgf_test::diags_to(stdout);
     verflag = v_default;
     bold_mode = 0;
     section_code = 0;

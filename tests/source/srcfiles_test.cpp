@@ -1,5 +1,6 @@
 /*   "srcfiles_test" : the main source, the file sequence and include files   */
 #include "source_fixture.h"
+#include "../support/run_end.h"
 
 using SourceFiles = SourceTest;
 using strings = std::vector<std::string>;
@@ -50,7 +51,7 @@ TEST_F(SourceFiles, NamedWithExtension) {
 
 TEST_F(SourceFiles, MissingSourceIsFatal) {
   fc = init_file_context((dir + "/nosuch").c_str(), fAGT);
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         stdout_to_stderr();
         opensrc(fc);
@@ -88,7 +89,7 @@ TEST_F(SourceFiles, SeventhFileIsFatal) {
     write("i" + std::to_string(i) + ".agt",
           "x\n#include i" + std::to_string(i + 1) + ".agt\n");
   open();
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         stdout_to_stderr();
         read_lines(0);
@@ -102,7 +103,7 @@ TEST_F(SourceFiles, SelfIncludeIsFatal) {
   write("game.agt", "#include self.agt\n");
   write("self.agt", "#include self.agt\n");
   open();
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         stdout_to_stderr();
         read_lines(0);
@@ -115,7 +116,7 @@ TEST_F(SourceFiles, SelfIncludeIsFatal) {
 TEST_F(SourceFiles, MissingIncludeIsFatal) {
   write("game.agt", "#INCLUDE nope.agt more\n");
   open();
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         stdout_to_stderr();
         read_lines(0);
@@ -129,7 +130,7 @@ TEST_F(SourceFiles, SectionMustEndInItsOwnFile) {
   write("game.agt", "x\n#include inc.agt\nend_room\n");
   write("inc.agt", "y\n");
   open();
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         stdout_to_stderr();
         read_lines(0, "room");
@@ -157,7 +158,7 @@ TEST_F(SourceFiles, CharacterReading) {
 }
 
 TEST_F(SourceFiles, PopWithoutFileIsInternalError) {
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         stdout_to_stderr();
         popfile();

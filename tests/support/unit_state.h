@@ -6,6 +6,7 @@
 #include <string>
 
 #include "diag/diag.h"
+#include "run_end.h"
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/symtab.h"
@@ -27,7 +28,7 @@ inline void reset_diag(int16_t p) {
   pass = p;
   for (int16_t &c : e_cnt) c = 0;
   srcname = litline = nullptr;
-  err_to_stdout = true;
+  qgf_test::diags_to(stdout);
 }
 
 // Labels, quotes and extra text as a game starts with them.

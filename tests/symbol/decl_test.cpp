@@ -2,6 +2,7 @@
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/decl.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "../support/unit_state.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
@@ -18,6 +18,7 @@
 #include "source/linereader.h"
 #include "symbol/symtab.h"
 #include "util/memory.h"
+#include "../support/unit_state.h"
 
 namespace {
 
@@ -382,23 +383,23 @@ TEST_F(Decl, LabelDirective) {
 }
 
 TEST_F(Decl, MixingNumbersAndLabelsEndsTheRun) {
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
-        err_to_stdout = false;
+        qgf_test::diags_to(stderr);
         declare(8, "[hall]");
         declare(8, "5");
       },
       testing::ExitedWithCode(1), "^Fatal Error: Mixing numbers and labels for objects\\.\n$");
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
-        err_to_stdout = false;
+        qgf_test::diags_to(stderr);
         declare(16, "301");
         declare(32, "[troll]");  // all objects share one category
       },
       testing::ExitedWithCode(1), "^Fatal Error: Mixing numbers and labels for objects\\.\n$");
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
-        err_to_stdout = false;
+        qgf_test::diags_to(stderr);
         declare(131, "[hello]");
         declare(131, "2");
       },
@@ -442,9 +443,9 @@ TEST_F(Decl, ExitCategoryFollowsRoomsAndMessages) {
 
 TEST_F(Decl, BothUsedForObjectsGuard) {
   int16_t first = 5, max = 5;
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
-        err_to_stdout = false;
+        qgf_test::diags_to(stderr);
         alloc_objectnum(&first, &max);
       },
       testing::ExitedWithCode(1), "^Fatal Error: Labels and numbers both used for objects\\.\n$");
@@ -461,16 +462,16 @@ TEST_F(Decl, LimitedListsAndCounters) {
   EXPECT_EQ(flag_noun_cnt, 31);
 
   // A 16-bit count cannot go past 32767.
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
-        err_to_stdout = false;
+        qgf_test::diags_to(stderr);
         VAR_NUM = 32767;
         declare(64, "[v]");
       },
       testing::ExitedWithCode(1), "^Fatal Error: Too many variables\\.\n$");
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
-        err_to_stdout = false;
+        qgf_test::diags_to(stderr);
         first_noun = 0;
         maxnoun = 32767;
         categ_type[0] = 1;

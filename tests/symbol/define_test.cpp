@@ -3,6 +3,7 @@
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/define.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "../support/unit_state.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
@@ -21,6 +21,7 @@
 #include "symbol/symtab.h"
 #include "symbol/words.h"
 #include "util/memory.h"
+#include "../support/unit_state.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ struct DefineText : testing::Test {
     init_symbol();
     init_declarations();
     pass = 0;
-    err_to_stdout = true;
+    qgf_test::diags_to(stdout);
   }
 
   symbol_def *add(const char *name, int dtype, int32_t value) {
@@ -284,17 +285,17 @@ TEST_F(DefineText, FiftyLevelsExpand) {
 }
 
 TEST_F(DefineText, RunawayDefinesEndTheRun) {
-  err_to_stdout = false;
+  qgf_test::diags_to(stderr);
   pass = 1;
   char text[] = "x [d1] y";
   {
     chain(this, 51, "end", "[d%d]");
-    EXPECT_EXIT(expand_line(text, 0), testing::ExitedWithCode(1),
+    EXPECT_RUN_EXIT(expand_line(text, 0), testing::ExitedWithCode(1),
                 "^Fatal Error: #DEFINE expansion depth exceeded.\n$");
   }
   add_define("self", "again [self]");
   char self[] = "[self]";
-  EXPECT_EXIT(expand_line(self, 0), testing::ExitedWithCode(1),
+  EXPECT_RUN_EXIT(expand_line(self, 0), testing::ExitedWithCode(1),
               "^Fatal Error: #DEFINE expansion depth exceeded.\n$");
   // Each level doubles the text: 2^21 bytes from a one-line source, long
   // before the replacements reach their limit.
@@ -306,7 +307,7 @@ TEST_F(DefineText, RunawayDefinesEndTheRun) {
     add_define(name, i < 16 ? t : leaf.c_str());
   }
   char wide[] = "[w1]";
-  EXPECT_EXIT(expand_line(wide, 0), testing::ExitedWithCode(1),
+  EXPECT_RUN_EXIT(expand_line(wide, 0), testing::ExitedWithCode(1),
               "^Fatal Error: #DEFINE expansion too long.\n$");
   // Doubling an empty text never grows the line: the count of replacements
   // ends it (2^40 of them would take days).
@@ -318,7 +319,7 @@ TEST_F(DefineText, RunawayDefinesEndTheRun) {
     add_define(name, t);
   }
   char bomb[] = "Hall [e40]";
-  EXPECT_EXIT(expand_line(bomb, 0), testing::ExitedWithCode(1),
+  EXPECT_RUN_EXIT(expand_line(bomb, 0), testing::ExitedWithCode(1),
               "^Fatal Error: #DEFINE expansion of one line exceeds 100000 "
               "replacements.\n$");
 }
@@ -326,7 +327,7 @@ TEST_F(DefineText, RunawayDefinesEndTheRun) {
 // The count is per line: 100000 replacements pass, the next one does not,
 // and the following line starts again from zero.
 TEST_F(DefineText, ReplacementsCountedPerLine) {
-  err_to_stdout = false;
+  qgf_test::diags_to(stderr);
   pass = 1;
   add_define("e", "");
   add_define("h", "[e][e][e][e][e][e][e][e][e]");          // 10 replacements
@@ -342,7 +343,7 @@ TEST_F(DefineText, ReplacementsCountedPerLine) {
   std::string over = line + "[e]";
   std::vector<char> text(over.begin(), over.end());
   text.push_back(0);
-  EXPECT_EXIT(expand_line(text.data(), 0), testing::ExitedWithCode(1),
+  EXPECT_RUN_EXIT(expand_line(text.data(), 0), testing::ExitedWithCode(1),
               "^Fatal Error: #DEFINE expansion of one line exceeds 100000 "
               "replacements.\n$");
 }

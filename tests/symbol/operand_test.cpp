@@ -2,13 +2,12 @@
 #include "source/scanner.h"
 #include "switches/switches.h"
 #include "symbol/operand.h"
+#include "../support/run_end.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "../support/qgfc_run.h"
-#include "../support/unit_state.h"
 #include "compile/passes.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
@@ -16,6 +15,8 @@
 #include "source/linereader.h"
 #include "symbol/decl.h"
 #include "symbol/symtab.h"
+#include "../support/qgfc_run.h"
+#include "../support/unit_state.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ struct Operand : testing::Test {
     pass = 1;
     init();
     srcname = litline = nullptr;
-    err_to_stdout = true;
+    qgf_test::diags_to(stdout);
     first_room = 2, maxroom = 4, first_noun = 300, maxnoun = 301;
     first_creat = 500, maxcreat = 500;
     VAR_NUM = 3, FLAG_NUM = 5, CNT_NUM = 2, MaxQuestion = 2, last_message = 4;

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/qgfc_run.h"
-#include "../support/unit_state.h"
 #include "compile/passes.h"
 #include "diag/diag.h"
 #include "gamedata/dict.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"
 #include "symbol/verbcode.h"
+#include "../support/qgfc_run.h"
+#include "../support/run_end.h"
+#include "../support/unit_state.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct VerbLookup : testing::Test {
     pass = 1;
     init();
     srcname = litline = nullptr;
-    err_to_stdout = true;
+    qgf_test::diags_to(stdout);
   }
   void TearDown() override { pass = 0; }
 };

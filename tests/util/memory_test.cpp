@@ -6,10 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "driver/compile.h"
+#include "driver/run.h"
 #include "filename/filename.h"
 #include "gamefile/writer.h"
 #include "util/memory.h"
+#include "../support/run_end.h"
 
 // Death-test statements print on stdout; send it where EXPECT_EXIT looks.
 #define ON_STDERR(stmt) \
@@ -58,10 +59,10 @@ TEST(Memory, TablesGrowPast64K) {
 }
 
 TEST(MemoryDeathTest, OversizedSingleRequestsEndTheRun) {
-  EXPECT_EXIT(ON_STDERR(rmalloc(65536)), testing::ExitedWithCode(1),
+  EXPECT_RUN_EXIT(ON_STDERR(rmalloc(65536)), testing::ExitedWithCode(1),
               "^Memory allocation error: Over-sized structure requested\\.\n$");
   void *p = rmalloc(8);
-  EXPECT_EXIT(ON_STDERR(rrealloc(p, 65536)), testing::ExitedWithCode(1),
+  EXPECT_RUN_EXIT(ON_STDERR(rrealloc(p, 65536)), testing::ExitedWithCode(1),
               "^Memory reallocation error: Oversized structure requested\\.\n$");
   r_free(p);
 }
@@ -69,11 +70,11 @@ TEST(MemoryDeathTest, OversizedSingleRequestsEndTheRun) {
 #if !defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator aborts on such requests instead of failing them.
 TEST(MemoryDeathTest, ExhaustedHeapEndsTheRun) {
-  EXPECT_EXIT(ON_STDERR(rmalloc_table(SIZE_MAX / 2)),
+  EXPECT_RUN_EXIT(ON_STDERR(rmalloc_table(SIZE_MAX / 2)),
               testing::ExitedWithCode(1),
               "^Memory allocation error: Out of memory\\.\n$");
   void *p = rmalloc(8);
-  EXPECT_EXIT(ON_STDERR(rrealloc_table(p, SIZE_MAX / 2)),
+  EXPECT_RUN_EXIT(ON_STDERR(rrealloc_table(p, SIZE_MAX / 2)),
               testing::ExitedWithCode(1),
               "^Memory reallocation error: Out of memory\\.\n$");
   r_free(p);
@@ -86,7 +87,7 @@ TEST(MemoryDeathTest, FailureRemovesOpenGameFile) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string base = std::string(dir) + "/doomed";
   std::string file = base + ".qgf";
-  EXPECT_EXIT(
+  EXPECT_RUN_EXIT(
       {
         dup2(2, 1);
         qgf_create(init_file_context(base.c_str(), fQGF));
@@ -161,6 +162,6 @@ TEST(Memory, PrintErrorReportsOrEnds) {
   print_error("castle.ttl", fTTL, "Cannot open file %s.", false);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Cannot open file castle.ttl.\n");
-  EXPECT_EXIT(ON_STDERR(print_error("castle.ttl", fTTL, "No %s here", true)),
+  EXPECT_RUN_EXIT(ON_STDERR(print_error("castle.ttl", fTTL, "No %s here", true)),
               testing::ExitedWithCode(1), "^Fatal error: No castle\\.ttl here\n$");
 }

@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/diag.h"
 #include "gamefile/formatread.h"
 #include "tools/qgfdump/dump.h"
 #include "tools/qgfdump/map.h"
 #include "tools/qgfdump/summary.h"
 #include "tools/qgfdump/symfile.h"
+#include "util/failure.h"
+#include "util/host.h"
 #include "util/memory.h"
 #include "util/stdstreams.h"
 #include "util/version.h"
@@ -257,7 +260,7 @@ static void load_labels(const options_rec *o, const char *name, const qgf_image_
   r_free(sym);
 }
 
-int main(int argc, char **argv) {
+static int run_main(int argc, char **argv) {
   ensure_std_streams();
   options_rec o;
   int rc = parse_options(argc, argv, &o);
@@ -296,4 +299,15 @@ int main(int argc, char **argv) {
   r_free(data);
   r_free(name);
   return output_status("qgfdump", rc);
+}
+
+// A fatal error of the shared modules unwinds to here.
+int main(int argc, char **argv) {
+  try {
+    return run_main(argc, argv);
+  } catch (const run_failure &f) {
+    report_failure(f);
+    close_interface();
+    return 1;
+  }
 }

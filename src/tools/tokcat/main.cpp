@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diag/diag.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/optable.h"
 #include "tools/tokcat/argtypes.h"
 #include "tools/tokcat/markdown.h"
+#include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
 #include "util/stdstreams.h"
@@ -100,7 +102,7 @@ static int parse_options(int argc, char **argv) {
   return -1;
 }
 
-int main(int argc, char **argv) {
+static int run_main(int argc, char **argv) {
   ensure_std_streams();
   int rc = parse_options(argc, argv);
   if (rc >= 0) return output_status("tokcat", rc);
@@ -120,4 +122,15 @@ int main(int argc, char **argv) {
     print_opcode(&end_def[i - START_END]);
   }
   return output_status("tokcat", 0);
+}
+
+// A fatal error of the shared modules unwinds to here.
+int main(int argc, char **argv) {
+  try {
+    return run_main(argc, argv);
+  } catch (const run_failure &f) {
+    report_failure(f);
+    close_interface();
+    return 1;
+  }
 }

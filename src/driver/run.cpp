@@ -1,0 +1,202 @@
+/*   "run" : one compilation as one call   */
+#include "driver/run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "auxfiles/auxfiles.h"
+#include "compile/game.h"
+#include "compile/passes.h"
+#include "filename/filename.h"
+#include "gamedata/gamedata.h"
+#include "gamefile/formatsym.h"
+#include "gamefile/symfile.h"
+#include "gamefile/writer.h"
+#include "source/srcfiles.h"
+#include "switches/switches.h"
+#include "util/failure.h"
+#include "util/memory.h"
+
+bool opened_qgf = false;
+// The game file of the run, until it is written, and whether a symbol file
+// goes with it.
+static fc_type run_out = nullptr;
+static bool run_symbols = false;
+
+// Cleared first, so that a failure inside the removal cannot come back here.
+void discard_game_file() {
+  fc_type out = run_out;
+  run_out = nullptr;
+  if (opened_qgf) {
+    opened_qgf = false;
+    qgf_wabort();
+  }
+  // Also when the game file could not be created: the earlier one goes.
+  if (out != nullptr) qgf_remove(out);
+  if (run_symbols) symfile_remove(out);
+}
+
+static void print_lost(diag_form form, const char *stream, int err) {
+  fprintf(stderr, "%s: Cannot write to %s%s%s.\n",
+          form == FORM_GNU ? "qgfc: fatal error" : "Fatal error", stream, err ? ": " : "",
+          err ? strerror(err) : "");
+}
+
+bool console_lost(diag_form form) {
+  const char *stream = "standard output";
+  errno = 0;
+  bool lost = fflush(stdout) != 0 || ferror(stdout) != 0;
+  if (!lost) {
+    stream = "standard error";
+    lost = fflush(stderr) != 0 || ferror(stderr) != 0;
+  }
+  if (lost) print_lost(form, stream, errno);
+  return lost;
+}
+
+// The last moment at which the game file can still go: a run whose output
+// was lost has failed.
+static void check_output(const compile_options &opt, diag_sink &sink, compile_result &r) {
+  int err = 0;
+  const char *stream = sink.lost_output(&err);
+  if (stream == nullptr) return;
+  discard_game_file();
+  print_lost(opt.form, stream, err);
+  r.output_lost = true;
+  throw run_failure{F_REPORTED, {}};
+}
+
+// The switches as a run begins: the dialect's PURE_ settings come from
+// version_defaults, the rest from the source.
+static void run_defaults(const compile_options &opt) {
+  init_flags();
+  init_game_switches();
+  label_whitespace = 0;
+  label_case = 1;
+  debug_mode = opt.debug;
+  for (uint8_t *sw : {&PURE_TIME, &PURE_ADJ, &PURE_NOUN, &PURE_SYN, &verboseflag, &irun_mode})
+    *sw = 2;
+  select_layout(opt.old_format);
+}
+
+static std::string file_name(fc_type fc, filetype ft) {
+  char *name = assemble_filename(fc->path, fc->shortname, extname[ft]);
+  std::string s = name;
+  r_free(name);
+  return s;
+}
+
+static void collect_labels(compile_result &r) {
+  size_t n = 0;
+  symbol_def **list = labels_in_order(&n);
+  for (size_t i = 0; i < n; i++) {
+    const symbol_def *s = list[i];
+    label_info_rec l;
+    l.name = s->name;
+    l.kind = sym_kind_name(s->dtype);
+    if (s->dtype != AGT_DEFINE) l.number = s->value.n;
+    if (s->decl_file != nullptr) {
+      l.file = s->decl_file;
+      l.line = s->decl_line;
+    }
+    r.labels.push_back(std::move(l));
+  }
+  r_free(list);
+}
+
+// The game file exists only while no error has been counted: it is created
+// after a clean pass 1 and written only after a clean run.
+static int run_passes(const compile_options &opt, fc_type fc, fc_type fc_out, diag_sink &sink,
+                      compile_result &r) {
+  pass = PASS_1;
+  run_out = opt.write_game ? fc_out : nullptr;
+  run_defaults(opt);
+  init();
+  opened_qgf = false;
+  diag_progress("First pass: Building symbol table and dictionary...\n");
+  opensrc(fc);
+  p_game();
+  flush_left_out();
+  gameinit();
+  if (opt.between_passes != nullptr) opt.between_passes(opt.between_context);
+
+  diag_progress("Second pass: Compiling game...\n");
+  pass = PASS_2;
+  if (!run_failed() && opt.write_game) {
+    // Set first: a failure while the file is being created removes it.
+    opened_qgf = true;
+    qgf_create(fc_out);
+  }
+  opensrc(fc);
+  p_game();
+  flush_left_out();
+  read_auxfile(fc);
+
+  diag_progress("Finishing up...\n");
+  finish_game();
+  if (opt.collect_labels) collect_labels(r);
+  int status = 0;
+  if (!run_failed()) {
+    if (opt.write_game) {
+      diag_progress("Writing game data file...");
+      qgf_write();
+      check_output(opt, sink, r);
+      qgf_wclose();
+      opened_qgf = false;
+      r.game_file = file_name(fc_out, fQGF);
+      // Written once the game file is in place; a failure removes both.
+      if (opt.symbols) {
+        symfile_write(fc_out);
+        r.sym_file = file_name(fc_out, fSYM);
+      }
+      run_out = nullptr;
+      diag_progress("done.\n");
+    }
+  } else {
+    discard_game_file();
+    sink.console("Errors found; no game file created.\n");
+    status = 1;
+  }
+  diag_progress("\n");
+  return status;
+}
+
+compile_result compile_game(const compile_options &opt, source_provider &src, diag_sink &sink) {
+  compile_result r;
+  const compile_options *outer = run_options;
+  run_options = &opt;
+  set_source_provider(&src);
+  diag_begin(&sink, opt.werror);
+  run_symbols = opt.symbols;
+  run_out = nullptr;
+  opened_qgf = false;
+  fc_type fc = nullptr, out = nullptr;
+  try {
+    fc = init_file_context(opt.game.c_str(), fAGT);
+    out = opt.output.empty() ? convert_file_context(fc, fQGF, nullptr)
+                             : init_file_context(opt.output.c_str(), fQGF);
+    r.status = run_passes(opt, fc, out, sink, r);
+  } catch (const run_failure &f) {
+    report_failure(f);
+    if (f.kind == F_CANCELLED) {
+      // Nothing of the run stays, and nothing earlier goes.
+      run_out = nullptr;
+      r.cancelled = true;
+    }
+    discard_game_file();
+    r.game_file.clear();
+    r.sym_file.clear();
+    r.status = 1;
+  }
+  closesrc();
+  close_ins_file();
+  release_file_context(&fc);
+  release_file_context(&out);
+  diag_counts_rec c = diag_counts();
+  r.notes = c.notes, r.warnings = c.warnings, r.errors = c.errors, r.fatals = c.fatals;
+  diag_begin(nullptr, false);
+  set_source_provider(nullptr);
+  run_options = outer;
+  return r;
+}
