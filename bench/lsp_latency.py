@@ -7,12 +7,13 @@ file is opened, and after the first diagnostics, REPS edits follow one at a
 time (a comment line inserted at the top, sent as an incremental change);
 each is timed from the didChange leaving the client to the
 publishDiagnostics of its version arriving. The floor is qgfc compiling the
-same game from the command line, as the server's worker runs it (-q
---error-format=gnu --symbols, into a scratch folder), timed the same number
-of times. Prints, per game: its size, the median and best latency, the
+same game from the command line (-q, the game file into a scratch folder),
+timed the same number of times. --server-args passes options to the
+server (such as --qgfc PATH). Prints, per game: its size, the median and best latency, the
 median and best command-line time, and their difference.
 
   lsp_latency.py --bin DIR [--games typical:64,small:50,typical:1] [--reps 15]
+                 [--server-args "--qgfc DIR/qgfc"]
 Games are "typical:S" (gen_game.py's typical mix at scale S) and
 "small:K" (a plain game of about K KB written here).
 """
@@ -71,8 +72,8 @@ def make_game(spec, work):
 
 
 class Client:
-    def __init__(self, server, root):
-        self.p = subprocess.Popen([server], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    def __init__(self, server, root, args=()):
+        self.p = subprocess.Popen([server] + list(args), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, cwd=root)
         self.next_id = 0
 
@@ -117,14 +118,14 @@ class Client:
         self.p.wait(timeout=30)
 
 
-def measure(binary, game_dir, reps):
+def measure(binary, game_dir, reps, server_args=()):
     files = [os.path.join(game_dir, f) for f in os.listdir(game_dir) if f.endswith(".agt")]
     size = sum(os.path.getsize(f) for f in files)
     edited = max(files, key=os.path.getsize)
     uri = "file://" + edited
     with open(edited, encoding="latin-1") as f:
         text = f.read()
-    c = Client(os.path.join(binary, "qgfc-lsp"), game_dir)
+    c = Client(os.path.join(binary, "qgfc-lsp"), game_dir, server_args)
     c.request("initialize", {"processId": None, "capabilities": {},
                              "workspaceFolders": [{"uri": "file://" + game_dir, "name": "game"}]})
     c.send({"jsonrpc": "2.0", "method": "initialized", "params": {}})
@@ -149,9 +150,9 @@ def measure(binary, game_dir, reps):
     try:
         for _ in range(reps):
             t0 = time.perf_counter()
-            subprocess.run([os.path.join(binary, "qgfc"), "-q", "--error-format=gnu", "--symbols",
-                            "-o", os.path.join(scratch, "game"), "game"], cwd=game_dir, check=True,
-                           stdout=subprocess.DEVNULL)
+            subprocess.run([os.path.join(binary, "qgfc"), "-q", "-o", os.path.join(scratch, "game"),
+                            "game"], cwd=game_dir, check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
             cli.append(time.perf_counter() - t0)
     finally:
         shutil.rmtree(scratch)
@@ -163,6 +164,7 @@ def main():
     ap.add_argument("--bin", required=True, help="build directory with qgfc and qgfc-lsp")
     ap.add_argument("--games", default="typical:64,small:50,typical:1")
     ap.add_argument("--reps", type=int, default=15)
+    ap.add_argument("--server-args", default="", help="options for qgfc-lsp, blank-separated")
     args = ap.parse_args()
     binary = os.path.abspath(args.bin)
     work = tempfile.mkdtemp(prefix="qgfc-lsp-bench-")
@@ -171,7 +173,7 @@ def main():
             "game", "source", "edit->diag", "best", "qgfc", "best", "overhead"))
         for spec in args.games.split(","):
             d = make_game(spec, work)
-            size, lat, cli = measure(binary, d, args.reps)
+            size, lat, cli = measure(binary, d, args.reps, args.server_args.split())
             ms = lambda x: "%.1f ms" % (x * 1000)
             print("%-12s %8.1f KB %12s %10s %12s %10s %10s" % (
                 spec, size / 1024, ms(statistics.median(lat)), ms(min(lat)),

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -33,11 +34,22 @@ static json to_json(const check_result_rec &r) {
                      {"column", d.column}, {"end_column", d.end_column},
                      {"message", d.message}, {"notes", notes}});
   }
-  json labels = json::array();
-  for (const check_label_rec &l : r.labels)
-    labels.push_back({l.name, l.kind, l.number, l.file, l.line});
+  // Tens of thousands of labels as JSON objects would cost more than the
+  // compile: they go as lines in one string.
+  std::string lines;
+  auto field = [&](const std::string &f) {
+    for (char c : f) lines += c == '\t' || c == '\n' ? ' ' : c;
+  };
+  for (const check_label_rec &l : r.labels) {
+    field(l.name);
+    lines += '\t';
+    field(l.kind);
+    lines += '\t' + std::to_string(l.number) + '\t';
+    field(l.file);
+    lines += '\t' + std::to_string(l.line) + '\n';
+  }
   return {{"status", r.status}, {"diags", diags}, {"have_labels", r.have_labels},
-          {"labels", labels}, {"sym_text", r.sym_text}};
+          {"label_lines", lines}, {"sym_text", r.sym_text}};
 }
 
 static check_result_rec from_json(const json &j) {
@@ -60,11 +72,26 @@ static check_result_rec from_json(const json &j) {
     r.diags.push_back(std::move(x));
   }
   r.have_labels = j.at("have_labels").get<bool>();
-  for (const json &l : j.at("labels"))
-    r.labels.push_back({l.at(0).get<std::string>(), l.at(1).get<std::string>(),
-                        l.at(2).get<int32_t>(), l.at(3).get<std::string>(),
-                        l.at(4).get<int32_t>()});
+  r.label_lines = j.at("label_lines").get<std::string>();
   r.sym_text = j.at("sym_text").get<std::string>();
+  return r;
+}
+
+std::vector<check_label_rec> read_label_lines(const std::string &lines) {
+  std::vector<check_label_rec> r;
+  size_t pos = 0;
+  while (pos < lines.size()) {
+    size_t eol = lines.find('\n', pos);
+    if (eol == std::string::npos) eol = lines.size();
+    std::string f[5];
+    int n = 0;
+    for (size_t i = pos; i <= eol && n < 5; i++) {
+      if (i == eol || lines[i] == '\t') n++;
+      else f[n] += lines[i];
+    }
+    if (n == 5) r.push_back({f[0], f[1], (int32_t)atol(f[2].c_str()), f[3], (int32_t)atol(f[4].c_str())});
+    pos = eol + 1;
+  }
   return r;
 }
 

@@ -48,7 +48,13 @@ struct check_result_rec {
   // Or, where the labels come as the compiler's symbol file, its text (file
   // names in it relative to the game's directory), read when first needed.
   std::string sym_text;
+  // On their way from the worker, the labels travel as one line each
+  // (name, kind, number, file, line, tab-separated), read when first needed.
+  std::string label_lines;
 };
+
+// The labels of label_lines.
+std::vector<check_label_rec> read_label_lines(const std::string &lines);
 
 // Runs the compile of req in this process and returns what it found. Lives
 // in adapter.cpp: the one place that knows how the compiler is called.

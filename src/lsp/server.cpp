@@ -40,6 +40,7 @@ struct game_state_rec {
   bool have_labels = false;
   std::vector<check_label_rec> labels;  // of the last compile that gave them
   std::string sym_text;                 // or the symbol file they are still in
+  std::string label_lines;              // or the worker's lines they are still in
 };
 }  // namespace
 
@@ -183,6 +184,7 @@ static void take_result(const std::string &main, game_state_rec &st, const check
     st.have_labels = true;
     st.labels = r.labels;
     st.sym_text = r.sym_text;
+    st.label_lines = r.label_lines;
   }
   st.published.clear();
   for (const auto &[f, list] : st.diags) st.published.insert(f);
@@ -247,10 +249,12 @@ void server_worker_done() {
   auto it = states.find(main);
   // A result of sources edited since is never shown.
   if (it != states.end() && it->second.generation == generation) {
-    if (options.verbose)
-      log_line("checked " + main + " in " + std::to_string((int)(took * 1000)) + " ms");
+    double t0 = monotonic_seconds();
     it->second.compiled = generation;
     take_result(main, it->second, r);
+    if (options.verbose)
+      log_line("checked " + main + ": " + std::to_string((int)(took * 1000)) + " ms in the worker, " +
+               std::to_string((int)((monotonic_seconds() - t0) * 1000)) + " ms to publish");
   }
   schedule();
 }
@@ -280,8 +284,12 @@ static std::string game_file_named(const game_rec &g, const std::string &file) {
   return file;
 }
 
-// The labels of a symbol file a compile left, read when first needed.
+// The labels a compile gave, read when first needed.
 static void read_symbol_file(const game_rec &g, game_state_rec &st) {
+  if (!st.label_lines.empty()) {
+    st.labels = read_label_lines(st.label_lines);
+    st.label_lines.clear();
+  }
   if (st.sym_text.empty()) return;
   json j = json::parse(st.sym_text, nullptr, false);
   st.sym_text.clear();
@@ -867,6 +875,7 @@ static void reply_error(const json &id, int code, const std::string &message) {
 }
 
 void server_message(const std::string &body) {
+  double t0 = monotonic_seconds();
   json msg = json::parse(body, nullptr, false);
   if (msg.is_discarded() || !msg.is_object()) {
     reply_error(nullptr, E_PARSE, "The message is not JSON.");
@@ -875,8 +884,15 @@ void server_message(const std::string &body) {
   if (!msg.contains("method")) return;  // a response to nothing we asked
   std::string method = msg["method"].is_string() ? msg["method"].get<std::string>() : "";
   json params = msg.value("params", json::object());
-  if (options.verbose) log_line("<- " + method);
   bool request = msg.contains("id");
+  struct timing_rec {  // logs the message and the time it took when done
+    const std::string &method;
+    double t0;
+    ~timing_rec() {
+      if (options.verbose)
+        log_line("<- " + method + " (" + std::to_string((int)((monotonic_seconds() - t0) * 1000)) + " ms)");
+    }
+  } timing{method, t0};
   try {
     if (!request) {
       notification(method, params);
