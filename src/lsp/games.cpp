@@ -78,23 +78,26 @@ static void read_disk(file_rec &f, const struct stat &st) {
   f.size = st.st_size;
 }
 
+// A record, once made, stays where it is (a file read again is read into
+// it), so that a pointer to it outlives later look-ups.
 file_rec *file_get(const std::string &path) {
   auto it = files.find(path);
   if (it != files.end() && it->second->open) return it->second.get();
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > SCAN_BYTES) {
-    if (it != files.end()) files.erase(it);
+    if (it != files.end()) it->second->exists = false;
     return nullptr;
   }
   int64_t mtime = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
-  if (it != files.end() && it->second->mtime == mtime && it->second->size == st.st_size)
+  if (it != files.end() && it->second->exists && it->second->mtime == mtime &&
+      it->second->size == st.st_size)
     return it->second.get();
-  auto f = std::make_unique<file_rec>();
-  f->path = path;
-  read_disk(*f, st);
-  file_rec *p = f.get();
-  files[path] = std::move(f);
-  return p;
+  if (it == files.end()) {
+    it = files.emplace(path, std::make_unique<file_rec>()).first;
+    it->second->path = path;
+  }
+  read_disk(*it->second, st);
+  return it->second.get();
 }
 
 file_rec &file_open(const std::string &path, std::string text, int64_t version) {
@@ -114,7 +117,10 @@ void file_edited(file_rec &f, std::string text, int64_t version) {
 
 void file_close(const std::string &path) {
   auto it = files.find(path);
-  if (it != files.end()) files.erase(it);  // the disk's text is read again when needed
+  if (it == files.end()) return;
+  // The disk's text is read again when next needed.
+  it->second->open = false;
+  it->second->exists = false;
 }
 
 std::vector<file_rec *> open_files() {

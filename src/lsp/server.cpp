@@ -140,10 +140,13 @@ static json make_diagnostic(const check_diag_rec &d, const std::string &file) {
   return x;
 }
 
-// Publishes file's diagnostics: those of every game it belongs to.
+// Publishes file's diagnostics: those of every game it belongs to whose
+// result is of its sources as they are now (a game still to be checked
+// again adds its own when its result comes).
 static void publish(const std::string &file) {
   json all = json::array();
   for (auto &[main, st] : states) {
+    if (st.compiled != st.generation) continue;
     auto it = st.diags.find(file);
     if (it != st.diags.end())
       for (const json &d : it->second) all.push_back(d);

@@ -328,6 +328,34 @@ test('a source that ends the compile fatally costs the server nothing', async ()
   assert.match(h.contents.value, /GoToRoom/);
 });
 
+test('a file read by two games gets the diagnostics of both, and is no game of its own', async () => {
+  // common.agt, included by a.agt and b.agt, leads north to [next]: a has
+  // that room, b has not.
+  const two = path.join(work, 'two');
+  fs.mkdirSync(two);
+  fs.writeFileSync(path.join(two, 'a.agt'), 'VERSION QGFC\nROOM [next]\nNext\nEND_ROOM\n#INCLUDE common.agt\n');
+  fs.writeFileSync(path.join(two, 'b.agt'), 'VERSION QGFC\n#INCLUDE common.agt\n');
+  const common = path.join(two, 'common.agt');
+  fs.writeFileSync(common, 'ROOM [shared]\nShared\nNORTH [next]\nEND_ROOM\n');
+  await s.conn.sendNotification(P.DidChangeWorkspaceFoldersNotification.type,
+    { event: { added: [{ uri: uriOf(two), name: 'two' }], removed: [] } });
+  const m = s.mark();
+  await s.open(common);
+  // Both games are checked; only b's finds something.
+  await s.diagnostics(uriOf(path.join(two, 'a.agt')), m);
+  await s.diagnostics(uriOf(path.join(two, 'b.agt')), m);
+  await new Promise((r) => setTimeout(r, 200));
+  const last = s.published.slice(m).filter((x) => x.uri === uriOf(common)).pop();
+  assert.deepEqual(last.diagnostics.map((x) => [x.range.start.line, x.message]), [[2, 'Undefined label [next].']]);
+  // Closing a file brings back the disk's text: an unsaved error goes.
+  const m2 = s.mark();
+  await s.change(common, 2, [{ text: 'ROOM [shared]\nShared\nNORTH [nowhere]\nEND_ROOM\n' }]);
+  await s.diagnostics(uriOf(common), m2, (x) => x.diagnostics.some((d) => d.message === 'Undefined label [nowhere].'));
+  const m3 = s.mark();
+  await s.conn.sendNotification(P.DidCloseTextDocumentNotification.type, { textDocument: { uri: uriOf(common) } });
+  await s.diagnostics(uriOf(common), m3, (x) => x.diagnostics.length === 1 && x.diagnostics[0].message === 'Undefined label [next].');
+});
+
 test('two thousand edits leave the server\'s memory where it was', async () => {
   const rss = () => Number(fs.readFileSync(`/proc/${s.child.pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]);
   const edit = (v) => s.change(rooms, v, [{ range: range(1, 0, 1, 0), text: v % 2 ? 'x' : '' },
