@@ -122,8 +122,11 @@ bool worker_start(worker_rec &w, const check_request_rec &req) {
     // it started too; bounded; its output only through the pipe.
     setpgid(0, 0);
     close(p[0]);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (AddressSanitizer reserves far more address space for its shadow.)
     rlimit mem{WORKER_MEMORY, WORKER_MEMORY};
     setrlimit(RLIMIT_AS, &mem);
+#endif
     rlimit cpu{(rlim_t)WORKER_SECONDS, (rlim_t)WORKER_SECONDS};
     setrlimit(RLIMIT_CPU, &cpu);
     int devnull = open("/dev/null", O_RDWR);

@@ -36,7 +36,12 @@ const uriOf = (p) => 'file://' + p;
 // One server and what it published, in order.
 class Session {
   constructor(cwd, args = []) {
-    this.child = spawn(SERVER, args, { cwd, stdio: ['pipe', 'pipe', 'pipe'] });
+    // A sanitizer build holds freed memory back; the memory test wants it
+    // given back as in an ordinary build.
+    const asan = [process.env.ASAN_OPTIONS, 'quarantine_size_mb=0', 'thread_local_quarantine_size_kb=0'];
+    const env = { ...process.env, ASAN_OPTIONS: asan.filter(Boolean).join(':') };
+    this.child = spawn(SERVER, args, { cwd, env, stdio: ['pipe', 'pipe', 'pipe'] });
+    this.exited = new Promise((r) => this.child.on('exit', r));
     this.stderr = '';
     this.child.stderr.on('data', (d) => { this.stderr += d; });
     this.conn = rpc.createMessageConnection(
@@ -82,7 +87,7 @@ class Session {
   async stop() {
     await this.conn.sendRequest(P.ShutdownRequest.type);
     await this.conn.sendNotification(P.ExitNotification.type);
-    const code = await new Promise((r) => this.child.on('exit', r));
+    const code = await this.exited;
     this.conn.dispose();
     return code;
   }
