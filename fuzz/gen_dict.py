@@ -2,8 +2,8 @@
 """Writes the fuzzing dictionary of the source language to stdout.
 
 The words come from the compiler's own tables, so the dictionary follows
-them: the keyword table (src/symbol/keyword.cpp) and the metacommand token
-table (src/command/optable.cpp). Each keyword is also given in the forms in
+them: the keyword table (src/source/keyword.cpp) and the metacommand token
+table (src/gamedata/optable.cpp). Each keyword is also given in the forms in
 which a source line uses it: as a section end ("END_ROOM") and as a compiler
 directive ("#include").
 """
@@ -16,7 +16,7 @@ def read(rel):
         return f.read()
 
 def keywords():
-    text = read("src/symbol/keyword.cpp")
+    text = read("src/source/keyword.cpp")
     m = re.search(r"keyword_list\[[^\]]*\]\s*=\s*\{(.*?)\};", text, re.S)
     if not m:
         sys.exit("gen_dict: keyword_list not found in keyword.cpp")
@@ -25,7 +25,7 @@ def keywords():
     return [w for w in words if w and " " not in w]
 
 def tokens():
-    text = read("src/command/optable.cpp")
+    text = read("src/gamedata/optable.cpp")
     names = re.findall(r'\{\s*"([^"]+)"\s*,\s*-?\d+\s*,', text)
     if not names:
         sys.exit("gen_dict: no token names found in optable.cpp")

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "diag/diag.h"
 #include "filename/fileaccess.h"
 #include "filename/textfile.h"
 #include "gamedata/dict.h"
@@ -197,11 +198,21 @@ static bool sorts_before(const char *a, const char *b) {
   return qgf::strncasecmp(a + 2, btext, (int)strlen(a + 2) + 1) < 0;
 }
 
+// The count digit of a menu line: one more than the objects the verb takes
+// (none, a noun, a noun and an object).
+static const int MENU_COUNT_MIN = 1, MENU_COUNT_MAX = 3;
+
 // "d verb prep": d-1 objects; the preposition is the rest of the line.
 void add_verbrec(const char *verbline, bool addnew) {
   const char *s = verbline;
   while (*s == ' ' || *s == '\t') s++;
   if (*s == 0 || *s == '!') return;
+  if (*s < '0' + MENU_COUNT_MIN || *s > '0' + MENU_COUNT_MAX) {
+    reporterror(PASS_2, E_WARNING,
+                "Invalid object count in verb menu line (a digit from 1 to 3 expected); line skipped.",
+                nullptr);
+    return;
+  }
   if (!addnew) {
     while (newindex < 3 && sorts_before(newvoc[newindex], s)) {
       add_verbrec(newvoc[newindex], true);
@@ -242,8 +253,28 @@ void read_voc(fc_type fc) {
   init_verbrec();
   genfile f = openfile(fc, fVOC, nullptr, false);
   if (!filevalid(f, fVOC)) return;
+  // Diagnostics about its lines name the file and the line, as those of a
+  // source do; the source position comes back afterwards.
+  char *name = formal_name(fc, fVOC);
+  char *opened = assemble_filename(fc->path, fc->shortname, extname[fVOC]);
+  const char *saved_name = srcname, *saved_path = srcpath, *saved_lit = litline;
+  int32_t saved_line = lineno;
+  srcname = name;
+  srcpath = opened;
+  lineno = 0;
   char buffer[80];
-  while (readln(f, buffer, 79) != nullptr) add_verbrec(buffer, false);
+  while (readln(f, buffer, 79) != nullptr) {
+    lineno++;
+    litline = buffer;
+    add_verbrec(buffer, false);
+  }
+  flush_left_out();
+  srcname = saved_name;
+  srcpath = saved_path;
+  litline = saved_lit;
+  lineno = saved_line;
+  r_free(name);
+  r_free(opened);
   readclose(f);
   finish_verbrec();
 }

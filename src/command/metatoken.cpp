@@ -176,8 +176,27 @@ int p_metatoken() {
 /* ---------------------------------------------------------------------- */
 /* Cells and arguments                                                    */
 
+// Whether the command section being read has had its error for option -m.
+static bool attr_reported = false;
+
+// The earlier revision's files have no object flags or properties: a
+// command that uses one cannot be written with option -m (reported once
+// per command section, at its first use).
+static void check_earlier_layout(int op) {
+  if (!options().old_format || attr_reported) return;
+  const opdef *d = qgfc_get_opdef(op);
+  bool attr = (d->argnum >= 1 && (d->arg1 == AGT_OBJFLAG || d->arg1 == AGT_PROP)) ||
+              (d->argnum >= 2 && (d->arg2 == AGT_OBJFLAG || d->arg2 == AGT_PROP));
+  if (!attr) return;
+  attr_reported = true;
+  reporterror(PASS_2, E_ERROR,
+              "Option -m: the earlier record layout cannot hold object flags and properties, which this command uses.",
+              nullptr);
+}
+
 int write_metatoken(int op, int argnum, int optype, int32_t arg1, int32_t arg2,
                     cmd_rec *cmd, int ip) {
+  check_earlier_layout(op);
   cmd->data[ip++] = (int16_t)(op + optype * OP_MODE_SHIFT);
   if (argnum >= 1) {
     if (optype & 8)
@@ -482,6 +501,7 @@ void p_command(bool is_after) {
   }
   body_rec b{};
   gate_reset();
+  attr_reported = false;
   if (pass == PASS_2 && implicit_two_cycle && cmd->verbcmd != ext_code[wafter]) {
     enlarge_cmdsize(cmd, 1);
     cmd->data[0] = (int16_t)(is_after ? OP_AfterCommand : OP_BeforeCommand);

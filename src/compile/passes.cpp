@@ -12,6 +12,7 @@
 #include "diag/diag.h"
 #include "gamedata/cmdorder.h"
 #include "gamedata/verbs.h"
+#include "gamefile/writer.h"
 #include "objects/objdefaults.h"
 #include "source/definehook.h"
 #include "source/keyword.h"
@@ -329,7 +330,9 @@ void finish_game() {
   if (box_title == 2) box_title = 0;
   if (verbinfo != nullptr) finish_verbrec();
 
-  if (strptr != ss_size)
+  // After errors the two passes may have read a line differently (that is
+  // how they recover); the check holds for a run without them.
+  if (strptr != ss_size && e_cnt[E_ERROR] == 0 && e_cnt[E_FATAL] == 0)
     reporterror(PASS_2, E_ERROR,
                 "INTERNAL ERROR: Static strings of the two passes differ.",
                 nullptr);
@@ -359,5 +362,13 @@ void finish_game() {
   no_auxsyn = 1;
   sort_cmd();
 
+  // Only once the game is complete, and not after errors that explain it.
+  if (options().old_format && !run_failed()) {
+    char lost[400];
+    earlier_layout_left_out(lost, sizeof lost);
+    if (lost[0] != '\0')
+      reporterror(PASS_2, E_WARNING,
+                  "Option -m leaves out what the earlier record layout cannot hold: %s.", lost);
+  }
   print_summary();
 }

@@ -1,4 +1,6 @@
 /*   "main" : command line and start-up of qgfc   */
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 
@@ -13,7 +15,14 @@
 // A run stopped by a signal leaves no temporary game file behind: the
 // handler removes it (unlink only, which is safe in a handler) and ends the
 // run by the signal's own default action, so the parent sees that signal.
-static void stop_on_signal(int sig) {
+// A write to a pipe whose reader has gone raises SIGPIPE in the writer
+// itself (the kernel names the process as its sender): then the handler
+// returns, the write fails with EPIPE, and the run ends as any run whose
+// output is lost, before or after the game file is in place: status 1, a
+// message, no game file. A SIGPIPE sent by another process ends the run.
+static void stop_on_signal(int sig, siginfo_t *info, void *) {
+  if (sig == SIGPIPE && info != nullptr && info->si_code == SI_USER && info->si_pid == getpid())
+    return;
   remove_pending_output();
   signal(sig, SIG_DFL);
   raise(sig);  // blocked until the handler returns, then delivered
@@ -41,7 +50,8 @@ static bool leaves_process_running(int sig) {
 static void set_signals() {
   struct sigaction act;
   memset(&act, 0, sizeof act);
-  act.sa_handler = stop_on_signal;
+  act.sa_sigaction = stop_on_signal;
+  act.sa_flags = SA_SIGINFO;
   sigfillset(&act.sa_mask);  // one handler at a time
   for (int sig = 1; sig < NSIG; sig++) {
     if (leaves_process_running(sig) || sig == SIGXFSZ) continue;

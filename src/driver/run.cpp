@@ -77,7 +77,6 @@ static void run_defaults(const compile_options &opt) {
   debug_mode = opt.debug;
   for (uint8_t *sw : {&PURE_TIME, &PURE_ADJ, &PURE_NOUN, &PURE_SYN, &verboseflag, &irun_mode})
     *sw = 2;
-  select_layout(opt.old_format);
 }
 
 static std::string file_name(fc_type fc, filetype ft) {
@@ -150,7 +149,6 @@ static int run_passes(const compile_options &opt, fc_type fc, fc_type fc_out, di
         symfile_write(fc_out);
         r.sym_file = file_name(fc_out, fSYM);
       }
-      run_out = nullptr;
       diag_progress("done.\n");
     }
   } else {
@@ -159,6 +157,10 @@ static int run_passes(const compile_options &opt, fc_type fc, fc_type fc_out, di
     status = 1;
   }
   diag_progress("\n");
+  // Output lost after the game file is in place takes the file away again:
+  // the status and the files agree.
+  check_output(opt, sink, r);
+  run_out = nullptr;
   return status;
 }
 
@@ -166,6 +168,8 @@ compile_result compile_game(const compile_options &opt, source_provider &src, di
   compile_result r;
   const compile_options *outer = run_options;
   run_options = &opt;
+  const std::atomic<bool> *outer_cancel = run_cancel;
+  run_cancel = opt.cancel;
   set_source_provider(&src);
   diag_begin(&sink, opt.werror);
   run_symbols = opt.symbols;
@@ -198,5 +202,6 @@ compile_result compile_game(const compile_options &opt, source_provider &src, di
   diag_begin(nullptr, false);
   set_source_provider(nullptr);
   run_options = outer;
+  run_cancel = outer_cancel;
   return r;
 }

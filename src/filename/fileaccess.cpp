@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "diag/diag.h"
 #include "filename/provider.h"
 #include "util/failure.h"
 #include "util/memory.h"
@@ -20,18 +22,26 @@
 static const int NOT_REGULAR = SRC_NOT_REGULAR;
 
 // Every file the compile reads comes from the run's source provider.
-genfile try_open_file(const char *path, const char *root, const char *ext,
-                      const char *how, bool nofix) {
-  (void)how, (void)nofix;
-  char *name = assemble_filename(path, root, ext);
+static genfile open_source(const char *name, source_stream_rec *identity) {
   source_stream_rec src;
   int err = sources().open(name, src);
-  r_free(name);
   if (err != 0) {
     errno = err;
     return nullptr;
   }
+  if (identity != nullptr) *identity = src;
   return src.f;
+}
+
+genfile try_open_file(const char *path, const char *root, const char *ext,
+                      const char *how, bool nofix) {
+  (void)how, (void)nofix;
+  char *name = assemble_filename(path, root, ext);
+  genfile f = open_source(name, nullptr);
+  int err = errno;
+  r_free(name);
+  errno = err;
+  return f;
 }
 
 int read_names(fc_type fc, filetype ft, char *names[2]) {
@@ -50,13 +60,25 @@ int read_names(fc_type fc, filetype ft, char *names[2]) {
   return n;
 }
 
-genfile findread_named(fc_type fc, filetype ft, char **opened) {
-  const char *how = filetype_info(ft, false);
+// A file that exists but cannot be read ends the run: only a name that
+// names nothing (or what is not a regular file) counts as absent.
+[[noreturn]] static void unreadable(char *names[2], int n, int i, int err) {
+  char *msg = file_error("open", names[i], strerror(err));
+  for (int k = 0; k < n; k++) r_free(names[k]);
+  std::string text = msg;
+  r_free(msg);
+  reporterror(PASS_1, E_FATAL, "%s", text.c_str());
+  throw run_failure{F_REPORTED, {}};  // not reached: a fatal diagnostic unwinds
+}
+
+genfile findread_named(fc_type fc, filetype ft, char **opened, source_stream_rec *identity) {
   char *names[2];
   int n = read_names(fc, ft, names);
   genfile f = nullptr;
   for (int i = 0; i < n && f == nullptr; i++) {
-    f = try_open_file(nullptr, names[i], nullptr, how, false);
+    f = open_source(names[i], identity);
+    if (f == nullptr && !source_absent(errno) && errno != EISDIR && errno != NOT_REGULAR)
+      unreadable(names, n, i, errno);
     if (f != nullptr && opened != nullptr) {
       *opened = names[i];
       names[i] = nullptr;
@@ -140,7 +162,8 @@ genfile writeopen(fc_type fc, filetype ft, file_id_type *pfileid,
   genfile f = nullptr;
   int err = 0;
   struct stat st;
-  if (stat(id, &st) == 0 && S_ISDIR(st.st_mode)) {
+  bool replaces = stat(id, &st) == 0;
+  if (replaces && S_ISDIR(st.st_mode)) {
     err = EISDIR;
   } else if (access(id, F_OK) == 0 && access(id, W_OK) != 0) {
     err = errno;  // a write-protected game file stays as it is
@@ -156,9 +179,17 @@ genfile writeopen(fc_type fc, filetype ft, file_id_type *pfileid,
     if (fd < 0) {
       err = errno;
     } else {
-      mode_t mask = umask(0);
-      umask(mask);
-      fchmod(fd, 0666 & ~mask);
+      // A file that replaces another keeps its permissions; a new one
+      // follows the umask.
+      mode_t mode;
+      if (replaces && S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 0777;
+      } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+      }
+      fchmod(fd, mode);
       f = fdopen(fd, filetype_info(ft, true));
       if (f == nullptr) {
         err = errno;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include "filename/filename.h"
+#include "filename/provider.h"
 
 typedef FILE *genfile;
 // Names an open output file: its final name (a C string), followed in the
@@ -17,8 +18,12 @@ genfile findread(fc_type fc, filetype ft);
 // The names findread tries for the file of type ft of fc, in order, as new
 // blocks in names; returns how many (1 or 2).
 int read_names(fc_type fc, filetype ft, char *names[2]);
-// findread that also gives the name that opened (a new block) in *opened.
-genfile findread_named(fc_type fc, filetype ft, char **opened);
+// findread that also gives the name that opened (a new block) in *opened
+// and, when identity is given, what identifies the contents opened. A file
+// that exists but cannot be read (any failure but "no such file" and "not
+// a regular file") is a fatal error.
+genfile findread_named(fc_type fc, filetype ft, char **opened,
+                       source_stream_rec *identity = nullptr);
 genfile readopen(fc_type fc, filetype ft, char **errstr);
 // "Cannot <action> file <name>: <reason>." as a new block.
 char *file_error(const char *action, const char *name, const char *reason);

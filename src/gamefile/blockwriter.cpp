@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "filename/fileaccess.h"
 #include "util/failure.h"
@@ -107,6 +108,25 @@ void bw_blockwrite(const void *buff, int32_t size, int32_t offset) {
   bw_flush();
   binseek(bfile, offset);
   write_out(buff, size, 1);
+}
+
+void bw_read_back(void (*take)(void *ctx, const uint8_t *data, size_t len), void *ctx) {
+  bw_flush();
+  static const size_t PIECE = 65536;
+  uint8_t *buf = static_cast<uint8_t *>(rmalloc_table(PIECE));
+  int fd = fileno(bfile);
+  for (off_t at = 0;;) {
+    ssize_t n = pread(fd, buf, PIECE, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r_free(buf);
+      fatal(file_error("read", bw_fileid, strerror(errno)));
+    }
+    if (n == 0) break;
+    take(ctx, buf, static_cast<size_t>(n));
+    at += n;
+  }
+  r_free(buf);
 }
 
 // The writer lets go of the file before writeclose, which ends the run

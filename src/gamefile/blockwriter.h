@@ -1,5 +1,6 @@
 /*   "blockwriter" : the game file's block writer   */
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "filename/filename.h"
@@ -14,5 +15,9 @@ uint8_t *bw_getbuff(int32_t index);
 void bw_flush();
 void bw_seek(int32_t offset);
 void bw_blockwrite(const void *buff, int32_t size, int32_t offset);
+// Reads the whole file written so far back through the writer's own
+// descriptor (never by name), handing it to take piece by piece, in order;
+// a failed read ends the run naming the file.
+void bw_read_back(void (*take)(void *ctx, const uint8_t *data, size_t len), void *ctx);
 void bw_close();
 void bw_abort();

@@ -224,7 +224,7 @@ static size_t count_fields(const file_info *fields) {
 
 // Without a base the records are written as zeros.
 int32_t write_recarray(void *base, int32_t eltsize, int32_t numelts,
-                       file_info *fields, int32_t file_offset) {
+                       const file_info *fields, int32_t file_offset) {
   if (numelts == 0) return 0;
   int32_t rsize = compute_recsize(fields);
   assert(rsize > 0);

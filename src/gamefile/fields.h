@@ -48,7 +48,7 @@ uint8_t scramble_byte(uint8_t c);
 int32_t compute_recsize(const file_info *fields);
 void write_filerec(const file_info *fields, uint8_t *dest);
 int32_t write_recarray(void *base, int32_t eltsize, int32_t numelts,
-                       file_info *fields, int32_t file_offset);
+                       const file_info *fields, int32_t file_offset);
 int32_t write_globalrec(const file_info *fields, int32_t file_offset);
 int32_t write_recblock(void *base, int ftype, int32_t numrec,
                        int32_t file_offset);

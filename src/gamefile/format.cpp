@@ -61,7 +61,7 @@ int16_t old_base_verb = OLD_BASE_VERB;
 #define END_TABLE \
   { FLD_END, DT_PLAIN, nullptr, 0 }
 
-file_info fi_header[] = {
+const file_info fi_header[] = {
     FIELD(FLD_UINT32, file_head_rec, fileid),
     FIELD(FLD_BYTE, file_head_rec, ver_own),
     FIELD(FLD_BYTE, file_head_rec, version),
@@ -74,7 +74,7 @@ file_info fi_header[] = {
     END_TABLE,
 };
 
-file_info fi_index[] = {
+const file_info fi_index[] = {
     FIELD(FLD_UINT32, index_rec, file_offset),
     FIELD(FLD_UINT32, index_rec, blocksize),
     FIELD(FLD_UINT32, index_rec, numrec),
@@ -82,70 +82,74 @@ file_info fi_index[] = {
     END_TABLE,
 };
 
-file_info fi_gameinfo[] = {
-    GLOBAL(FLD_VERSION, aver),
-    GLOBAL(FLD_UINT32, game_sig),
-    GLOBAL(FLD_BOOL, debug_mode),
-    GLOBAL(FLD_BOOL, freeze_mode),
-    GLOBAL(FLD_BOOL, milltime_mode),
-    GLOBAL(FLD_BOOL, bold_mode),
-    GLOBAL(FLD_BOOL, have_meta),
-    GLOBAL(FLD_BOOL, mars_fix),
-    GLOBAL(FLD_BOOL, intro_first),
-    GLOBAL(FLD_BOOL, box_title),
-    GLOBAL(FLD_BYTE, score_mode),
-    GLOBAL(FLD_BYTE, statusmode),
-    GLOBAL(FLD_INT16, max_lives),
-    GLOBAL(FLD_UINT32, max_score),
-    GLOBAL(FLD_INT16, start_time),
-    GLOBAL(FLD_INT16, delta_time),
-    GLOBAL(FLD_DESCR, intro_ptr),
-    GLOBAL(FLD_DESCR, title_ptr),
-    GLOBAL(FLD_DESCR, ins_ptr),
-    GLOBAL(FLD_INT16, treas_room),
-    GLOBAL(FLD_INT16, start_room),
-    GLOBAL(FLD_INT16, resurrect_room),
-    GLOBAL(FLD_INT16, first_room),
-    GLOBAL(FLD_INT16, first_noun),
-    GLOBAL(FLD_INT16, first_creat),
-    GLOBAL(FLD_INT16, FLAG_NUM),
-    GLOBAL(FLD_INT16, CNT_NUM),
-    GLOBAL(FLD_INT16, VAR_NUM),
-    GLOBAL(FLD_INT16, old_base_verb),
-    GLOBAL(FLD_CONFIG, PURE_ANSWER),
-    GLOBAL(FLD_CONFIG, PURE_ROOMTITLE),
-    GLOBAL(FLD_CONFIG, PURE_AND),
-    GLOBAL(FLD_CONFIG, PURE_METAVERB),
-    GLOBAL(FLD_CONFIG, PURE_SYN),
-    GLOBAL(FLD_CONFIG, PURE_NOUN),
-    GLOBAL(FLD_CONFIG, PURE_ADJ),
-    GLOBAL(FLD_CONFIG, PURE_DUMMY),
-    GLOBAL(FLD_CONFIG, PURE_SUBNAME),
-    GLOBAL(FLD_CONFIG, PURE_PROSUB),
-    GLOBAL(FLD_CONFIG, PURE_HOSTILE),
-    GLOBAL(FLD_CONFIG, PURE_GETHOSTILE),
-    GLOBAL(FLD_CONFIG, PURE_DISAMBIG),
-    GLOBAL(FLD_CONFIG, PURE_ALL),
-    GLOBAL(FLD_CONFIG, irun_mode),
-    GLOBAL(FLD_CONFIG, verboseflag),
-    GLOBAL(FLD_CONFIG, PURE_TIME),
-    GLOBAL(FLD_CONFIG, PURE_OBJ_DESC),
-    GLOBAL(FLD_INT16, exitmsg_base),
-    GLOBAL(FLD_CONFIG, PURE_GRAMMAR),  // the short layout ends before this
-    GLOBAL(FLD_BOOL, TWO_CYCLE),
-    GLOBAL(FLD_BOOL, PURE_AFTER),
-    GLOBAL(FLD_INT16, min_ver),
-    GLOBAL(FLD_BYTE, font_status),
-    GLOBAL(FLD_INT16, num_rflags),
-    GLOBAL(FLD_INT16, num_nflags),
-    GLOBAL(FLD_INT16, num_cflags),
-    GLOBAL(FLD_INT16, num_rprops),
-    GLOBAL(FLD_INT16, num_nprops),
-    GLOBAL(FLD_INT16, num_cprops),
-    END_TABLE,
-};
+// The game information record of the earlier revision ends after
+// exitmsg_base; the later one adds the fields from PURE_GRAMMAR on.
+#define GAMEINFO_EARLIER \
+    GLOBAL(FLD_VERSION, aver), \
+    GLOBAL(FLD_UINT32, game_sig), \
+    GLOBAL(FLD_BOOL, debug_mode), \
+    GLOBAL(FLD_BOOL, freeze_mode), \
+    GLOBAL(FLD_BOOL, milltime_mode), \
+    GLOBAL(FLD_BOOL, bold_mode), \
+    GLOBAL(FLD_BOOL, have_meta), \
+    GLOBAL(FLD_BOOL, mars_fix), \
+    GLOBAL(FLD_BOOL, intro_first), \
+    GLOBAL(FLD_BOOL, box_title), \
+    GLOBAL(FLD_BYTE, score_mode), \
+    GLOBAL(FLD_BYTE, statusmode), \
+    GLOBAL(FLD_INT16, max_lives), \
+    GLOBAL(FLD_UINT32, max_score), \
+    GLOBAL(FLD_INT16, start_time), \
+    GLOBAL(FLD_INT16, delta_time), \
+    GLOBAL(FLD_DESCR, intro_ptr), \
+    GLOBAL(FLD_DESCR, title_ptr), \
+    GLOBAL(FLD_DESCR, ins_ptr), \
+    GLOBAL(FLD_INT16, treas_room), \
+    GLOBAL(FLD_INT16, start_room), \
+    GLOBAL(FLD_INT16, resurrect_room), \
+    GLOBAL(FLD_INT16, first_room), \
+    GLOBAL(FLD_INT16, first_noun), \
+    GLOBAL(FLD_INT16, first_creat), \
+    GLOBAL(FLD_INT16, FLAG_NUM), \
+    GLOBAL(FLD_INT16, CNT_NUM), \
+    GLOBAL(FLD_INT16, VAR_NUM), \
+    GLOBAL(FLD_INT16, old_base_verb), \
+    GLOBAL(FLD_CONFIG, PURE_ANSWER), \
+    GLOBAL(FLD_CONFIG, PURE_ROOMTITLE), \
+    GLOBAL(FLD_CONFIG, PURE_AND), \
+    GLOBAL(FLD_CONFIG, PURE_METAVERB), \
+    GLOBAL(FLD_CONFIG, PURE_SYN), \
+    GLOBAL(FLD_CONFIG, PURE_NOUN), \
+    GLOBAL(FLD_CONFIG, PURE_ADJ), \
+    GLOBAL(FLD_CONFIG, PURE_DUMMY), \
+    GLOBAL(FLD_CONFIG, PURE_SUBNAME), \
+    GLOBAL(FLD_CONFIG, PURE_PROSUB), \
+    GLOBAL(FLD_CONFIG, PURE_HOSTILE), \
+    GLOBAL(FLD_CONFIG, PURE_GETHOSTILE), \
+    GLOBAL(FLD_CONFIG, PURE_DISAMBIG), \
+    GLOBAL(FLD_CONFIG, PURE_ALL), \
+    GLOBAL(FLD_CONFIG, irun_mode), \
+    GLOBAL(FLD_CONFIG, verboseflag), \
+    GLOBAL(FLD_CONFIG, PURE_TIME), \
+    GLOBAL(FLD_CONFIG, PURE_OBJ_DESC), \
+    GLOBAL(FLD_INT16, exitmsg_base)
+#define GAMEINFO_LATER \
+    GLOBAL(FLD_CONFIG, PURE_GRAMMAR), \
+    GLOBAL(FLD_BOOL, TWO_CYCLE), \
+    GLOBAL(FLD_BOOL, PURE_AFTER), \
+    GLOBAL(FLD_INT16, min_ver), \
+    GLOBAL(FLD_BYTE, font_status), \
+    GLOBAL(FLD_INT16, num_rflags), \
+    GLOBAL(FLD_INT16, num_nflags), \
+    GLOBAL(FLD_INT16, num_cflags), \
+    GLOBAL(FLD_INT16, num_rprops), \
+    GLOBAL(FLD_INT16, num_nprops), \
+    GLOBAL(FLD_INT16, num_cprops)
 
-file_info fi_room[] = {
+const file_info fi_gameinfo[] = {GAMEINFO_EARLIER, GAMEINFO_LATER, END_TABLE};
+const file_info fi_gameinfo_08[] = {GAMEINFO_EARLIER, END_TABLE};
+
+const file_info fi_room[] = {
     ARRAY(FLD_DESCR, DT_DESCR_ARRAY),  // help_ptr
     ARRAY(FLD_DESCR, DT_DESCR_ARRAY),  // room_ptr
     ARRAY(FLD_DESCR, DT_DESCR_ARRAY),  // special_ptr
@@ -171,87 +175,92 @@ file_info fi_room[] = {
     END_TABLE,
 };
 
-file_info fi_noun[] = {
-    ARRAY(FLD_DESCR, DT_DESCR_ARRAY),  // noun_ptr
-    ARRAY(FLD_DESCR, DT_DESCR_ARRAY),  // text_ptr
-    ARRAY(FLD_DESCR, DT_DESCR_ARRAY),  // turn_ptr
-    ARRAY(FLD_DESCR, DT_DESCR_ARRAY),  // push_ptr
-    ARRAY(FLD_DESCR, DT_DESCR_ARRAY),  // pull_ptr
-    ARRAY(FLD_DESCR, DT_DESCR_ARRAY),  // play_ptr
-    FIELD(FLD_STRREF, noun_rec, shortdesc),
-    FIELD(FLD_STRREF, noun_rec, position),
-    FIELD(FLD_SLIST, noun_rec, syns),
-    FIELD(FLD_INT16, noun_rec, name),
-    FIELD(FLD_INT16, noun_rec, adj),
-    FIELD(FLD_INT16, noun_rec, nearby_noun),
-    FIELD(FLD_INT16, noun_rec, num_shots),
-    FIELD(FLD_INT16, noun_rec, points),
-    FIELD(FLD_INT16, noun_rec, weight),
-    FIELD(FLD_INT16, noun_rec, size),
-    FIELD(FLD_INT16, noun_rec, key),
-    FIELD(FLD_INT16, noun_rec, initdesc),
-    FIELD(FLD_INT16, noun_rec, pict),
-    FIELD(FLD_INT16, noun_rec, location),
-    FIELD(FLD_BOOL, noun_rec, plural),
-    FIELD(FLD_BOOL, noun_rec, something_pos_near_noun),
-    FIELD(FLD_BOOL, noun_rec, has_syns),
-    FIELD(FLD_BOOL, noun_rec, pushable),
-    FIELD(FLD_BOOL, noun_rec, pullable),
-    FIELD(FLD_BOOL, noun_rec, turnable),
-    FIELD(FLD_BOOL, noun_rec, playable),
-    FIELD(FLD_BOOL, noun_rec, readable),
-    FIELD(FLD_BOOL, noun_rec, on),
-    FIELD(FLD_BOOL, noun_rec, closable),
-    FIELD(FLD_BOOL, noun_rec, open),
-    FIELD(FLD_BOOL, noun_rec, lockable),
-    FIELD(FLD_BOOL, noun_rec, locked),
-    FIELD(FLD_BOOL, noun_rec, edible),
-    FIELD(FLD_BOOL, noun_rec, wearable),
-    FIELD(FLD_BOOL, noun_rec, drinkable),
-    FIELD(FLD_BOOL, noun_rec, poisonous),
-    FIELD(FLD_BOOL, noun_rec, movable),
-    FIELD(FLD_BOOL, noun_rec, light),
-    FIELD(FLD_BOOL, noun_rec, shootable),
-    FIELD(FLD_BOOL, noun_rec, win),
-    FIELD(FLD_BOOL, noun_rec, unused),
-    FIELD(FLD_BOOL, noun_rec, isglobal),
-    FIELD(FLD_INT16, noun_rec, related_name),
-    FIELD(FLD_INT16, noun_rec, oclass),
-    FIELD(FLD_INT16, noun_rec, flagnum),  // the short layout ends before this
-    FIELD(FLD_BOOL, noun_rec, seen),
-    END_TABLE,
-};
+// The noun and creature records of the earlier revision end after oclass.
+#define NOUN_EARLIER \
+    ARRAY(FLD_DESCR, DT_DESCR_ARRAY) /* noun_ptr */, \
+    ARRAY(FLD_DESCR, DT_DESCR_ARRAY) /* text_ptr */, \
+    ARRAY(FLD_DESCR, DT_DESCR_ARRAY) /* turn_ptr */, \
+    ARRAY(FLD_DESCR, DT_DESCR_ARRAY) /* push_ptr */, \
+    ARRAY(FLD_DESCR, DT_DESCR_ARRAY) /* pull_ptr */, \
+    ARRAY(FLD_DESCR, DT_DESCR_ARRAY) /* play_ptr */, \
+    FIELD(FLD_STRREF, noun_rec, shortdesc), \
+    FIELD(FLD_STRREF, noun_rec, position), \
+    FIELD(FLD_SLIST, noun_rec, syns), \
+    FIELD(FLD_INT16, noun_rec, name), \
+    FIELD(FLD_INT16, noun_rec, adj), \
+    FIELD(FLD_INT16, noun_rec, nearby_noun), \
+    FIELD(FLD_INT16, noun_rec, num_shots), \
+    FIELD(FLD_INT16, noun_rec, points), \
+    FIELD(FLD_INT16, noun_rec, weight), \
+    FIELD(FLD_INT16, noun_rec, size), \
+    FIELD(FLD_INT16, noun_rec, key), \
+    FIELD(FLD_INT16, noun_rec, initdesc), \
+    FIELD(FLD_INT16, noun_rec, pict), \
+    FIELD(FLD_INT16, noun_rec, location), \
+    FIELD(FLD_BOOL, noun_rec, plural), \
+    FIELD(FLD_BOOL, noun_rec, something_pos_near_noun), \
+    FIELD(FLD_BOOL, noun_rec, has_syns), \
+    FIELD(FLD_BOOL, noun_rec, pushable), \
+    FIELD(FLD_BOOL, noun_rec, pullable), \
+    FIELD(FLD_BOOL, noun_rec, turnable), \
+    FIELD(FLD_BOOL, noun_rec, playable), \
+    FIELD(FLD_BOOL, noun_rec, readable), \
+    FIELD(FLD_BOOL, noun_rec, on), \
+    FIELD(FLD_BOOL, noun_rec, closable), \
+    FIELD(FLD_BOOL, noun_rec, open), \
+    FIELD(FLD_BOOL, noun_rec, lockable), \
+    FIELD(FLD_BOOL, noun_rec, locked), \
+    FIELD(FLD_BOOL, noun_rec, edible), \
+    FIELD(FLD_BOOL, noun_rec, wearable), \
+    FIELD(FLD_BOOL, noun_rec, drinkable), \
+    FIELD(FLD_BOOL, noun_rec, poisonous), \
+    FIELD(FLD_BOOL, noun_rec, movable), \
+    FIELD(FLD_BOOL, noun_rec, light), \
+    FIELD(FLD_BOOL, noun_rec, shootable), \
+    FIELD(FLD_BOOL, noun_rec, win), \
+    FIELD(FLD_BOOL, noun_rec, unused), \
+    FIELD(FLD_BOOL, noun_rec, isglobal), \
+    FIELD(FLD_INT16, noun_rec, related_name), \
+    FIELD(FLD_INT16, noun_rec, oclass)
+#define NOUN_LATER \
+    FIELD(FLD_INT16, noun_rec, flagnum), \
+    FIELD(FLD_BOOL, noun_rec, seen)
 
-file_info fi_creat[] = {
-    ARRAY(FLD_DESCR, DT_DESCR_ARRAY),  // creat_ptr
-    ARRAY(FLD_DESCR, DT_DESCR_ARRAY),  // talk_ptr
-    ARRAY(FLD_DESCR, DT_DESCR_ARRAY),  // ask_ptr
-    FIELD(FLD_STRREF, creat_rec, shortdesc),
-    FIELD(FLD_SLIST, creat_rec, syns),
-    FIELD(FLD_INT16, creat_rec, name),
-    FIELD(FLD_INT16, creat_rec, adj),
-    FIELD(FLD_INT16, creat_rec, location),
-    FIELD(FLD_INT16, creat_rec, weapon),
-    FIELD(FLD_INT16, creat_rec, points),
-    FIELD(FLD_INT16, creat_rec, counter),
-    FIELD(FLD_INT16, creat_rec, threshold),
-    FIELD(FLD_INT16, creat_rec, timethresh),
-    FIELD(FLD_INT16, creat_rec, timecounter),
-    FIELD(FLD_INT16, creat_rec, pict),
-    FIELD(FLD_INT16, creat_rec, initdesc),
-    FIELD(FLD_BOOL, creat_rec, has_syns),
-    FIELD(FLD_BOOL, creat_rec, groupmemb),
-    FIELD(FLD_BOOL, creat_rec, hostile),
-    FIELD(FLD_BOOL, creat_rec, unused),
-    FIELD(FLD_BOOL, creat_rec, isglobal),
-    FIELD(FLD_BYTE, creat_rec, gender),
-    FIELD(FLD_INT16, creat_rec, oclass),
-    FIELD(FLD_INT16, creat_rec, flagnum),  // the short layout ends before this
-    FIELD(FLD_BOOL, creat_rec, seen),
-    END_TABLE,
-};
+const file_info fi_noun[] = {NOUN_EARLIER, NOUN_LATER, END_TABLE};
+const file_info fi_noun_08[] = {NOUN_EARLIER, END_TABLE};
 
-file_info fi_cmdhead[] = {
+#define CREAT_EARLIER \
+    ARRAY(FLD_DESCR, DT_DESCR_ARRAY) /* creat_ptr */, \
+    ARRAY(FLD_DESCR, DT_DESCR_ARRAY) /* talk_ptr */, \
+    ARRAY(FLD_DESCR, DT_DESCR_ARRAY) /* ask_ptr */, \
+    FIELD(FLD_STRREF, creat_rec, shortdesc), \
+    FIELD(FLD_SLIST, creat_rec, syns), \
+    FIELD(FLD_INT16, creat_rec, name), \
+    FIELD(FLD_INT16, creat_rec, adj), \
+    FIELD(FLD_INT16, creat_rec, location), \
+    FIELD(FLD_INT16, creat_rec, weapon), \
+    FIELD(FLD_INT16, creat_rec, points), \
+    FIELD(FLD_INT16, creat_rec, counter), \
+    FIELD(FLD_INT16, creat_rec, threshold), \
+    FIELD(FLD_INT16, creat_rec, timethresh), \
+    FIELD(FLD_INT16, creat_rec, timecounter), \
+    FIELD(FLD_INT16, creat_rec, pict), \
+    FIELD(FLD_INT16, creat_rec, initdesc), \
+    FIELD(FLD_BOOL, creat_rec, has_syns), \
+    FIELD(FLD_BOOL, creat_rec, groupmemb), \
+    FIELD(FLD_BOOL, creat_rec, hostile), \
+    FIELD(FLD_BOOL, creat_rec, unused), \
+    FIELD(FLD_BOOL, creat_rec, isglobal), \
+    FIELD(FLD_BYTE, creat_rec, gender), \
+    FIELD(FLD_INT16, creat_rec, oclass)
+#define CREAT_LATER \
+    FIELD(FLD_INT16, creat_rec, flagnum), \
+    FIELD(FLD_BOOL, creat_rec, seen)
+
+const file_info fi_creat[] = {CREAT_EARLIER, CREAT_LATER, END_TABLE};
+const file_info fi_creat_08[] = {CREAT_EARLIER, END_TABLE};
+
+const file_info fi_cmdhead[] = {
     ARRAY(FLD_CMDREF, DT_LONG_ARRAY),  // cmd_ptr
     FIELD(FLD_INT16, cmd_rec, actor),
     FIELD(FLD_INT16, cmd_rec, verbcmd),
@@ -264,25 +273,25 @@ file_info fi_cmdhead[] = {
     END_TABLE,
 };
 
-file_info fi_verbentry[] = {
+const file_info fi_verbentry[] = {
     FIELD(FLD_INT16, verbentry_rec, verb),
     FIELD(FLD_INT16, verbentry_rec, prep),
     FIELD(FLD_INT16, verbentry_rec, objnum),
     END_TABLE,
 };
 
-file_info fi_descptr[] = {
+const file_info fi_descptr[] = {
     FIELD(FLD_INT32, descr_ptr, start),
     FIELD(FLD_INT32, descr_ptr, size),
     END_TABLE,
 };
 
-file_info fi_tline[] = {
+const file_info fi_tline[] = {
     {FLD_TEXTLINE, DT_PLAIN, nullptr, 0},
     END_TABLE,
 };
 
-file_info fi_flagrec[] = {
+const file_info fi_flagrec[] = {
     FIELD(FLD_INT32, flagdef_rec, r),
     FIELD(FLD_INT32, flagdef_rec, n),
     FIELD(FLD_INT32, flagdef_rec, c),
@@ -292,9 +301,12 @@ file_info fi_flagrec[] = {
     END_TABLE,
 };
 
-file_info fi_proprec[] = {
+const file_info fi_proprec[] = {
     FIELD(FLD_INT32, propdef_rec, r),
     FIELD(FLD_INT32, propdef_rec, n),
     FIELD(FLD_INT32, propdef_rec, c),
     END_TABLE,
 };
+
+const qgf_layout_rec qgf_layout_full = {fi_gameinfo, fi_noun, fi_creat};
+const qgf_layout_rec qgf_layout_08 = {fi_gameinfo_08, fi_noun_08, fi_creat_08};

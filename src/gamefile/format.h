@@ -51,22 +51,32 @@ extern const char *const block_name[QGF_NUM_BLOCKS];
 // The game information record stores the number of built-in verbs.
 extern int16_t old_base_verb;
 
-// Field tables of the record kinds, in stored order. Their ptr members are
-// set per record (and point at the globals themselves in fi_gameinfo).
-extern file_info fi_header[];
-extern file_info fi_index[];
-extern file_info fi_gameinfo[];
-extern file_info fi_room[];
-extern file_info fi_noun[];
-extern file_info fi_creat[];
-extern file_info fi_cmdhead[];
-extern file_info fi_verbentry[];
-extern file_info fi_descptr[];
-extern file_info fi_tline[];
-extern file_info fi_flagrec[];
-extern file_info fi_proprec[];
+// Field tables of the record kinds, in stored order; they never change.
+// fi_gameinfo points at the globals themselves; the array entries of the
+// other tables (DT_DESCR_ARRAY, DT_LONG_ARRAY) are set in a copy per write.
+extern const file_info fi_header[];
+extern const file_info fi_index[];
+extern const file_info fi_gameinfo[];
+extern const file_info fi_room[];
+extern const file_info fi_noun[];
+extern const file_info fi_creat[];
+extern const file_info fi_cmdhead[];
+extern const file_info fi_verbentry[];
+extern const file_info fi_descptr[];
+extern const file_info fi_tline[];
+extern const file_info fi_flagrec[];
+extern const file_info fi_proprec[];
 
-// Entries that end the earlier, shorter layouts (option "-m").
-const int FI_GAMEINFO_PURE_GRAMMAR = 48;
-const int FI_NOUN_FLAGNUM = 45;
-const int FI_CREAT_FLAGNUM = 23;
+// The earlier revision's game information, noun and creature records
+// (option "-m"): the same fields up to exitmsg_base, and up to oclass.
+extern const file_info fi_gameinfo_08[];
+extern const file_info fi_noun_08[];
+extern const file_info fi_creat_08[];
+
+// The three record layouts that differ between the revisions.
+struct qgf_layout_rec {
+  const file_info *gameinfo;
+  const file_info *noun;
+  const file_info *creat;
+};
+extern const qgf_layout_rec qgf_layout_full, qgf_layout_08;

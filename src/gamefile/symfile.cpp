@@ -1,6 +1,7 @@
 /*   "symfile" : the symbol file written beside the game file   */
 #include "gamefile/symfile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/diag.h"
 #include "filename/fileaccess.h"
 #include "gamedata/gamedata.h"
 #include "gamefile/formatsym.h"
+#include "gamefile/writer.h"
 #include "symbol/symtab.h"
 #include "util/failure.h"
 #include "util/hash.h"
@@ -73,28 +76,6 @@ static void write_label(FILE *f, const symbol_def *s, bool last) {
   fputs(last ? "}\n" : "},\n", f);
 }
 
-// The size and digest of the game file just written; false when it cannot
-// be read back.
-static bool game_digest(fc_type fc, int64_t *size, uint64_t *digest) {
-  char *name = assemble_filename(fc->path, fc->shortname, extname[fQGF]);
-  FILE *g = fopen(name, "rb");
-  r_free(name);
-  if (g == nullptr) return false;
-  static uint8_t buf[65536];
-  uint64_t h = FNV_BASIS;
-  int64_t total = 0;
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, g)) > 0) {
-    h = qgf_digest(h, buf, n);
-    total += (int64_t)n;
-  }
-  bool ok = ferror(g) == 0;
-  fclose(g);
-  *size = total;
-  *digest = h;
-  return ok;
-}
-
 // The signature and the object ranges tie the file to its game, the size
 // and digest to the very game file.
 static void write_contents(FILE *f, fc_type fc, int64_t size, uint64_t digest) {
@@ -118,10 +99,16 @@ static void write_contents(FILE *f, fc_type fc, int64_t size, uint64_t digest) {
 
 // unlink, not remove: a directory of that name is not the symbol file. A
 // write-protected symbol file stays, like a write-protected game file.
-static void remove_symfile(fc_type fc) {
+// Returns the permissions of the file removed, or -1 when none was.
+static int remove_symfile(fc_type fc) {
   char *name = assemble_filename(fc->path, fc->shortname, extname[fSYM]);
+  struct stat st;
+  int mode = -1;
+  if (access(name, W_OK) == 0 && lstat(name, &st) == 0 && S_ISREG(st.st_mode))
+    mode = static_cast<int>(st.st_mode & 0777);
   if (access(name, W_OK) == 0) unlink(name);
   r_free(name);
+  return mode;
 }
 
 void symfile_write(fc_type fc) {
@@ -129,20 +116,19 @@ void symfile_write(fc_type fc) {
   char *err = nullptr;
   // The game file is in place already: the earlier symbol file goes first,
   // so that a run stopped while this one is written leaves none beside it.
-  remove_symfile(fc);
+  int mode = remove_symfile(fc);
   int64_t size;
   uint64_t digest;
-  if (!game_digest(fc, &size, &digest)) {
-    char *name = assemble_filename(fc->path, fc->shortname, extname[fQGF]);
-    char *msg = file_error("read", name, strerror(errno != 0 ? errno : EIO));
-    r_free(name);
-    fatal_free(msg);
-  }
+  if (!qgf_written_digest(&size, &digest))
+    internal_error("a symbol file without its game file", "symfile", __LINE__);
   genfile f = writeopen(fc, fSYM, &id, &err);
   if (f == nullptr) {
     r_free(id);
     fatal_free(err);
   }
+  // It replaces the one removed above, and keeps its permissions as a
+  // replaced game file does.
+  if (mode >= 0) fchmod(fileno(f), static_cast<mode_t>(mode));
   write_contents(f, fc, size, digest);
   if (ferror(f) != 0) {
     char *msg = file_error("write", id, strerror(errno != 0 ? errno : EIO));

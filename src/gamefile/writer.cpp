@@ -1,42 +1,126 @@
 /*   "writer" : the game file writer   */
 #include "gamefile/writer.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstdint>
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <unistd.h>
 
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "gamefile/blockwriter.h"
 #include "gamefile/fields.h"
 #include "gamefile/format.h"
+#include "gamefile/formatread.h"
+#include "gamefile/formatsym.h"
+#include "switches/options.h"
+#include "util/hash.h"
 #include "util/memory.h"
 
 // The index of the file being written; exists from qgf_create to
 // qgf_wclose or qgf_wabort.
 static index_rec *gindex = nullptr;
 
+// The size and digest of the last game file completed.
+static int64_t written_size = -1;
+static uint64_t written_digest = 0;
+
 static const int32_t INDEX_OFFSET = QGF_HEADER_SIZE;
 
-static void zero_rec(file_info *fi) { *fi = file_info{FLD_END, DT_PLAIN, nullptr, 0}; }
+// The layouts of the game information, noun and creature records.
+static const qgf_layout_rec &layout() {
+  return options().old_format ? qgf_layout_08 : qgf_layout_full;
+}
 
-void select_layout(bool earlier) {
-  // The entries the earlier revision ends its records at, as first seen.
-  static file_info *const ends[3] = {&fi_gameinfo[FI_GAMEINFO_PURE_GRAMMAR],
-                                     &fi_noun[FI_NOUN_FLAGNUM], &fi_creat[FI_CREAT_FLAGNUM]};
-  static file_info saved[3];
-  static bool have_saved = false;
-  if (!have_saved) {
-    for (int i = 0; i < 3; i++) saved[i] = *ends[i];
-    have_saved = true;
+static uint32_t objcount(int16_t first, int16_t last) {
+  return static_cast<uint32_t>(rangefix(static_cast<int32_t>(last) - first + 1));
+}
+
+static int count_fields(const file_info *table) {
+  int n = 0;
+  while (table[n].ftype != FLD_END) n++;
+  return n;
+}
+
+// Whether a field of the later layouts holds something at p: a reader of
+// the earlier record takes a missing field as zero, a FLD_CONFIG one as
+// not set (2).
+static bool holds_value(const file_info *f, const void *p) {
+  switch (f->ftype) {
+    case FLD_INT16:
+      return f->dtype == DT_WIDE ? *static_cast<const int32_t *>(p) != 0
+                                 : *static_cast<const int16_t *>(p) != 0;
+    case FLD_CONFIG: return *static_cast<const uint8_t *>(p) != 2;
+    case FLD_BOOL:
+    case FLD_BYTE: return *static_cast<const uint8_t *>(p) != 0;
   }
-  for (int i = 0; i < 3; i++) {
-    if (earlier)
-      zero_rec(ends[i]);
-    else
-      *ends[i] = saved[i];
+  assert(!"a field type the later layouts do not add");
+  return false;
+}
+
+static int16_t plain_int(const file_info *f, const void *p) {
+  if (f->ftype == FLD_INT16)
+    return static_cast<int16_t>(f->dtype == DT_WIDE ? *static_cast<const int32_t *>(p)
+                                                    : *static_cast<const int16_t *>(p));
+  return *static_cast<const uint8_t *>(p);
+}
+
+static void append(char *out, size_t size, const char *text) {
+  size_t len = strlen(out);
+  if (len < size) snprintf(out + len, size - len, "%s", text);
+}
+
+// The record fields of one object kind that only the later layout stores:
+// how many of the count records at base hold a value in each.
+static void left_out_objects(char *out, size_t size, const record_desc_rec *rd,
+                             const file_info *earlier, const void *base,
+                             int32_t eltsize, int32_t count, const char *kind) {
+  for (int i = count_fields(earlier); rd->fields[i].ftype != FLD_END; i++) {
+    const file_info *f = &rd->fields[i];
+    int32_t n = 0;
+    for (int32_t r = 0; r < count; r++)
+      n += holds_value(f, static_cast<const uint8_t *>(base) +
+                              static_cast<size_t>(r) * static_cast<size_t>(eltsize) + f->offset);
+    if (n == 0) continue;
+    char item[120];
+    snprintf(item, sizeof item, "%sthe %s of %d %s%s", out[0] ? ", " : "", rd->desc[i].name, n,
+             kind, n == 1 ? "" : "s");
+    append(out, size, item);
   }
+}
+
+void earlier_layout_left_out(char *out, size_t size) {
+  out[0] = '\0';
+  char item[120];
+  if (oflag_cnt > 0 || oprop_cnt > 0) {
+    char flags[40] = "", props[40] = "";
+    if (oflag_cnt > 0)
+      snprintf(flags, sizeof flags, "%d object flag%s", oflag_cnt, oflag_cnt == 1 ? "" : "s");
+    if (oprop_cnt > 0)
+      snprintf(props, sizeof props, "%d object propert%s", oprop_cnt, oprop_cnt == 1 ? "y" : "ies");
+    snprintf(item, sizeof item, "%s%s%s (no command uses them)", flags,
+             flags[0] && props[0] ? " and " : "", props);
+    append(out, size, item);
+  }
+  // Their counts are the attributes just named.
+  const void *const attr_counts[] = {&num_rflags, &num_nflags, &num_cflags,
+                                     &num_rprops, &num_nprops, &num_cprops};
+  for (int i = count_fields(fi_gameinfo_08); fi_gameinfo[i].ftype != FLD_END; i++) {
+    const file_info *f = &fi_gameinfo[i];
+    if (!holds_value(f, f->ptr)) continue;
+    if (std::find(std::begin(attr_counts), std::end(attr_counts), f->ptr) != std::end(attr_counts))
+      continue;
+    snprintf(item, sizeof item, "%s%s %d", out[0] ? ", " : "", rd_gameinfo.desc[i].name,
+             plain_int(f, f->ptr));
+    append(out, size, item);
+  }
+  left_out_objects(out, size, &rd_noun, fi_noun_08, noun, sizeof(noun_rec),
+                   static_cast<int32_t>(objcount(first_noun, maxnoun)), "noun");
+  left_out_objects(out, size, &rd_creat, fi_creat_08, creature, sizeof(creat_rec),
+                   static_cast<int32_t>(objcount(first_creat, maxcreat)), "creature");
 }
 
 static void starts_after(int block, int prev) {
@@ -56,10 +140,6 @@ static void qgf_compute_index() {
     if (i == QB_DESCR || i == QB_CMDTOKEN) continue;
     starts_after(i, i == QB_STATIC ? QB_USTR : i - 1);
   }
-}
-
-static uint32_t objcount(int16_t first, int16_t last) {
-  return static_cast<uint32_t>(rangefix(static_cast<int32_t>(last) - first + 1));
 }
 
 static void qgf_finish_index() {
@@ -90,10 +170,13 @@ static void qgf_finish_index() {
   n[QB_VERBINFO] = vm_size;
   n[QB_COMB] = num_comb;
   n[QB_PREP] = num_prep;
-  n[QB_OBJFLAG] = objextsize(0);
-  n[QB_OBJPROP] = objextsize(1);
-  n[QB_FLAGTABLE] = oflag_cnt;
-  n[QB_PROPTABLE] = oprop_cnt;
+  // The earlier revision's files have no attribute blocks.
+  if (!options().old_format) {
+    n[QB_OBJFLAG] = objextsize(0);
+    n[QB_OBJPROP] = objextsize(1);
+    n[QB_FLAGTABLE] = oflag_cnt;
+    n[QB_PROPTABLE] = oprop_cnt;
+  }
   for (int i = 0; i < QGF_NUM_BLOCKS; i++)
     if (i != QB_INDEX && i != QB_DESCR && i != QB_CMDTOKEN)
       gindex[i].numrec = n[i];
@@ -101,6 +184,7 @@ static void qgf_finish_index() {
 }
 
 void qgf_create(fc_type fc) {
+  written_size = -1;
   bw_open(fc, fQGF);
   gindex = static_cast<index_rec *>(rmalloc(QGF_NUM_BLOCKS * sizeof(index_rec)));
   memset(gindex, 0, QGF_NUM_BLOCKS * sizeof(index_rec));
@@ -128,13 +212,13 @@ void qgf_create(fc_type fc) {
       {QB_OBJPROP, FLD_INT32},
   };
   for (const auto &w : widths) gindex[w.block].recsize = ft_leng[w.ftype];
-  static const struct {
+  const struct {
     int block;
     const file_info *fields;
   } records[] = {
-      {QB_INDEX, fi_index},         {QB_GAMEINFO, fi_gameinfo},
-      {QB_ROOM, fi_room},           {QB_NOUN, fi_noun},
-      {QB_CREAT, fi_creat},         {QB_CMDHEAD, fi_cmdhead},
+      {QB_INDEX, fi_index},         {QB_GAMEINFO, layout().gameinfo},
+      {QB_ROOM, fi_room},           {QB_NOUN, layout().noun},
+      {QB_CREAT, layout().creat},   {QB_CMDHEAD, fi_cmdhead},
       {QB_ERR, fi_descptr},         {QB_MSG, fi_descptr},
       {QB_QUEST, fi_descptr},       {QB_ANS, fi_descptr},
       {QB_VERBINFO, fi_verbentry},  {QB_FLAGTABLE, fi_flagrec},
@@ -203,10 +287,18 @@ static void append_descr(descr_ptr *dp, const char *packed, descr_line *txt, siz
 
 // One description is one single block, so a text of more than 65535 bytes
 // ends the run with the allocator's over-size message.
+// Without a game file (a check-only compile) a description keeps the size
+// it would have, so that the checks that follow see it as stored, and the
+// same over-size limit.
+static void size_only(descr_ptr *dp, size_t size) {
+  if (size > 65535) rmalloc(static_cast<int32_t>(size > INT32_MAX ? INT32_MAX : size));
+  dp->size = static_cast<int32_t>(size);
+}
+
 void write_descr(descr_ptr *dp, descr_line *txt) {
   dp->start = 0;
   dp->size = 0;
-  if (txt == nullptr || gindex == nullptr) return;
+  if (txt == nullptr) return;
   // Lines that lie one after another, each behind the NUL of the one
   // before (as a section's lines are gathered), are copied in one piece.
   size_t size = 0;
@@ -216,13 +308,20 @@ void write_descr(descr_ptr *dp, descr_line *txt) {
       packed = false;
     size += strlen(*l) + 1;
   }
+  if (gindex == nullptr) {
+    size_only(dp, size);
+    return;
+  }
   append_descr(dp, packed ? txt[0] : nullptr, txt, size);
 }
 
 void write_descr_block(descr_ptr *dp, const char *text, size_t size) {
   dp->start = 0;
   dp->size = 0;
-  if (gindex == nullptr) return;
+  if (gindex == nullptr) {
+    size_only(dp, size);
+    return;
+  }
   append_descr(dp, text, nullptr, size);
 }
 
@@ -281,8 +380,20 @@ static void wset_creatdesc(file_info *fi) {
 
 static void wset_cmdptr(file_info *fi) { fi[0].ptr = cmd_ptr; }
 
+// A record layout to be written: a copy of its table, whose array entries
+// the wset_ functions point at the arrays of the game data.
+struct layout_copy_rec {
+  file_info fields[MAX_RECORD_FIELDS + 1];
+};
+
+static void copy_layout(layout_copy_rec *c, const file_info *table) {
+  int n = count_fields(table);
+  assert(n <= MAX_RECORD_FIELDS);
+  memcpy(c->fields, table, static_cast<size_t>(n + 1) * sizeof(file_info));
+}
+
 static void write_records(int block, void *base, int32_t eltsize,
-                          file_info *fields) {
+                          const file_info *fields) {
   write_recarray(base, eltsize, gindex[block].numrec, fields,
                  gindex[block].file_offset);
 }
@@ -300,15 +411,20 @@ void qgf_write() {
   gindex[QB_CMDTOKEN].numrec = write_command(gindex[QB_CMDTOKEN].file_offset);
   qgf_finish_index();
 
-  write_globalrec(fi_gameinfo, gindex[QB_GAMEINFO].file_offset);
-  wset_roomdesc(fi_room);
-  write_records(QB_ROOM, room, sizeof(room_rec), fi_room);
-  wset_noundesc(fi_noun);
-  write_records(QB_NOUN, noun, sizeof(noun_rec), fi_noun);
-  wset_creatdesc(fi_creat);
-  write_records(QB_CREAT, creature, sizeof(creat_rec), fi_creat);
-  wset_cmdptr(fi_cmdhead);
-  write_records(QB_CMDHEAD, command, sizeof(cmd_rec), fi_cmdhead);
+  write_globalrec(layout().gameinfo, gindex[QB_GAMEINFO].file_offset);
+  layout_copy_rec c;
+  copy_layout(&c, fi_room);
+  wset_roomdesc(c.fields);
+  write_records(QB_ROOM, room, sizeof(room_rec), c.fields);
+  copy_layout(&c, layout().noun);
+  wset_noundesc(c.fields);
+  write_records(QB_NOUN, noun, sizeof(noun_rec), c.fields);
+  copy_layout(&c, layout().creat);
+  wset_creatdesc(c.fields);
+  write_records(QB_CREAT, creature, sizeof(creat_rec), c.fields);
+  copy_layout(&c, fi_cmdhead);
+  wset_cmdptr(c.fields);
+  write_records(QB_CMDHEAD, command, sizeof(cmd_rec), c.fields);
 
   write_records(QB_ERR, err_ptr, sizeof(descr_ptr), fi_descptr);
   write_records(QB_MSG, msg_ptr, sizeof(descr_ptr), fi_descptr);
@@ -361,12 +477,32 @@ static void write_header() {
   write_recarray(&head, sizeof head, 1, fi_header, 0);
 }
 
+static void digest_piece(void *ctx, const uint8_t *data, size_t len) {
+  (void)ctx;
+  written_digest = qgf_digest(written_digest, data, len);
+  written_size += static_cast<int64_t>(len);
+}
+
+bool qgf_written_digest(int64_t *size, uint64_t *digest) {
+  *size = written_size;
+  *digest = written_digest;
+  return written_size >= 0;
+}
+
 void qgf_wclose() {
   flush_descr();
   drop_batch();
   write_header();
   write_recarray(gindex, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
                  INDEX_OFFSET);
+  // Before the file gets its name: what another run may write under that
+  // name later is not this file. Only the symbol file needs the digest.
+  written_size = -1;
+  if (options().symbols) {
+    written_size = 0;
+    written_digest = FNV_BASIS;
+    bw_read_back(digest_piece, nullptr);
+  }
   bw_close();
   r_free(gindex);
   gindex = nullptr;

@@ -17,6 +17,7 @@
 #include "symbol/userattr.h"
 #include "symbol/verbcode.h"
 #include "symbol/words.h"
+#include "util/failure.h"
 #include "util/memory.h"
 
 // Exit keywords come in two runs of twelve in path order.
@@ -326,18 +327,16 @@ static void read_body(const head_msgs &m, int otype, R *rec, bool is_default,
                       const attr_slices &a,
                       void (*attr_line)(R *, const attr_slices &, const char *)) {
   char *savename = nullptr;
+  block_guard<char> keep_savename{savename};
   if (rec != nullptr && !is_default) {
     rec->unused = 0;
     if (!read_head(m, otype, &savename, &rec->name, &rec->adj,
-                   &rec->shortdesc)) {
-      r_free(savename);
+                   &rec->shortdesc))
       return;
-    }
   }
   while (nextline(0, m.sect)) attr_line(rec, a, savename);
   if (pass == PASS_1 && rec != nullptr && !is_default && rec->syns == 0)
     rec->syns = default_syns(savename, rec->name);
-  r_free(savename);
 }
 
 static void noun_line(noun_rec *rec, const attr_slices &a,

@@ -91,9 +91,10 @@ bool p_preproc() {
 }
 
 // p_include -> #INCLUDE name
-// The name runs to the next blank, relative to the game's directory.
+// The name is taken as written, from its first non-blank character to the
+// next blank: relative to the game's directory, or absolute.
 static void p_include() {
-  p_space();
+  skip_blanks();
   char *end = lineptr;
   while (*end && !is_blank(*end)) end++;
   *end = 0;
@@ -106,7 +107,14 @@ static void p_include() {
   if (fileptr >= MAX_SRCFILES)
     reporterror(PASS_1, E_FATAL, "Too many nested include files.", nullptr);
   fc_type fc = convert_file_context(game_fc, fAGT, lineptr);
-  if (!pushfile(fc, fNONE)) {
+  bool opened = false;
+  try {
+    opened = pushfile(fc, fNONE);
+  } catch (...) {  // the context is the stack's only once the file is on it
+    release_file_context(&fc);
+    throw;
+  }
+  if (!opened) {
     release_file_context(&fc);
     reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", lineptr);
   }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,36 @@ static uint8_t *filebuff = nullptr;
 static int16_t bp = -1;        // last byte returned; -1 after end of file
 static int32_t buffend = 0;    // valid bytes in filebuff
 
+// What each source file held when the run first opened it, by the name it
+// was opened under: both passes must read the same bytes.
+struct source_identity_rec {
+  int64_t size, version;
+};
+static std::map<std::string, source_identity_rec> identities;
+
+// A file whose size or version (modification time) differs from the first
+// open of the run has been changed in between: the passes would mix both.
+static void check_identity(const char *opened, const source_stream_rec &now) {
+  auto [it, fresh] = identities.try_emplace(opened, source_identity_rec{now.size, now.version});
+  if (fresh || (it->second.size == now.size && it->second.version == now.version)) return;
+  std::string name = opened;
+  reporterror(PASS_1, E_FATAL, "Source file %s changed during compilation.", name.c_str());
+}
+
 bool pushfile(fc_type fc, filetype ext) {
   if (fileptr >= MAX_SRCFILES)
     reporterror(PASS_1, E_FATAL, "Too many nested include files.", nullptr);
   char *opened = nullptr;
-  genfile f = findread_named(fc, ext, &opened);
+  source_stream_rec identity;
+  genfile f = findread_named(fc, ext, &opened, &identity);
   if (!filevalid(f, ext)) return false;
+  try {
+    check_identity(opened, identity);
+  } catch (...) {
+    readclose(f);
+    r_free(opened);
+    throw;
+  }
   if (fileptr > 0) {
     filerec &below = filestack[fileptr - 1];
     below.lineno = lineno;
@@ -158,6 +183,7 @@ void closesrc() {
 
 void opensrc(fc_type fc) {
   while (fileptr > 0) popfile();
+  if (pass != PASS_2) identities.clear();
   scanner_begin_pass();
   preproc_begin_pass();
   whichfile = 0;

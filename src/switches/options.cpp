@@ -2,6 +2,7 @@
 #include "switches/options.h"
 
 const compile_options *run_options = nullptr;
+const std::atomic<bool> *run_cancel = nullptr;
 
 const compile_options &options() {
   static const compile_options defaults;

@@ -36,9 +36,11 @@ extern const compile_options *run_options;
 // The defaults where no compile runs (unit tests of single modules).
 const compile_options &options();
 
+// The cancel flag of the running compile (its options' cancel), or null.
+extern const std::atomic<bool> *run_cancel;
+
 // Unwinds a compile whose caller has asked it to stop (checked per line).
 inline void check_cancel() {
-  if (run_options != nullptr && run_options->cancel != nullptr &&
-      run_options->cancel->load(std::memory_order_relaxed))
+  if (run_cancel != nullptr && run_cancel->load(std::memory_order_relaxed))
     throw run_failure{F_CANCELLED, {}};
 }

@@ -254,8 +254,10 @@ int16_t make_obj(int32_t objnum, int dtype) {
   int32_t n = objnum;
   if (dtype & AGT_VAR) dtype = AGT_VAR;
   if (pass == PASS_1) set_category_type(dtype, false);
-  // Only variables, flags and counters may be numbered 0.
-  if (n < 0 || (n == 0 && dtype != AGT_VAR && dtype != AGT_FLAG && dtype != AGT_CNT)) {
+  // Only variables, flags and counters may be numbered 0, and object flags
+  // and properties, which count from 0.
+  if (n < 0 || (n == 0 && dtype != AGT_VAR && dtype != AGT_FLAG && dtype != AGT_CNT &&
+                dtype != AGT_OBJFLAG && dtype != AGT_PROP)) {
     reporterror(PASS_1, E_ERROR, "Negative %s number found.", type_name(dtype));
     return 0;
   }
@@ -289,6 +291,12 @@ int16_t make_obj(int32_t objnum, int dtype) {
       break;
     case AGT_ROOMFLAG:
       break;
+    case AGT_OBJFLAG:
+      while (oflag_cnt <= n) new_attr_entry(dtype);
+      break;
+    case AGT_PROP:
+      while (oprop_cnt <= n) new_attr_entry(dtype);
+      break;
     default:
       rprintf("INT ERR: make_obj(), unexpected dtype.\n");
   }
@@ -308,6 +316,13 @@ symbol_def *p_new_symbol() {
     end = start + strlen(start);
   }
   char save = *end;
+  // Entered all the same, so that the second pass finds it where the first
+  // put it and reports nothing more about it.
+  if ((size_t)(end - start) > LABEL_MAX_CHARS) {
+    char limit[24];
+    snprintf(limit, sizeof limit, "%zu", LABEL_MAX_CHARS);
+    reporterror(PASS_1, E_ERROR, "Label too long (more than %s characters).", limit);
+  }
   symbol_def *sym = new_symbol_rec(start, (size_t)(end - start));
   if (!add_symbol(sym)) keep_rejected_symbol(sym);
   scan_to(save != 0 ? end + 1 : end);
@@ -360,6 +375,18 @@ int32_t p_basic_declare(int dtype) {
 // p_declare -> [label] | number  (pass 1 declares, pass 2 looks up)
 int32_t p_declare(int dtype) {
   if (pass == PASS_1) return p_basic_declare(dtype);
+  // What is wrong with the declaration itself pass 1 reported: text before
+  // the label, no label, a label without its end (declared by the rest of
+  // the line).
+  p_skipjunk(1, PASS_1);
+  if (*lineptr == 0) return 0;
+  if (*lineptr == start_label && find_label_end(lineptr + 1) == nullptr) {
+    symbol_def *sym = symsearch(lineptr + 1);
+    lineptr += strlen(lineptr);
+    if (sym == nullptr || sym->dtype != dtype) return 0;
+    sym->usecnt++;  // as scan_label counts a label found in pass 2
+    return sym->value.n;
+  }
   return p_lookup_label(dtype, false);
 }
 

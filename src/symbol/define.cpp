@@ -121,7 +121,7 @@ static char *expand_label_at(char **ptr, char *end, int depth, bool *owned);
 static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
   if (depth == 0) replacements = 0;
   char *buf = nullptr;
-  free_on_unwind<char> keep_buf{buf};
+  block_guard<char> keep_buf{buf};
   size_t cap = 0, n = 0;
   size_t room = 0;  // bytes allocated for buf: cap or more
   char *pos = src;
@@ -147,7 +147,7 @@ static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
     bool owned = false;
     char *text = expand_label_at(&pos, ends.behind(pos), depth + 1, &owned);
     char *own_text = owned ? text : nullptr;
-    free_on_unwind<char> keep_text{own_text};
+    block_guard<char> keep_text{own_text};
     if (text == nullptr) {
       if (buf != nullptr) buf[n] = *pos;
       n++;
@@ -176,9 +176,9 @@ static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
     }
     memcpy(buf + n, text, tlen);
     n += tlen;
-    if (owned) r_free(text);
   }
   if (buf != nullptr) buf[n] = 0;
+  keep_buf.released = true;
   return buf;
 }
 

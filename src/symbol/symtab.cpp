@@ -101,8 +101,7 @@ static void index_add(symbol_def *sym, uint64_t h, size_t len) {
   if (len > longest_name) longest_name = len;
 }
 
-// The formal names of the source files that declared labels, each kept
-// once: a game has a handful of files and thousands of labels.
+// The names of the source files that declared labels, each kept once: a game has a handful of files and thousands of labels.
 struct declfile_rec {
   char *name;
   declfile_rec *next;
@@ -176,8 +175,6 @@ static bool uncut_record(symbol_def *sym) {
 }
 
 symbol_def *new_symbol_rec(const char *s, size_t len) {
-  // The same size limit as a name of its own.
-  if (len + 1 > 65535) rmalloc((int32_t)len + 1);
   symbol_def *sym = (symbol_def *)cut_record(sizeof(symbol_def) + len + 1);
   char *d = (char *)(sym + 1);
   sym->name = d;
@@ -473,7 +470,9 @@ bool add_symbol(symbol_def *newsym) {
     reporterror(PASS_1, E_ERROR, "Label [%s] defined twice.", newsym->name);
     return false;
   }
-  newsym->decl_file = decl_file_name(srcname);
+  // The name the file was opened by (inc/part.agt), which a tool can open
+  // again; the formal name (part) where none is known.
+  newsym->decl_file = decl_file_name(srcpath != nullptr ? srcpath : srcname);
   newsym->decl_line = srcname != nullptr ? lineno : 0;
   newsym->decl_seq = decl_count++;
   newsym->next = hashsym[nh.bucket];

@@ -16,8 +16,8 @@ struct symbol_struct {
   symvalue value;
   int16_t dtype;
   int32_t usecnt;         // 0 declared, 2 LABEL/special; pass 2 adds lookups
-  // Where the label was declared: the source file's formal name (shared,
-  // lives to the end of the run) and line, or null and 0 for the special
+  // Where the label was declared: the source file's name as it was opened
+  // (shared, lives to the end of the run) and line, or null and 0 for the special
   // labels; decl_seq counts declarations from 0 in the order they happen.
   const char *decl_file = nullptr;
   int32_t decl_line = 0;
@@ -26,6 +26,8 @@ struct symbol_struct {
 typedef symbol_struct symbol_def;
 
 constexpr int SYM_BUCKETS = 4096;
+// The longest label, in characters as written between its brackets.
+constexpr size_t LABEL_MAX_CHARS = 65534;
 extern symbol_def *hashsym[SYM_BUCKETS];  // chains, latest declaration first
 
 void init_symbol();
@@ -37,7 +39,7 @@ symbol_def *symsearch(const char *name);
 symbol_def *symsearch_len(const char *name, size_t len);
 // A record named by the normal form of the len characters at s (no 0
 // among them), every other field zero; one block with its name, released
-// by release_symbol.
+// by release_symbol. The caller reports a name over LABEL_MAX_CHARS.
 symbol_def *new_symbol_rec(const char *s, size_t len);
 // Frees a record, its name and a define's text; the name may have a block
 // of its own (labeldup) or share the record's (new_symbol_rec).

@@ -1,6 +1,5 @@
 /*   "failure" : the unwinding of a run that cannot go on   */
 #pragma once
-#include <exception>
 #include <string>
 
 #include "util/memory.h"
@@ -28,13 +27,13 @@ struct run_failure {
 // unwinds.
 [[noreturn]] void fatal_free(char *s);
 
-// Gives back the block that block points at when the run unwinds past the
-// guard's scope; a scope left normally keeps it.
+// Gives back the block that block points at when the scope ends, unless
+// released first: a run that unwinds past the scope loses nothing.
 template <class T>
-struct free_on_unwind {
+struct block_guard {
   T *&block;
-  int unwinding = std::uncaught_exceptions();
-  ~free_on_unwind() {
-    if (std::uncaught_exceptions() > unwinding) r_free(block);
+  bool released = false;
+  ~block_guard() {
+    if (!released && block != nullptr) r_free(block);
   }
 };

@@ -322,7 +322,10 @@ TEST_F(DiagDeathTest, FatalPathsRemoveOpenGameFile) {
   for (int via : {0, 1, 2}) {
     auto run = [&] {
       dup2(2, 1);
-      qgf_create(init_file_context(base.c_str(), fQGF));
+      // Kept where a leak check at the exit still finds it.
+        static fc_type out = nullptr;
+        out = init_file_context(base.c_str(), fQGF);
+        qgf_create(out);
       opened_qgf = true;
       if (access(file.c_str(), F_OK) == 0) exit(2);  // not yet under its name
       if (via == 2) gdict(-2);

@@ -8,12 +8,16 @@
 // written to the standard output file's name + ".rc". With
 // "memory" every regular file of the directory tree (but game and symbol
 // files) is loaded into a memory_provider buffer and removed from the disk
-// for the compile, then put back. "--repeat N" runs the job list N times.
+// for the compile, then put back. With "check" a check-only compile and a
+// full one run on the disk, and every difference between their diagnostics
+// (or a file the check-only one changed) is written to the standard output
+// file's name + ".check". "--repeat N" runs the job list N times.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +82,22 @@ void source_files(const std::string &dir, std::vector<std::string> &out) {
   closedir(d);
 }
 
+// Every entry of the tree under dir, sorted.
+void list_files(const std::string &dir, std::vector<std::string> &out) {
+  DIR *d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (dirent *e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string path = dir + "/" + name;
+    out.push_back(path);
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) list_files(path, out);
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end());
+}
+
 // Runs one job as qgfc's main does; returns its exit status. served: the
 // opens a memory provider answered from its buffers.
 int run_job(const job_rec &job, int32_t &served) {
@@ -98,6 +118,41 @@ int run_job(const job_rec &job, int32_t &served) {
   }
   console_sinks sinks(opt);
   compile_result r;
+  if (job.provider == "check") {
+    // A check-only compile writes nothing and reports what the full compile
+    // then reports; "check" runs both and prints each difference.
+    std::vector<std::string> before;
+    list_files(".", before);
+    disk_provider disk;
+    compile_options check = opt;
+    check.write_game = false;
+    collect_sink checked, full;
+    compile_result c = compile_game(check, disk, checked);
+    std::vector<std::string> after;
+    list_files(".", after);
+    FILE *said = fopen((job.out + ".check").c_str(), "w");
+    if (said == nullptr) exit(2);
+    if (after != before) fprintf(said, "check-only compile changed the files\n");
+    r = compile_game(opt, disk, full);
+    // What only writing can meet: the output file cannot be made.
+    bool write_failed = !full.diags.empty() && full.diags.back().origin == D_MODULE &&
+                        full.diags.back().level == E_FATAL && c.status == 0;
+    if (write_failed) full.diags.pop_back();
+    if (c.status != r.status && !write_failed)
+      fprintf(said, "status %d, full compile %d\n", c.status, r.status);
+    size_t n = std::max(checked.diags.size(), full.diags.size());
+    for (size_t i = 0; i < n; i++) {
+      const diag_rec *a = i < checked.diags.size() ? &checked.diags[i] : nullptr;
+      const diag_rec *b = i < full.diags.size() ? &full.diags[i] : nullptr;
+      if (a != nullptr && b != nullptr && a->message == b->message && a->line == b->line &&
+          a->level == b->level && a->file == b->file)
+        continue;
+      fprintf(said, "diagnostic %zu: check-only [%s] full [%s]\n", i,
+              a ? a->message.c_str() : "-", b ? b->message.c_str() : "-");
+    }
+    fclose(said);
+    return r.status;
+  }
   if (job.provider == "memory") {
     memory_provider mem;
     std::vector<std::string> files;

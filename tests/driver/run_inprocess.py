@@ -7,7 +7,8 @@ each, and then by inprocess_runner in one process: in order, in reverse and
 shuffled, first with the sources read from the disk, then with every source
 served from memory buffers. Each in-process result must equal the separate
 run's: exit status, standard output, standard error and every file left in
-the working directory, byte for byte.
+the working directory, byte for byte. Last, a check-only compile of each
+case must write nothing and report what the full compile reports.
 """
 import argparse, os, random, shlex, shutil, subprocess, sys, tempfile
 
@@ -145,7 +146,32 @@ def main():
                         for n, x, y in zip(("stdout", "stderr"), got[1:3], want[i][1:3]):
                             if x != y:
                                 print("   %s got %r\n   %s want %r" % (n, x[:300], n, y[:300]))
-        print("%d cases, %d in-process compiles compared, %d differ" % (len(cases), runs, bad))
+        # Check-only compiles report what full ones report, and write nothing.
+        base = os.path.join(top, "check")
+        lines = []
+        for i in range(len(cases)):
+            work = os.path.join(base, str(i))
+            fill(cases[i], work)
+            out = os.path.join(base, "%d.out" % i)
+            lines.append("\t".join([work, "check", out, out[:-4] + ".err"] + cases[i][3]))
+        jobs = os.path.join(base, "jobs")
+        with open(jobs, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        p = subprocess.run([runner, jobs], capture_output=True, timeout=1200)
+        if p.returncode != 0:
+            print("runner failed (check): %d" % p.returncode)
+            return 1
+        for i in range(len(cases)):
+            check = os.path.join(base, "%d.out.check" % i)
+            if not os.path.exists(check):
+                continue  # the command line was all the run did
+            with open(check, "rb") as f:
+                said = f.read()
+            if said:
+                bad += 1
+                print("CHECK-ONLY DIFFERS %s:\n%s" % (cases[i][0], said.decode("latin-1")[:2000]))
+        print("%d cases, %d in-process compiles compared, %d differ; check-only compiles of "
+              "every case compared with full ones" % (len(cases), runs, bad))
         return 1 if bad else 0
     finally:
         if a.keep:

@@ -19,6 +19,7 @@
 #include "gamefile/fields.h"
 #include "gamefile/format.h"
 #include "util/failure.h"
+#include "switches/options.h"
 #include "util/host.h"
 #include "util/memory.h"
 #include "../support/game_tables.h"
@@ -207,12 +208,11 @@ TEST_F(GameFile, GameInfoRecordHoldsTheSettings) {
 }
 
 TEST_F(GameFile, ShortLayoutsOfOption_m) {
-  bytes full = write_game();
-  select_layout(true);
+  compile_options m;
+  m.old_format = true;
+  run_options = &m;
   bytes file = write_game();
-  select_layout(false);
-  // The current layout comes back whole.
-  EXPECT_EQ(write_game(), full);
+  run_options = nullptr;
   EXPECT_EQ(index_entry(file, 1).recsize, 83u);
   EXPECT_EQ(index_entry(file, 3).recsize, 87u);
   EXPECT_EQ(index_entry(file, 4).recsize, 56u);

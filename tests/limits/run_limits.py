@@ -101,6 +101,10 @@ ROOMS_1200 = [
     "",
 ]
 FATAL_MSGS = ["Fatal Error: Too many rooms and messages."]
+ROOM_RANGES = ["", "", "First Pass completed; ranges assigned:",
+               "  Rooms:      2..  2 (  1)",
+               "  Nouns:    300..299 (  0)",
+               "  Creatures:500..499 (  0)", ""]
 
 # name, source, exit status, output after the banner, game file written,
 # {block: numrec} read from the index, extra check on the file
@@ -147,6 +151,17 @@ CASES = [
                    "  Nouns:    300..299 (  0)",
                    "  Creatures:500..499 (  0)", ""]),
      True, {7: 31767}, ("room0 north", 32767)),
+    # A label of 65534 characters is kept, one more is an error at its line.
+    ("label of 65534 characters",
+     ["ROOM [%s]" % ("a" * 65534), "A room", "END_ROOM"], 0,
+     clean(ranges=ROOM_RANGES), True, {2: 1}, None),
+    ("label of 65535 characters",
+     ["ROOM [%s]" % ("a" * 65535), "A room", "END_ROOM"], 1,
+     PASS1 + ["Error in game.agt line 1: Label too long (more than 65534 characters).",
+              " >> ROOM [" + "a" * 194 + " [cut: 65342 more characters]"] + ROOM_RANGES +
+     ["Second pass: Compiling game...", "Finishing up...", "", "Compilation Complete.",
+      "\tNotes:     0", "\tWarnings:  0", "\tErrors:    1", "",
+      "Errors found; no game file created.", ""], False, {}, None),
     # A description is one single request: 65535 bytes are stored, one
     # byte more ends the run with the allocator's over-size message.
     ("description of 65535 bytes", message(1, text_of(65535)), 0, clean(),

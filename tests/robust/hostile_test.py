@@ -12,6 +12,8 @@ import unittest
 
 BIN = None
 TIMEOUT = 120
+EXAMPLES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "examples")
 
 
 def prog(name):
@@ -95,6 +97,120 @@ class Workdir(unittest.TestCase):
 
 
 # ---------------------------------------------------------------------------
+# Source names, unreadable parts and what diagnostics echo
+
+def as_nobody(test):
+    """preexec_fn that runs a program as the user nobody when running as
+    root (permissions do not stop root); None otherwise."""
+    if os.geteuid() != 0:
+        return None
+    import pwd
+    try:
+        nobody = pwd.getpwnam("nobody")
+    except KeyError:
+        test.skipTest("no user nobody")
+    drop = lambda: (os.setgroups([]), os.setgid(nobody.pw_gid), os.setuid(nobody.pw_uid))
+    try:
+        subprocess.run([prog("qgfc"), "-h"], preexec_fn=drop, capture_output=True)
+    except OSError:
+        test.skipTest("nobody cannot run qgfc where it was built")
+    return drop
+
+
+class SourceFiles(Workdir):
+    def test_include_names_are_taken_as_written(self):
+        """../x, .x and /abs/x open those files, not others beside the game."""
+        os.makedirs(self.path("game/common"))
+        os.makedirs(self.path("common"))
+        clean = b"ROOM [%s]\nRoom\nEND_ROOM\n"
+        decoy = b"ZORK\n"
+        self.put("common/defs.agt", clean % b"up")
+        self.put("game/common/defs.agt", decoy)
+        self.put("game/.defs.agt", clean % b"dot")
+        self.put("game/defs.agt", decoy)
+        self.put("abs.agt", clean % b"abs")
+        self.put("game/abs.agt", decoy)
+        absolute = self.path("abs.agt").encode()
+        for name in (b"../common/defs.agt", b".defs.agt", absolute):
+            with self.subTest(name=name):
+                self.put("game/game.agt", b"ROOM [hall]\nHall\nEND_ROOM\n#INCLUDE  " + name + b"\n")
+                r = self.run_prog("qgfc", "-q", "game/game")
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"", b""))
+        self.put("game/game.agt", b"#INCLUDE ../nowhere.agt\n")
+        r = self.run_prog("qgfc", "-q", "game/game")
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error in game.agt line 1: Couldn't open include file "
+                             b"../nowhere.agt.\n >> #INCLUDE ../nowhere.agt\n"))
+
+    def test_unreadable_part_or_include_is_fatal(self):
+        """Only "no such file" is absent: a .cmd part or an include that
+        exists but cannot be opened ends the run naming it and the reason."""
+        for name in ("castle.dat", "castle.cmd", "castle.msg", "castle.std", "castle.ttl",
+                     "castle.voc", "castle.def"):
+            shutil.copy(os.path.join(EXAMPLES, "castle", name), self.path(name))
+        os.chmod(self.dir, 0o755)
+        # A link that loops: any user, root as well, fails to open it.
+        os.rename(self.path("castle.cmd"), self.path("real.cmd"))
+        os.symlink("castle.cmd", self.path("castle.cmd"))
+        r = self.run_prog("qgfc", "-q", "castle")
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error: Cannot open file castle.cmd: "
+                             b"Too many levels of symbolic links.\n"))
+        self.assertNotIn("castle.qgf", self.files())
+        os.remove(self.path("castle.cmd"))
+        os.rename(self.path("real.cmd"), self.path("castle.cmd"))
+        # A companion file likewise.
+        os.rename(self.path("castle.ttl"), self.path("real.ttl"))
+        os.symlink("castle.ttl", self.path("castle.ttl"))
+        r = self.run_prog("qgfc", "-q", "castle")
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error: Cannot open file castle.ttl: "
+                             b"Too many levels of symbolic links.\n"))
+        self.assertNotIn("castle.qgf", self.files())
+        os.remove(self.path("castle.ttl"))
+        os.rename(self.path("real.ttl"), self.path("castle.ttl"))
+        # No permission to read the part.
+        drop = as_nobody(self)
+        os.chmod(self.path("castle.cmd"), 0)
+        for f in self.files():
+            if f != "castle.cmd":
+                os.chmod(self.path(f), 0o644)
+        r = self.run_prog("qgfc", "-q", "-o", "/tmp/qgf_never_written", "castle", preexec_fn=drop)
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error: Cannot open file castle.cmd: Permission denied.\n"))
+        self.assertFalse(os.path.exists("/tmp/qgf_never_written.qgf"))
+        # An include that cannot be opened for want of descriptors (a
+        # sanitizer needs descriptors of its own).
+        if sanitized():
+            return
+        self.put("game.agt", b"ROOM [hall]\nHall\nEND_ROOM\n#INCLUDE inc.agt\n")
+        self.put("inc.agt", b"ROOM [cellar]\nCellar\nEND_ROOM\n")
+        limit = lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
+        r = self.run_prog("qgfc", "-q", "game", preexec_fn=limit)
+        self.assertEqual((r.returncode, r.stdout),
+                         (1, b"Fatal Error in game.agt line 4: Cannot open file inc.agt: "
+                             b"Too many open files.\n >> #INCLUDE inc.agt\n"))
+        self.assertNotIn("game.qgf", self.files())
+
+    def test_control_bytes_are_escaped_in_diagnostics(self):
+        """OSC, BEL, CSI and DEL from a source line, and a newline in a file
+        name, reach the console escaped; bytes from 0x80 up stay."""
+        line = b"ZORK \x1b]0;pwned\x07 \x1b[31mred\x7f caf\xc3\xa9\ttab"
+        shown = b"ZORK \\x1B]0;pwned\\x07 \\x1B[31mred\\x7F caf\xc3\xa9"
+        self.put("ev\nil.agt", b"ROOM [hall]\nHall\n" + line + b"\nEND_ROOM\n")
+        r = self.run_prog("qgfc", "-q", "ev\nil")
+        self.assertEqual(r.stdout.split(b"\n")[0],
+                         b"Warning in ev\\x0Ail.agt line 3: Unrecognized keyword.")
+        self.assertTrue(r.stdout.split(b"\n")[1].startswith(b" >> " + shown), r.stdout)
+        r = self.run_prog("qgfc", "-q", "--error-format=gnu", "ev\nil")
+        self.assertEqual(r.stderr.split(b"\n")[0],
+                         b"ev\\x0Ail.agt:3: warning: Unrecognized keyword.")
+        self.assertTrue(r.stderr.split(b"\n")[1].startswith(b"    " + shown), r.stderr)
+        self.assertNotIn(b"\x1b", r.stdout + r.stderr)
+        self.assertNotIn(b"\x07", r.stdout + r.stderr)
+
+
+# ---------------------------------------------------------------------------
 # Signals and lost output
 
 class Signals(Workdir):
@@ -150,11 +266,12 @@ class Signals(Workdir):
                 self.assertEqual(self.files(), ["game.agt", "game.qgf"])
 
     def test_closed_pipe_on_standard_output(self):
-        """qgfc game | head -1, with SIGPIPE at its default and ignored."""
+        """qgfc game | head -1, with SIGPIPE at its default and ignored: the
+        same lost output, the same failed run either way."""
         self.put("game.agt", warning_game(3000))
-        self.put("game.qgf", b"an earlier game file")
         for ignored in (False, True):
             with self.subTest(sigpipe_ignored=ignored):
+                self.put("game.qgf", b"an earlier game file")
                 pre = (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None
                 p = subprocess.Popen([prog("qgfc"), "game"], cwd=self.dir, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, preexec_fn=pre)
@@ -163,17 +280,51 @@ class Signals(Workdir):
                 p.stdout.close()
                 err = p.stderr.read()
                 rc = p.wait(timeout=TIMEOUT)
-                # A failed run removes the earlier game file; a run stopped
-                # by a signal leaves it as it was.
-                if ignored:
-                    self.assertEqual((rc, err),
-                                     (1, b"Fatal error: Cannot write to standard output: Broken pipe.\n"))
-                    self.assertEqual(self.files(), ["game.agt"])
-                else:
-                    self.assertEqual((rc, err), (-signal.SIGPIPE, b""))
-                    self.assertEqual(self.files(), ["game.agt", "game.qgf"])
-                    self.assertEqual(self.get("game.qgf"), b"an earlier game file")
+                # A failed run removes the earlier game file.
+                self.assertEqual((rc, err),
+                                 (1, b"Fatal error: Cannot write to standard output: Broken pipe.\n"))
+                self.assertEqual(self.files(), ["game.agt"])
 
+    def test_pipe_closed_around_the_rename(self):
+        """qgfc game | true and qgfc game | head -c 10: output lost before or
+        after the game file is in place fails the run and leaves no game file
+        (nor a symbol file), whatever the caller's SIGPIPE; output the pipe
+        took whole is a success with its files."""
+        lost = (1, b"Fatal error: Cannot write to standard output: Broken pipe.\n")
+        # The warnings of the larger game are more output than a pipe holds.
+        for game in (SMALL_GAME, warning_game(1500)):
+            self.put("game.agt", game)
+            for ignored in (False, True):
+                pre = (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored \
+                    else (lambda: signal.signal(signal.SIGPIPE, signal.SIG_DFL))
+                with self.subTest(reader="true", size=len(game), sigpipe_ignored=ignored):
+                    # The reader has gone before the first byte is written.
+                    rd, wr = os.pipe()
+                    os.close(rd)
+                    p = subprocess.run([prog("qgfc"), "--symbols", "game"], cwd=self.dir,
+                                       stdout=wr, stderr=subprocess.PIPE, preexec_fn=pre,
+                                       timeout=TIMEOUT)
+                    os.close(wr)
+                    self.assertEqual((p.returncode, p.stderr), lost)
+                    self.assertEqual(self.files(), ["game.agt"])
+                with self.subTest(reader="head -c 10", size=len(game), sigpipe_ignored=ignored):
+                    script = ('"$0" --symbols game 2> err.txt | head -c 10 > /dev/null; '
+                              'echo "${PIPESTATUS[0]}" > rc.txt')
+                    subprocess.run(["bash", "-c", script, prog("qgfc")], cwd=self.dir,
+                                   preexec_fn=pre, timeout=TIMEOUT, check=True)
+                    with open(self.path("rc.txt")) as f:
+                        rc = int(f.read())
+                    err = self.get("err.txt")
+                    for f in ("rc.txt", "err.txt"):
+                        os.remove(self.path(f))
+                    if game != SMALL_GAME or rc != 0:
+                        self.assertEqual((rc, err), lost)
+                        self.assertEqual(self.files(), ["game.agt"])
+                    else:
+                        self.assertEqual(err, b"")
+                        self.assertEqual(self.files(), ["game.agt", "game.qgf", "game.sym"])
+                        for f in ("game.qgf", "game.sym"):
+                            os.remove(self.path(f))
 
     def test_full_standard_output_in_each_form(self):
         """Lost output fails the run, reported in the form the run uses."""
@@ -493,6 +644,267 @@ class GameFiles(Workdir):
                 self.assertEqual((rc, err), (0, b""))
                 if not sanitized():
                     self.assertLess(kb * 1024, 2 * size + 16000000)
+
+
+# ---------------------------------------------------------------------------
+# Errors and what follows from them
+
+NO_GAME = b"Errors found; no game file created.\n"
+EXPECTED_NOTHING = b"Expected label or number, found nothing."
+
+
+class FollowOnErrors(Workdir):
+    """Each mistake is reported once, in the pass it is due in; the checks
+    between the passes that a mistake's recovery explains stay silent
+    (mutated sources of a few lines showed both)."""
+
+    def test_each_diagnostic_once(self):
+        extra = lambda n, text: (b"Warning in game.agt line %d: Ignoring extra text on line: \"%s\".\n"
+                                 % (n, text))
+        cases = [
+            ("declaration without label", b"ROOM X\nHall\nEND_ROOM\n",
+             b"Error in game.agt line 1: " + EXPECTED_NOTHING + b"\n >> ROOM X\n" + NO_GAME),
+            ("text before the label", b"VERSION QGFC\nROOM <hall>\nHall\nEND_ROOM\n",
+             extra(2, b"hall") + b" >> ROOM <hall>\n"
+             b"Error in game.agt line 2: " + EXPECTED_NOTHING + b"\n >> ROOM <hall>\n" + NO_GAME),
+            ("variable without its bracket",
+             b"VERSION QGFC\nVARIABLE fv]\nROOM [hall]\nHall\nEND_ROOM\n",
+             extra(2, b"fv]") + b" >> VARIABLE fv]\n"
+             b"Error in game.agt line 2: " + EXPECTED_NOTHING + b"\n >> VARIABLE fv]\n" + NO_GAME),
+            # The label delimiters changed: pass 1 reads less static text
+            # than pass 2 would.
+            ("label after other delimiters",
+             b"NOUN [lamp]\nEND_NOUN\n#OPTIONS labels {}\nNOUN [box]\nbox\nold\nAn old box\n"
+             b"END_NOUN\n",
+             b"Error in game.agt line 2: Empty noun description.\n >> END_NOUN\n"
+             b"Error in game.agt line 4: " + EXPECTED_NOTHING + b"\n >> NOUN [box]\n" + NO_GAME),
+            ("label without its end",
+             b"CREATURE [tro\nCOMMAND get lantern\nDoneWithTurn\n"
+             b"COMMAND put red ball in wooden box\nEND_COMMAND\n",
+             b"Error in game.agt line 1: Label 'tro' without end brace.\n >> CREATURE [tro\n"
+             b"Warning in game.agt line 2: Multiple words treated as one word.\n"
+             b" >> COMMAND get lantern\n"
+             b"Warning in game.agt line 5: Nonstandard section end directive 'END_COMMAND'.\n"
+             b" >> END_COMMAND\n"
+             b"Note: Label [tro] declared but not used.\n" + NO_GAME),
+            ("empty label", b"NOUN [\ngun\nCREATURE [troll]\nDoneWithTurn\nEND_COMMAND\n",
+             b"Error in game.agt line 1: Label '' without end brace.\n >> NOUN [\n"
+             b"Warning in game.agt line 3: Multiple words treated as one word.\n"
+             b" >> CREATURE [troll]\n"
+             b"Warning in game.agt line 5: Nonstandard section end directive 'END_COMMAND'.\n"
+             b" >> END_COMMAND\n"
+             b"Note: Label [] declared but not used.\n" + NO_GAME),
+            # Object flags count from 0; a number declares the ones up to it.
+            ("numbered object flags",
+             b"OBJFLAG NOUN\n0\n2\nEND_OBJFLAG\nROOM [hall]\nHall\nEND_ROOM\n"
+             b"NOUN [n]\nn\nm\na n\nLOCATION [hall]\nEND_NOUN\n"
+             b"COMMAND look\nObjFlagON [n] 2\nEND_COMMAND\n", b""),
+        ]
+        for name, src, out in cases:
+            with self.subTest(case=name):
+                self.put("game.agt", src)
+                r = self.run_prog("qgfc", "-q", "game")
+                self.assertEqual((r.stdout, r.stderr), (out, b""))
+                self.assertEqual(r.returncode, 1 if out.endswith(NO_GAME) else 0)
+
+
+# ---------------------------------------------------------------------------
+# Permissions of the files written
+
+class FileModes(Workdir):
+    def test_replaced_files_keep_their_mode(self):
+        """A game or symbol file that replaces one keeps that file's
+        permissions; a new one follows the umask."""
+        self.put("game.agt", SMALL_GAME)
+        cases = [  # (mode of the existing files or None, umask, mode after the run)
+            (None, 0o022, 0o644),
+            (None, 0o077, 0o600),
+            (None, 0o002, 0o664),
+            (0o600, 0o022, 0o600),
+            (0o640, 0o077, 0o640),
+            (0o666, 0o077, 0o666),
+            (0o604, 0o000, 0o604),
+        ]
+        for before, mask, after in cases:
+            with self.subTest(before=before, umask=mask):
+                for ext in (".qgf", ".sym"):
+                    if os.path.exists(self.path("game" + ext)):
+                        os.remove(self.path("game" + ext))
+                    if before is not None:
+                        self.put("game" + ext, b"old")
+                        os.chmod(self.path("game" + ext), before)
+                r = subprocess.run([prog("qgfc"), "-q", "--symbols", "game"], cwd=self.dir,
+                                   capture_output=True, timeout=TIMEOUT,
+                                   preexec_fn=lambda: os.umask(mask))
+                self.assertEqual((r.returncode, r.stdout), (0, b""))
+                for ext in (".qgf", ".sym"):
+                    st = os.stat(self.path("game" + ext))
+                    self.assertEqual(oct(st.st_mode & 0o7777), oct(after), ext)
+                    self.assertNotEqual(self.get("game" + ext), b"old")
+
+
+# ---------------------------------------------------------------------------
+# The symbol file's digest
+
+def fnv1a64(data):
+    h = 14695981039346656037
+    for b in data:
+        h = ((h ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+class SymbolDigest(Workdir):
+    def test_parallel_builds_of_one_output(self):
+        """Two games built at once into the same output: a symbol file always
+        carries the digest of the game file its own run wrote, so that a
+        label file beside another run's game file is found out."""
+        games = {}
+        for name, label in (("a", b"alpha"), ("b", b"beta")):
+            rooms = 3 if name == "a" else 400
+            self.put(name + ".agt", b"ROOM [%s]\n%s room\nEND_ROOM\n" % (label, label) +
+                     b"".join(b"ROOM [r%d]\nOther\nEND_ROOM\n" % i for i in range(rooms)))
+            r = self.run_prog("qgfc", "-q", "--symbols", "-o", name, name)
+            self.assertEqual(r.returncode, 0, r.stdout)
+            games[label] = "%016x" % fnv1a64(self.get(name + ".qgf"))
+            self.assertIn(b'"game_digest": "%s"' % games[label].encode(), self.get(name + ".sym"))
+        self.assertNotEqual(games[b"alpha"], games[b"beta"])
+        for _ in range(40):
+            runs = [subprocess.Popen([prog("qgfc"), "-q", "--symbols", "-o", "out", name],
+                                     cwd=self.dir, stdout=subprocess.DEVNULL)
+                    for name in ("a", "b")]
+            for p in runs:
+                self.assertEqual(p.wait(timeout=TIMEOUT), 0)
+            sym = self.get("out.sym")
+            label = b"alpha" if b'"label": "alpha"' in sym else b"beta"
+            self.assertIn(b'"game_digest": "%s"' % games[label].encode(), sym)
+
+
+# ---------------------------------------------------------------------------
+# Option -m: files of the earlier record revision
+
+REPO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+EXAMPLES = os.path.join(REPO, "examples")
+E2E_CASES = os.path.join(REPO, "tests", "e2e", "cases")
+LEFT_OUT = b"Warning: Option -m leaves out what the earlier record layout cannot hold: "
+ATTR_USED = (b"Option -m: the earlier record layout cannot hold object flags and properties, "
+             b"which this command uses.")
+
+
+class EarlierLayout(Workdir):
+    """qgfc -m writes only files the earlier revision can hold: what it cannot
+    hold is left out with a warning naming it, or the run is refused where a
+    command needs it; qgfdump -c accepts every file written."""
+
+    def compile_m(self, *args):
+        r = self.run_prog("qgfc", "-m", "-q", *args)
+        return r.returncode, r.stdout
+
+    def check_written(self, name):
+        data = self.get(name + ".qgf")
+        index = [struct.unpack_from("<4I", data, 16 + 16 * b) for b in range(34)]
+        self.assertEqual([index[b][3] for b in (1, 3, 4)], [83, 87, 56])
+        # No attribute blocks: always the reduced form.
+        self.assertEqual(data[4:8], bytes([82, 1, 82, 7]))
+        self.assertTrue(all(index[b][2] == 0 for b in range(30, 34)))
+        r = self.run_prog("qgfdump", "-c", name)
+        self.assertEqual((r.returncode, r.stdout, r.stderr),
+                         (0, name.encode() + b".qgf: OK\n", b""))
+
+    def test_sources_and_what_is_left_out(self):
+        flagged = (b"ROOM [hall]\nHall\nEND_ROOM\n"
+                   b"NOUN [lamp]\nlamp\nbrass\na brass lamp\nFLAG 3\nLOCATION [hall]\nEND_NOUN\n"
+                   b"CREATURE [cat]\ncat\nblack\na black cat\nFLAG 2\nLOCATION [hall]\n"
+                   b"END_CREATURE\n")
+        unused = b"OBJFLAG NOUN\n[shiny]\nEND_OBJFLAG\nPROP ROOM NOUN\n[mass]\n[size]\nEND_PROP\n"
+        cases = [
+            # (name, source, rc, output)
+            ("objects", b"VERSION 1.83\n" + flagged, 0,
+             LEFT_OUT + b"PURE_GRAMMAR 1, TWO_CYCLE 1, the flagnum of 1 noun, "
+             b"the flagnum of 1 creature.\n"),
+            ("unused_attributes", b"VERSION qgfc\n" + unused + SMALL_GAME, 0,
+             LEFT_OUT + b"1 object flag and 2 object properties (no command uses them), "
+             b"PURE_GRAMMAR 0, min_ver 1.\n"),
+            ("property_in_arithmetic", b"VERSION qgfc\n" + unused + SMALL_GAME +
+             b"COMMAND look\nset [hall].[mass] 4\nset [hall].[size] 5\nEND_COMMAND\n"
+             b"COMMAND wait\nToggleObjFlag [hall] [shiny]\nEND_COMMAND\n", 1,
+             b"Error in game.agt line 13: " + ATTR_USED + b"\n >> set [hall].[mass] 4\n"
+             b"Error in game.agt line 17: " + ATTR_USED + b"\n >> ToggleObjFlag [hall] [shiny]\n"
+             b"Errors found; no game file created.\n"),
+        ]
+        for name, src, rc, out in cases:
+            with self.subTest(case=name):
+                self.put("game.agt", src)
+                self.assertEqual(self.compile_m("game"), (rc, out))
+                if rc == 0:
+                    self.check_written("game")
+                else:
+                    self.assertNotIn("game.qgf", self.files())
+                # The full layout keeps all of it, silently.
+                r = self.run_prog("qgfc", "-q", "game")
+                self.assertEqual((r.returncode, r.stdout), (0, b""))
+
+    def test_examples(self):
+        castle = os.path.join(EXAMPLES, "castle")
+        for fn in os.listdir(castle):
+            shutil.copy(os.path.join(castle, fn), self.dir)
+        for fn in ("adventure.agt", "lighthouse.agt"):
+            shutil.copy(os.path.join(EXAMPLES, fn), self.dir)
+        cases = [
+            ("adventure", 1,
+             b"Error in adventure.agt line 314: " + ATTR_USED + b"\n >> NOT ObjFlagON [coin] [polished]\n"
+             b"Error in adventure.agt line 322: " + ATTR_USED + b"\n >> 1 ObjFlagON [coin] [polished]\n"
+             b"Errors found; no game file created.\n"),
+            ("castle", 1,
+             b"Error in castle.cmd line 230: " + ATTR_USED + b"\n >> NOT ObjFlagON [portrait] [o_searched]\n"
+             b"Errors found; no game file created.\n"),
+            ("lighthouse", 0, LEFT_OUT + b"PURE_GRAMMAR 0, TWO_CYCLE 1.\n"),
+        ]
+        for name, rc, out in cases:
+            with self.subTest(example=name):
+                self.assertEqual(self.compile_m(name), (rc, out))
+                if rc == 0:
+                    self.check_written(name)
+                else:
+                    self.assertNotIn(name + ".qgf", self.files())
+
+    def test_generated_games(self):
+        for args in (["--scale", "1"], ["--preset", "max"]):
+            with self.subTest(game=args):
+                subprocess.run([sys.executable, os.path.join(REPO, "bench", "gen_game.py")] + args +
+                               ["--out", self.dir], check=True, capture_output=True, timeout=TIMEOUT)
+                rc, out = self.compile_m("game")
+                self.assertEqual(rc, 0)
+                self.assertTrue(out.endswith(
+                    LEFT_OUT + b"3 object flags and 2 object properties (no command uses them), "
+                    b"PURE_GRAMMAR 1, PURE_AFTER 1, min_ver 1.\n"), out[-400:])
+                self.check_written("game")
+
+    def test_every_e2e_game(self):
+        """Each compiler case of the end-to-end suite, again with -m: every
+        file written passes qgfdump -c."""
+        written = 0
+        for root, _, files in os.walk(E2E_CASES):
+            src = os.path.join(root, "in")
+            if "args" not in files or not os.path.isdir(src):
+                continue
+            with open(os.path.join(root, "args")) as f:
+                args = f.read().split()
+            if args[0] != "qgfc":
+                continue
+            work = tempfile.mkdtemp(dir=self.dir)
+            shutil.copytree(src, work, dirs_exist_ok=True, symlinks=True)
+            before = set(os.listdir(work))
+            subprocess.run([prog("qgfc"), "-m"] + args[1:], cwd=work, capture_output=True,
+                           timeout=TIMEOUT)
+            for fn in sorted(set(os.listdir(work)) - before):
+                path = os.path.join(work, fn)
+                if fn.endswith(".qgf") and os.path.isfile(path):
+                    with self.subTest(case=os.path.relpath(root, E2E_CASES)):
+                        r = subprocess.run([prog("qgfdump"), "-c", path], capture_output=True,
+                                           timeout=TIMEOUT)
+                        self.assertEqual(r.returncode, 0, r.stderr)
+                        written += 1
+        self.assertGreater(written, 20)
 
 
 def main():

@@ -252,8 +252,14 @@ TEST_F(Decl, MakeObjChecksTheNumberBeforeRecordingIt) {
   EXPECT_EQ(VAR_NUM, -1);
   EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(5, 192), 5); }), "");  // bit 64: a variable
   EXPECT_EQ(VAR_NUM, 5);
-  EXPECT_EQ(output_of([] { make_obj(3, AGT_OBJFLAG); }), "INT ERR: make_obj(), unexpected dtype.\n");
-  EXPECT_EQ(oflag_cnt, 0);
+  // Object flags and properties count from 0; a number makes the entries
+  // up to it.
+  EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(3, AGT_OBJFLAG), 3); }), "");
+  EXPECT_EQ(oflag_cnt, 4);
+  EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(0, AGT_PROP), 0); }), "");
+  EXPECT_EQ(oprop_cnt, 1);
+  EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(1, AGT_OBJFLAG), 1); }), "");
+  EXPECT_EQ(oflag_cnt, 4);
 }
 
 TEST_F(Decl, LabelWithoutEndBrace) {

@@ -90,7 +90,10 @@ TEST(MemoryDeathTest, FailureRemovesOpenGameFile) {
   EXPECT_RUN_EXIT(
       {
         dup2(2, 1);
-        qgf_create(init_file_context(base.c_str(), fQGF));
+        // Kept where a leak check at the exit still finds it.
+        static fc_type out = nullptr;
+        out = init_file_context(base.c_str(), fQGF);
+        qgf_create(out);
         opened_qgf = true;
         if (access(file.c_str(), F_OK) == 0) exit(2);  // not yet under its name
         rmalloc(70000);
