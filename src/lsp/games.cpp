@@ -19,9 +19,10 @@ static std::map<std::string, game_rec> games;
 // Games made for files outside every workspace game, by main file.
 static std::map<std::string, game_rec> own_games;
 
-// A folder scan reads at most this many files (of the source kinds) and
-// goes at most this deep.
+// A folder scan reads at most this many files (of the source kinds), looks
+// at most at this many entries and goes at most this deep.
 constexpr size_t SCAN_FILES = 5000;
+constexpr size_t SCAN_ENTRIES = 100000;
 constexpr int SCAN_DEPTH = 6;
 // A file longer than this is not read for its include lines.
 constexpr off_t SCAN_BYTES = 64ll << 20;
@@ -188,7 +189,9 @@ void games_rebuild() {
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec),
         end;
-    for (; !ec && it != end && found.size() < SCAN_FILES; it.increment(ec)) {
+    size_t seen = 0;
+    for (; !ec && it != end && found.size() < SCAN_FILES && seen++ < SCAN_ENTRIES;
+         it.increment(ec)) {
       std::string name = it->path().filename().string();
       if (it->is_directory(ec)) {
         if ((!name.empty() && name[0] == '.') || name == "node_modules" ||
