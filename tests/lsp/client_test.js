@@ -155,6 +155,20 @@ let s;
 test.before(async () => { s = new Session(work); });
 test.after(async () => { fs.rmSync(work, { recursive: true, force: true }); });
 
+test('--version, --help and an unknown option', () => {
+  const v = spawnSync(SERVER, ['--version'], { encoding: 'utf8' });
+  assert.equal(v.status, 0);
+  assert.equal(v.stdout, 'qgfc-lsp 1.0\nlanguage server for the AGT source language\n');
+  const h = spawnSync(SERVER, ['--help'], { encoding: 'utf8' });
+  assert.equal(h.status, 0);
+  assert.match(h.stdout, /^Usage: qgfc-lsp \[options\]\n/);
+  assert.match(h.stdout, /  --qgfc PATH /);
+  const u = spawnSync(SERVER, ['--frobnicate'], { encoding: 'utf8' });
+  assert.equal(u.status, 1);
+  assert.equal(u.stdout, '');
+  assert.equal(u.stderr, 'qgfc-lsp: unknown option --frobnicate (try --help)\n');
+});
+
 test('initialize names every capability', async () => {
   const r = await s.init([dir]);
   assert.deepEqual(r.serverInfo.name, 'qgfc-lsp');
