@@ -107,11 +107,11 @@ struct scanner_rec {
   // Every label of line n between bytes from and to; the first one (or
   // every one) declares a label of kind when kind is given.
   void labels(int32_t n, const std::string &l, size_t from, size_t to, const char *kind,
-              bool all_declare) {
+              bool all_declare, bool text = false) {
     bool quote = false;
     bool first = true;
     for (size_t i = from; i < to; i++) {
-      if (l[i] == '"') quote = !quote;
+      if (l[i] == '"' && !text) quote = !quote;
       if (quote || l[i] != '[') continue;
       size_t close = l.find(']', i + 1);
       if (close == std::string::npos || close > to) break;
@@ -122,6 +122,7 @@ struct scanner_rec {
         o.col = (uint32_t)(i + 1);
         o.end = (uint32_t)close;
         o.section = section;
+        o.text = text;
         if (kind != nullptr && (first || all_declare)) {
           o.decl = true;
           o.kind = kind;
@@ -203,14 +204,16 @@ void scan_text(const text_rec &t, scan_rec &out) {
     }
     if (state == NESTED) {
       if (starts_ci(l, b, "END_")) state = BODY;
+      else sc.labels(n, l, 0, l.size(), nullptr, false, true);
       continue;
     }
     if (state == BODY && is_text_section(cur->key)) {
       if (starts_ci(l, b, "END_")) {
         close_section(n, true);
-      } else if (cur->name_line < 0 && cur->key == kMessage && b < l.size()) {
-        cur->name_line = n;
+        continue;
       }
+      if (cur->name_line < 0 && cur->key == kMessage && b < l.size()) cur->name_line = n;
+      sc.labels(n, l, 0, l.size(), nullptr, false, true);
       continue;
     }
     if (b >= l.size() || strchr("!;*>", l[b]) != nullptr) continue;  // blank or comment
@@ -239,7 +242,9 @@ void scan_text(const text_rec &t, scan_rec &out) {
           int32_t head_lines = head_default ? 0 : cur->key == kRoom ? 1 : 3;
           if (body_line <= head_lines) {
             if (body_line == head_lines) cur->name_line = n;
-            continue;  // name, adjective, short description: words, not labels
+            // Name, adjective, short description: words, not labels.
+            sc.labels(n, l, 0, l.size(), nullptr, false, true);
+            continue;
           }
           size_t after = skip_blanks(l, we);
           if ((is_direction(k) || k == kSpecial || k == kInitial || k == kPosition) &&

@@ -16,6 +16,8 @@ struct occ_rec {
   bool decl = false;          // this occurrence declares the label
   std::string kind;           // a declaration's kind, as the symbol file names it
   int32_t section = -1;       // the section it stands in, or -1
+  bool text = false;          // in a text (a description, a name line): only a
+                              // #DEFINE name is replaced there
 };
 
 // A section from its head line to its end line (or the file's last line).

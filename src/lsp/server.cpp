@@ -356,15 +356,24 @@ static const label_rec *find_label(const std::vector<label_rec> &labels, const s
   return nullptr;
 }
 
+// Whether an occurrence is a use of a label: one in a text only when it
+// names a #DEFINE.
+static bool counts(const occ_rec &o, const std::vector<label_rec> &labels) {
+  if (!o.text) return true;
+  const label_rec *l = find_label(labels, o.name);
+  return l != nullptr && l->kind == "define";
+}
+
 // The label written at a position, or null.
-static const occ_rec *occ_at(const file_rec &f, const json &pos) {
+static const occ_rec *occ_at(const file_rec &f, const json &pos,
+                             const std::vector<label_rec> &labels) {
   int32_t line;
   size_t col;
   text_locate(f.text, pos, line, col);
   auto it = std::lower_bound(f.scan.occs.begin(), f.scan.occs.end(), line,
                              [](const occ_rec &o, int32_t l) { return o.line < l; });
   for (; it != f.scan.occs.end() && it->line == line; ++it)
-    if (col + 1 >= it->col && col <= it->end) return &*it;
+    if (col + 1 >= it->col && col <= it->end && counts(*it, labels)) return &*it;
   return nullptr;
 }
 
@@ -579,8 +588,8 @@ static json markdown(const std::string &s) { return {{"kind", "markdown"}, {"val
 
 static json hover(const json &params) {
   file_rec &f = doc_file(params);
-  if (const occ_rec *o = occ_at(f, params.at("position"))) {
-    std::vector<label_rec> labels = game_labels(f.path);
+  std::vector<label_rec> labels = game_labels(f.path);
+  if (const occ_rec *o = occ_at(f, params.at("position"), labels)) {
     const label_rec *l = find_label(labels, o->name);
     json range = text_range(f.text, o->line, o->col, o->end);
     if (l == nullptr)
@@ -630,9 +639,9 @@ static json hover(const json &params) {
 
 static json definition(const json &params) {
   file_rec &f = doc_file(params);
-  const occ_rec *o = occ_at(f, params.at("position"));
-  if (o == nullptr) return nullptr;
   std::vector<label_rec> labels = game_labels(f.path);
+  const occ_rec *o = occ_at(f, params.at("position"), labels);
+  if (o == nullptr) return nullptr;
   const label_rec *l = find_label(labels, o->name);
   if (l == nullptr || l->file.empty()) return nullptr;
   return json::array({label_location(*l)});
@@ -640,7 +649,8 @@ static json definition(const json &params) {
 
 static json references(const json &params) {
   file_rec &f = doc_file(params);
-  const occ_rec *o = occ_at(f, params.at("position"));
+  std::vector<label_rec> labels = game_labels(f.path);
+  const occ_rec *o = occ_at(f, params.at("position"), labels);
   if (o == nullptr) return nullptr;
   std::string name = o->name;
   bool with_decl = params.value("context", json::object()).value("includeDeclaration", true);
@@ -649,7 +659,7 @@ static json references(const json &params) {
     file_rec *g = file_get(p);
     if (g == nullptr) continue;
     for (const occ_rec &x : g->scan.occs)
-      if (x.name == name && (with_decl || !x.decl))
+      if (x.name == name && (with_decl || !x.decl) && counts(x, labels))
         r.push_back({{"uri", path_to_uri(p)}, {"range", text_range(g->text, x.line, x.col, x.end)}});
   }
   return r;
@@ -796,8 +806,9 @@ static bool special_label(const std::string &name) { return name.rfind("qgfc:", 
 
 static json prepare_rename(const json &params) {
   file_rec &f = doc_file(params);
-  const occ_rec *o = occ_at(f, params.at("position"));
-  if (o == nullptr || special_label(o->name) || find_label(game_labels(f.path), o->name) == nullptr)
+  std::vector<label_rec> labels = game_labels(f.path);
+  const occ_rec *o = occ_at(f, params.at("position"), labels);
+  if (o == nullptr || special_label(o->name) || find_label(labels, o->name) == nullptr)
     throw request_error{E_REQUEST_FAILED, "Only a declared label can be renamed."};
   std::string l = text_line(f.text, o->line);
   return {{"range", text_range(f.text, o->line, o->col, o->end)},
@@ -806,8 +817,8 @@ static json prepare_rename(const json &params) {
 
 static json rename(const json &params) {
   file_rec &f = doc_file(params);
-  const occ_rec *o = occ_at(f, params.at("position"));
   std::vector<label_rec> labels = game_labels(f.path);
+  const occ_rec *o = occ_at(f, params.at("position"), labels);
   if (o == nullptr || special_label(o->name) || find_label(labels, o->name) == nullptr)
     throw request_error{E_REQUEST_FAILED, "Only a declared label can be renamed."};
   std::string old = o->name;
@@ -827,7 +838,7 @@ static json rename(const json &params) {
     if (g == nullptr) continue;
     json edits = json::array();
     for (const occ_rec &x : g->scan.occs)
-      if (x.name == old)
+      if (x.name == old && counts(x, labels))
         edits.push_back({{"range", text_range(g->text, x.line, x.col, x.end)}, {"newText", name}});
     if (!edits.empty()) changes[path_to_uri(p)] = edits;
   }

@@ -331,6 +331,22 @@ test('rename across files, refusing what is not a label and bad or taken names',
   });
 });
 
+test('a #DEFINE name is found in texts too, other brackets in texts are no labels', async () => {
+  const def = path.join(work, 'define.agt');  // outside the workspace: a game of its own
+  const text = ['VERSION QGFC', '#DEFINE [place] Ravenmoor', 'ROOM [hall]', 'Hall of [place]', 'END_ROOM',
+    'ROOM_DESCR [hall]', 'The hall of [place]. [nothing here]', 'END_ROOM_DESCR', ''].join('\n');
+  const m = s.mark();
+  await s.open(def, text);
+  assert.deepEqual((await s.diagnostics(uriOf(def), m)).diagnostics, []);
+  assert.deepEqual(await s.request(P.DefinitionRequest.type, def, 6, 14), [{ uri: uriOf(def), range: range(1, 9, 1, 14) }]);
+  const r = await s.request(P.ReferencesRequest.type, def, 3, 10, { context: { includeDeclaration: true } });
+  assert.deepEqual(r.map((x) => x.range), [range(1, 9, 1, 14), range(3, 9, 3, 14), range(6, 13, 6, 18)]);
+  assert.equal(await s.request(P.HoverRequest.type, def, 6, 24), null);
+  assert.equal(await s.request(P.DefinitionRequest.type, def, 6, 24), null);
+  const w = await s.request(P.RenameRequest.type, def, 1, 10, { newName: 'town' });
+  assert.deepEqual(w.changes[uriOf(def)].map((x) => x.range.start.line), [1, 3, 6]);
+});
+
 test('a source that ends the compile fatally costs the server nothing', async () => {
   const bomb = path.join(work, 'bomb.agt');  // outside the workspace: a game of its own
   const lines = ['VERSION QGFC', '#DEFINE [a0] x'];
