@@ -443,7 +443,11 @@ function pick_games() {
       const args = path.join(c, 'args');
       if (fs.existsSync(args)) {
         const m = fs.readFileSync(args, 'utf8').trim().match(/^qgfc (?:--symbols )?(\w+)(\.agt)?$/);
-        if (m && fs.existsSync(path.join(c, 'in')) &&
+        // (Not a case whose game or symbol file is a directory: that is
+        // about writing them.)
+        const written = (n) => ['.qgf', '.sym'].some((e) => fs.existsSync(path.join(c, 'in', n + e)) &&
+          fs.statSync(path.join(c, 'in', n + e)).isDirectory());
+        if (m && fs.existsSync(path.join(c, 'in')) && !written(m[1]) &&
             (fs.existsSync(path.join(c, 'in', m[1] + '.agt')) || fs.existsSync(path.join(c, 'in', m[1] + '.dat'))))
           found.push([c, m[1]]);
       }
@@ -451,7 +455,15 @@ function pick_games() {
     }
   };
   walk(CASES);
-  return found.sort().filter(([c]) => !/robust/.test(c)).slice(0, 25);
+  found.sort();
+  // The split form, include files (nested, several, a cycle) and the
+  // examples, then cases spread over the rest.
+  const wanted = ['examples/adventure', 'examples/castle', 'source/split_sequence', 'source/self_include',
+    'robust/include_depth_5', 'robust/include_fanout', 'robust/include_cycle', 'symbols/exits_checks'];
+  const first = found.filter(([c]) => wanted.includes(path.relative(CASES, c)));
+  const rest = found.filter((x) => !first.includes(x));
+  const step = rest.length / (25 - first.length);
+  return first.concat(Array.from({ length: 25 - first.length }, (_, i) => rest[Math.floor(i * step)]));
 }
 
 // A file as the symbol file names it: an included file by its formal name,
@@ -484,7 +496,8 @@ function separate_run(d, name, main) {
 for (const [mode, args] of [['the compile built in', []], ['qgfc run on a copy', ['--qgfc', QGFC]]])
 test(`25 games opened one after another in one server match separate qgfc --symbols runs (${mode})`, async () => {
   const games = pick_games();
-  assert.equal(games.length, 25);
+  assert.equal(new Set(games.map(([c]) => c)).size, 25);
+  assert.equal(games.filter(([c]) => /castle|split_sequence/.test(c)).length, 2);
   const root = fs.mkdtempSync(path.join(work, 'many-'));
   const dirs = games.map(([c], i) => {
     const d = path.join(root, String(i).padStart(2, '0'));
