@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "diag/suggest.h"
 #include "gamedata/gamedata.h"
 #include "util/chars.h"
 #include "util/host.h"
@@ -95,6 +96,14 @@ static void cfg_option(int optnum, char *optstr[], bool lastpass) {
     }
   }
   pellam_option(optnum, optstr, value != 0, lastpass);
+}
+
+std::string closest_config_option(const char *word) {
+  bool no = qgf::strncasecmp(word, "no_", 3) == 0;
+  suggest_rec s(no ? word + 3 : word);
+  for (const cfg_rec &rec : cfg_table) s.offer(rec.name);
+  std::string best = s.best();
+  return best.empty() || !no ? best : std::string(word, 3) + best;
 }
 
 bool parse_config_line(char *buff, bool lastpass) {

@@ -204,6 +204,7 @@ static word p_cmdword(int wordtype, bool report_error) {
   if (wordtype == 1) {
     word p = p_multiprep(t);
     if (p > 0) return p;
+    about_text(w);
     reporterror(PASS_2, E_ERROR, "Unrecognized preposition '%s'; ignoring.", w);
     return 0;
   }
@@ -211,6 +212,7 @@ static word p_cmdword(int wordtype, bool report_error) {
   v = p_multiverb(v);
   if (v > 0) return csyntbl[auxsyn[v]];
   if (report_error) {
+    about_text(w);
     reporterror(PASS_2, E_ERROR, "Unrecognized verb '%s'.", w);
     return 0;
   }
@@ -311,6 +313,7 @@ static int p_substitution(char *w, bool redir, bool report_error) {
       pushback_word(w);
       return -1;
     }
+    about_text(w);
     reporterror(PASS_2, E_ERROR, "'%s' only allowed in RedirecTo.", w);
     return 0;
   }
@@ -368,6 +371,7 @@ static int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
       pushback_word(w);
       return first_obj ? 0 : -1;
     }
+    about_text(w);
     reporterror(PASS_2, E_ERROR, "Unrecognized word '%s'.", w);
     return 0;
   }
@@ -399,6 +403,7 @@ static int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
     pushback_word(w);
     return -1;
   }
+  about_text(w);
   reporterror(PASS_2, E_ERROR, "Do not recognize object '%s'.", w);
   return 0;
 }

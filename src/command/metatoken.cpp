@@ -3,13 +3,16 @@
 
 #include <cassert>
 #include <cstring>
+#include <string>
 
 #include "command/arith.h"
 #include "command/cmdhead.h"
 #include "command/jumps.h"
 #include "descr/descr.h"
 #include "descr/msgref.h"
+#include "diag/detail.h"
 #include "diag/diag.h"
+#include "diag/suggest.h"
 #include "gamedata/optable.h"
 #include "source/linereader.h"
 #include "source/scanner.h"
@@ -154,6 +157,16 @@ static void dialect_checks(int t) {
   if (t == OP_OncePerTurn) once_per_turn();
 }
 
+// The token name closest to the n characters at word.
+static std::string token_hint(const char *word, size_t n) {
+  suggest_rec s(std::string_view(word, n));
+  for (int i = 0; i <= LAST_COND; i++) s.offer(cond_def[i].opcode);
+  for (int i = START_ACT; i <= LAST_ACT; i++) s.offer(act_def[i - START_ACT].opcode);
+  for (int i = START_END; i <= LAST_END; i++) s.offer(end_def[i - START_END].opcode);
+  for (int i = START_PSEUDO; i <= LAST_PSEUDO; i++) s.offer(psuedo_def[i - START_PSEUDO].opcode);
+  return s.best();
+}
+
 // p_metatoken -> token-name | [flag label]  (-2 at the end of the line)
 int p_metatoken() {
   p_space();
@@ -163,6 +176,10 @@ int p_metatoken() {
   if (t < 0) {
     char *end = lineptr;
     while (is_alnum(*end)) end++;
+    if (pass == PASS_2 && end > lineptr) {
+      about_word(lineptr, (size_t)(end - lineptr));
+      diag_did_you_mean(token_hint(lineptr, (size_t)(end - lineptr)));
+    }
     char save = *end;
     *end = 0;
     reporterror(PASS_2, E_ERROR, "Invalid metacommand token '%s'.", lineptr);
@@ -396,6 +413,7 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
   // run would be worse than keeping code that may not.
   if (t == OP_QuitThisCMD || t == OP_QuitAllCMDs) b->ended = true;
   const opdef *d = qgfc_get_opdef(t);
+  int16_t errors = e_cnt[E_ERROR];
   if (in_range(t, OP_FailMessage, OP_ErrStdMessage))
     reporterror(PASS_2, E_WARNING, "Token '%s' is being phased out; use not recommended.", d->opcode);
   if (pass == PASS_2)
@@ -423,9 +441,11 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
       p_opprev(instr, b->ip);
     b->ip += 2;
     b->ended = true;
+    if (e_cnt[E_ERROR] == errors) check_extra_text(PASS_2);
     return false;
   } else if (in_range(t, OP_set, OP_remainder)) {
     if (pass == PASS_2) b->ip = p_arith(cmd, b->ip, t);
+    if (e_cnt[E_ERROR] == errors) check_extra_text(PASS_2);
     return false;
   } else if (t == OP_NOT) {
     if (b->not_pending) reporterror(PASS_1, E_WARNING, "Double NOT found.", nullptr);
@@ -457,6 +477,7 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
     b->not_pending = false;
   }
   p_space();
+  if (t != OP_OR && e_cnt[E_ERROR] == errors) check_extra_text(PASS_2);
   return *lineptr != 0 && t == OP_OR;
 }
 

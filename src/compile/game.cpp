@@ -5,7 +5,11 @@
 #include "command/metatoken.h"
 #include "compile/vocab.h"
 #include "descr/descr.h"
+#include <string>
+
+#include "diag/detail.h"
 #include "diag/diag.h"
+#include "diag/suggest.h"
 #include "gamedata/gamedata.h"
 #include "objects/objdefaults.h"
 #include "objects/objects.h"
@@ -117,10 +121,38 @@ static void p_config() {
       reporterror(PASS_1, E_WARNING, "Too many words on configurtion line.", nullptr);
 }
 
+// Whether the top-level line of key is complete after its value (or after
+// key itself), so that text after it is extra.
+static bool one_line_directive(key_type key) {
+  switch (key) {
+    case kFreeze: case kMaxLives: case kMaximumScore: case kResurrectionRoom:
+    case kStartingRoom: case kScoreOption: case kStatusOption: case kStatusLine:
+    case kStartingTime: case kDeltaTime: case kRandomTime: case kTreasureRoom:
+    case kNoDebug: case kLongString: case kHours: case kMinutes: case kAmTime:
+    case kPmTime: case kMilitaryTime: case kIntroFirst: case kTitleBox:
+    case kNoTitleBox: return true;
+    default: return false;
+  }
+}
+
+// The word at kw, which is no keyword: marked, with the closest top-level
+// keyword as a hint.
+static void directive_hint(const char *kw) {
+  size_t len = word_length(kw);
+  if (len == 0) len = strcspn(kw, " \t");
+  if (len == 0) return;
+  about_word(kw, len);
+  suggest_rec s(std::string_view(kw, len));
+  for (int k = kAskDescr; k <= kLabel; k++)
+    if (k != kRem) s.offer(keyword_list[k]);
+  diag_did_you_mean(in_case_of(s.best(), s.word));
+}
+
 // p_directive -> keyword rest-of-line | section
 // One top-level line whose keyword has been read; false for lines that
 // leave just_started alone.
-static bool p_directive(key_type key) {
+static bool p_directive(key_type key, const char *kw) {
+  int16_t errors = e_cnt[E_ERROR];
   switch (key) {
     case kEOL:
     case kRem:
@@ -174,6 +206,7 @@ static bool p_directive(key_type key) {
     case kPrep: p_preplist(); break;
     case kFreeze:
       freeze_mode = 1;
+      if (pass == PASS_2) check_extra_text(PASS_2);
       return false;
     case kMaxLives: max_lives = p_option(-1, "Max Lives"); break;
     case kMaximumScore: max_score = p_option(-1, "Max Score"); break;
@@ -217,12 +250,17 @@ static bool p_directive(key_type key) {
     case kConfig: p_config(); break;
     case kLabel: p_declaration(); break;
     case IllKey:
+      if (pass == PASS_2) directive_hint(kw);
       reporterror(PASS_2, E_WARNING, "Unrecognized directive.", nullptr);
       return false;
     default:
+      if (pass == PASS_2) about_word(kw, strlen(keyword_list[key]));
       reporterror(PASS_2, E_WARNING, "Unexpected directive at top-level.", nullptr);
       return false;
   }
+  // An error (an undefined label) leaves its value behind: no second word.
+  if (pass == PASS_2 && one_line_directive(key) && e_cnt[E_ERROR] == errors)
+    check_extra_text(PASS_2);
   return true;
 }
 
@@ -235,6 +273,8 @@ int p_game() {
   for (;;) {
     if (pass == PASS_2 && game_sig >= 65536) game_sig = -game_sig;
     if (!nextline(0, nullptr)) return 0;
-    if (p_directive(p_key())) just_started = false;
+    p_space();
+    const char *kw = lineptr;
+    if (p_directive(p_key(), kw)) just_started = false;
   }
 }

@@ -42,6 +42,9 @@ bool p_descline(descr_ptr *dptr, bool no_quote) {
     char *close = strrchr(text, end_quote);
     if (close) {
       *close = 0;
+      // What follows the closing quote in the line as read.
+      const char *end = strrchr(lineptr + 1, end_quote);
+      if (end != nullptr) check_extra_text(PASS_2, end + 1);
     } else {
       reporterror(PASS_2, E_ERROR, "No end-quote found.", nullptr);
       text[0] = 0;
@@ -79,6 +82,7 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
   char *text = descr_text;
   size_t used = 0, cap = descr_cap;
   set_section_class(1);
+  begin_block(keyword);
   for (;;) {
     const char *src;
     char *expanded = nullptr;

@@ -5,6 +5,10 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "diag/catalog.h"
+#include "diag/control.h"
+#include "diag/detail.h"
+#include "diag/forms.h"
 #include "util/failure.h"
 #include "util/host.h"
 
@@ -134,6 +138,18 @@ void classic_sink::report(const diag_rec &d) {
   if (d.has_source) put_line(diags, " >> " + diag_cut(d.source));
 }
 
+// "FILE:LINE:COL" (COL when known), or the program's name.
+static std::string gnu_place(const std::string &prog, const std::string &file, int32_t line,
+                             int32_t column) {
+  if (file.empty()) return prog;
+  char numbers[32];
+  if (column > 0)
+    snprintf(numbers, sizeof numbers, ":%ld:%ld", static_cast<long>(line), static_cast<long>(column));
+  else
+    snprintf(numbers, sizeof numbers, ":%ld", static_cast<long>(line));
+  return file + numbers;
+}
+
 void gnu_sink::report(const diag_rec &d) {
   if (d.origin == D_ASSERT) {
     fprintf(stderr, "%s\n", d.message.c_str());
@@ -143,14 +159,18 @@ void gnu_sink::report(const diag_rec &d) {
     fprintf(diags, "%s: fatal error: %s", prog.c_str(), d.message.c_str());
     return;
   }
-  std::string head = d.origin == D_SOURCE && !d.file.empty()
-                         ? d.file + ":" + std::to_string(d.line)
-                         : prog;
-  put_line(diags, head + ": " + gnu_level[d.level] + ": " + d.message);
-  if (d.has_source) put_line(diags, "    " + diag_cut(d.source));
+  bool in_file = d.origin == D_SOURCE && !d.file.empty();
+  std::string at = gnu_place(prog, in_file ? d.file : "", d.line, d.column);
+  put_line(diags, at + ": " + gnu_level[d.level] + ": " + d.message + gnu_option_tag(d, d.promoted));
+  if (d.has_source) {
+    put_line(diags, "    " + diag_cut(d.source));
+    std::string carets = caret_line(d.source, d.echo_column, d.echo_end_column, TEXT_CAP);
+    if (!carets.empty()) put_line(diags, carets);
+  }
+  // A hint without a place of its own is at its diagnostic's.
   for (const diag_note_rec &n : d.notes) {
-    std::string at = !n.file.empty() ? n.file + ":" + std::to_string(n.line) : prog;
-    put_line(diags, at + ": note: " + n.message);
+    std::string place = !n.file.empty() ? gnu_place(prog, n.file, n.line, n.column) : at;
+    put_line(diags, place + ": note: " + n.message);
   }
 }
 
@@ -165,6 +185,9 @@ static int32_t line_no = 0;
 static int16_t line_pass = 0;
 static int32_t line_printed = 0, line_left_out = 0;
 
+// Warnings that do not fail the run under --werror (-Wno-error=NAME).
+static int32_t exempt_warnings = 0;
+
 static void count(int elev) {
   // A count held at its top keeps errors from wrapping round to none.
   if (e_cnt[elev] < INT16_MAX) e_cnt[elev]++;
@@ -172,6 +195,8 @@ static void count(int elev) {
 
 void init_diag() {
   for (int16_t &n : e_cnt) n = 0;
+  exempt_warnings = 0;
+  diag_drop_detail();
   line_open = false;
   line_formal.clear();
   line_file.clear();
@@ -181,11 +206,12 @@ void init_diag() {
 }
 
 void flush_left_out() {
-  if (line_left_out > 0) {
+  if (line_left_out > 0 && diag_is_on("lines-left-out", E_NOTE)) {
     count(E_NOTE);
     diag_rec d;
     d.pass = pass;
     d.level = E_NOTE;
+    d.name = "lines-left-out";
     d.formal = line_formal;
     d.file = line_file;
     d.line = line_no;
@@ -241,33 +267,92 @@ static std::string format_message(const char *fmt, ...) {
   return text;
 }
 
+// The name of a kind whose text is fmt or matches message; empty if none.
+static std::string kind_name(const char *fmt, const std::string &message) {
+  const diag_kind_rec *k = diag_kind_of(fmt, message.c_str());
+  return k != nullptr ? k->name : "";
+}
+
+// The details the parsers set for d, a diagnostic of the current line: the
+// word's columns and the hints (those of a kind turned off left out).
+static void add_details(diag_rec &d) {
+  diag_detail_rec det = diag_take_detail();
+  if (d.line > 0 && d.has_source) {
+    d.column = det.column;
+    d.end_column = det.end_column;
+    d.echo_column = det.echo_column;
+    d.echo_end_column = det.echo_end_column;
+  }
+  for (diag_hint_rec &h : det.hints) {
+    if (!diag_is_on(kind_name(nullptr, h.message), E_NOTE)) continue;
+    d.notes.push_back({std::move(h.message), std::move(h.file), h.line, h.column, h.end_column});
+  }
+}
+
+// --max-errors: the note saying the run stops, then the stop.
+[[noreturn]] static void stop_at_max_errors() {
+  flush_left_out();
+  diag_rec stop;
+  stop.pass = pass;
+  stop.level = E_NOTE;
+  stop.name = "max-errors";
+  stop.message = "Compilation stopped after " + std::to_string(diag_max_errors()) +
+                 " errors (--max-errors).";
+  if (diag_is_on(stop.name, E_NOTE)) diag_out().report(stop);
+  throw run_failure{F_REPORTED, {}};
+}
+
 void reporterror(int epass, int elev, const char *fmt, const char *s) {
-  if (pass != epass && elev != E_FATAL) return;
+  if (pass != epass && elev != E_FATAL) {
+    diag_drop_detail();
+    return;
+  }
   diag_rec d;
   d.pass = pass;
   d.level = static_cast<diag_level>(elev);
+  // An argument is part of the line at most: cut it like the line.
+  if (s != nullptr)
+    d.message = format_message(fmt, diag_cut(s).c_str());
+  else
+    d.message = format_message(fmt, s);
+  d.name = kind_name(fmt, d.message);
+  if (!diag_is_on(d.name, d.level)) {
+    diag_drop_detail();
+    return;
+  }
+  d.level = diag_level_of(d.name, d.level);
+  d.promoted = d.level != elev;
   if (srcname != nullptr) {
     d.formal = srcname;
     d.file = srcpath != nullptr ? srcpath : srcname;
     d.line = lineno;
   }
-  bool shown = within_line_cap(d, elev);
-  count(elev);
+  bool shown = within_line_cap(d, d.level);
+  count(d.level);
+  if (d.level == E_WARNING && !diag_fails_under_werror(d.name)) exempt_warnings++;
   if (shown) {
     if (elev == E_FATAL) flush_left_out();
     if (d.formal.empty()) d.line = 0;
-    // An argument is part of the line at most: cut it like the line.
-    if (s != nullptr)
-      d.message = format_message(fmt, diag_cut(s).c_str());
-    else
-      d.message = format_message(fmt, s);
     if (litline != nullptr) {
       d.has_source = true;
       d.source = litline;
+      if (written_line_hook.text != nullptr) d.written = written_line_hook.text();
+      if (d.written == d.source) d.written.clear();
     }
+    // An argument that is a place in the line (the rest of it, as many
+    // messages quote) is the word of a diagnostic that named none.
+    if (s != nullptr && written_line_hook.cooked != nullptr && *s != '\0' && *s != ' ') {
+      size_t n = strcspn(s, " \t");
+      diag_about_if_unset(written_line_hook.cooked(), s, n);
+    }
+    add_details(d);
     diag_out().report(d);
+  } else {
+    diag_drop_detail();
   }
   if (elev == E_FATAL) throw run_failure{F_REPORTED, {}};
+  if (d.level == E_ERROR && diag_max_errors() > 0 && e_cnt[E_ERROR] >= diag_max_errors())
+    stop_at_max_errors();
 }
 
 static void module_report(diag_level level, std::string message) {
@@ -275,6 +360,10 @@ static void module_report(diag_level level, std::string message) {
   d.pass = pass;
   d.level = level;
   d.origin = D_MODULE;
+  d.name = kind_name(nullptr, message);
+  // The system's own words (strerror) are known by no text of their own.
+  if (d.name.empty() && level == E_FATAL) d.name = "system-error";
+  if (!diag_is_on(d.name, level)) return;
   d.message = std::move(message);
   diag_out().report(d);
 }
@@ -290,8 +379,10 @@ void agtnwarn(const char *s, int n, int elev) {
 }
 
 bool run_failed() {
-  return e_cnt[E_ERROR] + e_cnt[E_FATAL] != 0 || (werror_run && e_cnt[E_WARNING] != 0);
+  return e_cnt[E_ERROR] + e_cnt[E_FATAL] != 0 || (werror_run && e_cnt[E_WARNING] > exempt_warnings);
 }
+
+bool failed_on_warnings() { return e_cnt[E_ERROR] + e_cnt[E_FATAL] == 0 && run_failed(); }
 
 diag_counts_rec diag_counts() {
   return {e_cnt[E_NOTE], e_cnt[E_WARNING], e_cnt[E_ERROR], e_cnt[E_FATAL]};
@@ -316,12 +407,14 @@ void diag_console(const char *text, bool newline) {
 }
 
 void report_failure(const run_failure &f) {
+  if (f.kind == F_FATAL || f.kind == F_ALLOC) count(E_FATAL);
   if (f.kind == F_FATAL) module_report(E_FATAL, f.message);
   if (f.kind != F_ALLOC) return;
   diag_rec d;
   d.pass = pass;
   d.level = E_FATAL;
   d.origin = D_ALLOC;
+  d.name = kind_name(nullptr, f.message.substr(0, f.message.find('\n')));
   d.message = f.message;
   diag_out().report(d);
 }
@@ -331,6 +424,7 @@ void internal_error(const char *what, const char *module, int line) {
   d.pass = pass;
   d.level = E_FATAL;
   d.origin = D_ASSERT;
+  d.name = "assertion-failed";
   d.message = std::string("Assertion failed: ") + what + ", file " + module + ", line " +
               std::to_string(line);
   diag_out().report(d);
@@ -347,7 +441,9 @@ void fatal_not_found(const char *msg, const std::vector<std::string> &tried) {
   d.pass = pass;
   d.level = E_FATAL;
   d.origin = D_MODULE;
+  d.name = "source-not-found";
   d.message = msg;
+  count(E_FATAL);
   for (const std::string &name : tried) d.notes.push_back({"tried " + name, {}, 0, 0, 0});
   diag_out().report(d);
   throw run_failure{F_REPORTED, {}};

@@ -21,7 +21,7 @@ enum diag_origin : int8_t {
 };
 
 // The printed forms of the command line's --error-format.
-enum diag_form : int8_t { FORM_CLASSIC, FORM_GNU };
+enum diag_form : int8_t { FORM_CLASSIC, FORM_GNU, FORM_JSON };
 
 extern int16_t pass;          // 0 before the run, then PASS_1, PASS_2
 extern int16_t e_cnt[E_LEVELS];  // diagnostics by level, printed or left out
@@ -34,7 +34,8 @@ extern const char *srcpath;   // the same file's name as opened, or null
 struct diag_note_rec {
   std::string message;
   std::string file;  // as opened; empty = none
-  int32_t line = 0, column = 0, end_column = 0;  // 0 = unknown; columns count bytes from 1
+  int32_t line = 0, column = 0, end_column = 0;  // 0 = unknown; columns count bytes from 1;
+                                                 // end_column: the column just after the word
 };
 
 // One diagnostic, built once and handed to the run's sink.
@@ -46,9 +47,13 @@ struct diag_rec {
   std::string file;    // the source as opened; empty if none
   std::string formal;  // its formal name (the classic form's); empty if none
   int32_t line = 0;    // 0 = none
-  int32_t column = 0, end_column = 0;  // 0 = unknown
+  int32_t column = 0, end_column = 0;  // 0 = unknown; of the line as written
   bool has_source = false;  // whether the current line is echoed
-  std::string source;       // that line as written (raw bytes)
+  std::string source;       // that line as the reader keeps it (a tab as five blanks)
+  std::string written;      // the line as written (raw bytes, tabs kept)
+  // The word's columns in source, for the caret line under the echo.
+  int32_t echo_column = 0, echo_end_column = 0;
+  bool promoted = false;    // a warning counted as an error (-Werror=NAME)
   std::string message;      // the formatted message, without its head
   std::vector<diag_note_rec> notes;
 };
@@ -65,6 +70,11 @@ struct diag_sink {
   virtual void progress(const char *text) { (void)text; }
   virtual void summary(const diag_counts_rec &c) { (void)c; }
   virtual void console(const char *text) { (void)text; }
+  // The run is over: its counts, the game file written (empty: none) and
+  // its exit status. The last call of a compile, fatal ends included.
+  virtual void finished(const diag_counts_rec &c, const std::string &game_file, int status) {
+    (void)c, (void)game_file, (void)status;
+  }
   // After the run's output: the standard stream that could not be written,
   // with the system's reason in *err (0 = none known), or null.
   virtual const char *lost_output(int *err) {
@@ -140,6 +150,8 @@ void flush_left_out();
 
 // Whether the diagnostics so far keep the game file from being written.
 bool run_failed();
+// Whether they do so only by warnings (--werror): no error was found.
+bool failed_on_warnings();
 diag_counts_rec diag_counts();
 
 // The summary of the counts, ending the run's finishing work.

@@ -2,8 +2,15 @@
 #include "driver/cmdline.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "diag/catalog.h"
+#include "diag/control.h"
+#include "diag/forms.h"
+#include "diag/suggest.h"
 #include "driver/run.h"
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
@@ -90,9 +97,15 @@ static void long_help(cmdline_state &st, const char *) {
       "  -e, -e-              diagnostics to standard error / standard output\n"
       "  -q, --quiet          print only diagnostics, and the line saying that\n"
       "                       no game file was created when the run fails\n"
-      "  --werror             warnings make the run fail: no game file, status 1\n"
+      "  --werror, -Werror    warnings make the run fail: no game file, status 1\n"
+      "  -Wno-NAME, -WNAME    turn the warning or note NAME off / on again\n"
+      "  -Werror=NAME         the warning NAME makes the run fail (-Wno-error=NAME:\n"
+      "                       not even under --werror)\n"
+      "  --max-errors=N       stop after N errors (0: no limit, the default)\n"
       "  --error-format=FORM  classic (the default): \"Error in FILE line N: ...\"\n"
-      "                       gnu: \"FILE:LINE: LEVEL: MESSAGE\" on standard error\n"
+      "                       gnu: \"FILE:LINE:COL: LEVEL: MESSAGE\" on standard error\n"
+      "                       json: one JSON object a diagnostic on standard error\n"
+      "  --sarif=FILE         also write the diagnostics to FILE as a SARIF log\n"
       "  --symbols            also write GAME.sym: every label, its kind, number\n"
       "                       and place of declaration (JSON)\n"
       "  -s                   list the symbol table after the first pass\n"
@@ -100,6 +113,7 @@ static void long_help(cmdline_state &st, const char *) {
       "  -m                   write the records of the earlier file revision\n"
       "  --help               print this text\n"
       "  --version            print the version\n"
+      "  --list-diagnostics   print every diagnostic: name, level and message\n"
       "  --                   the arguments after it are file names\n"
       "\n"
       "Exit status: 0 when the game file was written (and after the help or\n"
@@ -114,6 +128,15 @@ static void long_version(cmdline_state &st, const char *) {
   text_done(st);
 }
 
+// One line per kind: name, level and message text, separated by tabs.
+static void list_diagnostics(cmdline_state &st, const char *) {
+  for (size_t i = 0; i < diag_catalog_size; i++) {
+    const diag_kind_rec &k = diag_catalog[i];
+    rprintf("%s\t%s\t%s\n", k.name, gnu_level_word[k.level], k.text);
+  }
+  text_done(st);
+}
+
 static void set_quiet(cmdline_state &st, const char *) { st.opt.quiet = true; }
 
 static void set_werror(cmdline_state &st, const char *) { st.opt.werror = true; }
@@ -125,8 +148,24 @@ static void set_error_format(cmdline_state &st, const char *form) {
     st.opt.form = FORM_GNU;
   else if (strcmp(form, "classic") == 0)
     st.opt.form = FORM_CLASSIC;
+  else if (strcmp(form, "json") == 0)
+    st.opt.form = FORM_JSON;
   else
     usage_error(st, "Do not recognize error format %s\n", form);
+}
+
+static void set_sarif(cmdline_state &st, const char *file) {
+  if (*file == '\0') usage_error(st, "--sarif requires a file name%s\n", "");
+  st.opt.sarif = file;
+}
+
+static void set_max_errors(cmdline_state &st, const char *value) {
+  char *end = nullptr;
+  errno = 0;
+  long n = strtol(value, &end, 10);
+  if (*value == '\0' || *end != '\0' || n < 0 || n > INT32_MAX || errno != 0)
+    usage_error(st, "Invalid value for --max-errors: %s\n", value);
+  st.opt.control.max_errors = static_cast<int32_t>(n);
 }
 
 // The long options: the name after "--", whether a value follows (as
@@ -144,6 +183,9 @@ static const long_option_rec long_options[] = {
     {"werror", false, set_werror},
     {"symbols", false, set_symbols},
     {"error-format", true, set_error_format},
+    {"sarif", true, set_sarif},
+    {"max-errors", true, set_max_errors},
+    {"list-diagnostics", false, list_diagnostics},
 };
 
 // arg is one argument without its leading "--", next the argument after it.
@@ -169,6 +211,16 @@ static int parse_long_option(cmdline_state &st, const char *arg, const char *nex
     o.apply(st, next);
     return 1;
   }
+  // The closest long option as a hint, on the same line.
+  std::string name(arg, len);
+  suggest_rec s(name);
+  for (const long_option_rec &o : long_options) s.offer(o.name);
+  std::string hint = s.best();
+  if (!hint.empty()) {
+    std::string text = "Do not recognize option --" + std::string(arg) + "; did you mean '--" +
+                       hint + "'?\n";
+    usage_error(st, "%s", text.c_str());
+  }
   usage_error(st, "Do not recognize option --%s\n", arg);
 }
 
@@ -189,6 +241,11 @@ static int parse_options(cmdline_state &st, const char *opt, const char *next) {
     return 0;
   }
   if (opt[0] == '-') return parse_long_option(st, opt + 1, next);
+  if (opt[0] == 'W') {
+    std::string err = diag_control_option(st.opt.control, opt + 1, &st.opt.werror);
+    if (!err.empty()) usage_error(st, "%s\n", err.c_str());
+    return 0;
+  }
   for (; *opt != '\0'; opt++) {
     switch (tolower(static_cast<unsigned char>(*opt))) {
       case 'h':

@@ -1,13 +1,19 @@
 /*   "run" : one compilation as one call   */
 #include "driver/run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "auxfiles/auxfiles.h"
 #include "compile/game.h"
 #include "compile/passes.h"
+#include "diag/sarif.h"
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
 #include "gamefile/formatsym.h"
@@ -153,7 +159,8 @@ static int run_passes(const compile_options &opt, fc_type fc, fc_type fc_out, di
     }
   } else {
     discard_game_file();
-    sink.console("Errors found; no game file created.\n");
+    sink.console(failed_on_warnings() ? "Warnings treated as errors; no game file created.\n"
+                                      : "Errors found; no game file created.\n");
     status = 1;
   }
   diag_progress("\n");
@@ -164,7 +171,9 @@ static int run_passes(const compile_options &opt, fc_type fc, fc_type fc_out, di
   return status;
 }
 
-compile_result compile_game(const compile_options &opt, source_provider &src, diag_sink &sink) {
+// compile_game without the SARIF log and the closing call.
+static compile_result run_compile(const compile_options &opt, source_provider &src,
+                                  diag_sink &sink) {
   compile_result r;
   const compile_options *outer = run_options;
   run_options = &opt;
@@ -172,6 +181,7 @@ compile_result compile_game(const compile_options &opt, source_provider &src, di
   run_cancel = opt.cancel;
   set_source_provider(&src);
   diag_begin(&sink, opt.werror);
+  diag_use_control(&opt.control);
   run_symbols = opt.symbols;
   run_out = nullptr;
   opened_qgf = false;
@@ -200,8 +210,48 @@ compile_result compile_game(const compile_options &opt, source_provider &src, di
   diag_counts_rec c = diag_counts();
   r.notes = c.notes, r.warnings = c.warnings, r.errors = c.errors, r.fatals = c.fatals;
   diag_begin(nullptr, false);
+  diag_use_control(nullptr);
   set_source_provider(nullptr);
   run_options = outer;
   run_cancel = outer_cancel;
+  return r;
+}
+
+// The SARIF log of diags in file; false (with the error reported through
+// sink) when it could not be written.
+static bool write_sarif(const std::string &file, const std::vector<diag_rec> &diags,
+                        diag_sink &sink) {
+  char cwd[PATH_MAX];
+  std::string text = sarif_log(diags, getcwd(cwd, sizeof cwd) != nullptr ? cwd : "");
+  FILE *f = fopen(file.c_str(), "w");
+  bool ok = f != nullptr && fputs(text.c_str(), f) >= 0;
+  int err = errno;
+  if (f != nullptr && fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok) return true;
+  diag_rec d;
+  d.level = E_ERROR;
+  d.origin = D_MODULE;
+  d.name = "file-error";
+  d.message = "Cannot write file " + file + ": " + strerror(err) + ".";
+  sink.report(d);
+  return false;
+}
+
+compile_result compile_game(const compile_options &opt, source_provider &src, diag_sink &sink) {
+  compile_result r;
+  if (opt.sarif.empty()) {
+    r = run_compile(opt, src, sink);
+  } else {
+    sarif_sink log(sink);
+    r = run_compile(opt, src, log);
+    if (!write_sarif(opt.sarif, log.kept, sink)) {
+      r.status = 1;
+      r.errors++;
+    }
+  }
+  sink.finished({r.notes, r.warnings, r.errors, r.fatals}, r.game_file, r.status);
   return r;
 }

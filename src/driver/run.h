@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diag/diag.h"
+#include "diag/forms.h"
 #include "filename/provider.h"
 #include "switches/options.h"
 
@@ -35,10 +36,13 @@ compile_result compile_game(const compile_options &opt, source_provider &src, di
 struct console_sinks {
   classic_sink classic;
   gnu_sink gnu;
+  json_sink json;
   explicit console_sinks(const compile_options &opt)
       : classic(stdout, opt.diag_to_stdout ? stdout : stderr, opt.quiet),
-        gnu("qgfc", stdout, stderr, opt.quiet) {}
+        gnu("qgfc", stdout, stderr, opt.quiet),
+        json(stdout, stderr, opt.quiet) {}
   diag_sink &chosen(const compile_options &opt) {
+    if (opt.form == FORM_JSON) return json;
     return opt.form == FORM_GNU ? static_cast<diag_sink &>(gnu) : classic;
   }
 };

@@ -165,11 +165,24 @@ static check_result_rec check_with_program(const check_request_rec &req) {
       "^(.+?):([0-9]+):(?:([0-9]+):)? (fatal error|error|warning|note): (.*)$");
   static const std::regex bare("^qgfc: (fatal error|error|warning|note): (.*)$");
   static const std::regex named("^(.*) \\[-W([a-z0-9-]+)\\]$");
+  static const std::regex caret("^ *\\^~*$");
   std::istringstream lines(text);
   std::string l;
   while (std::getline(lines, l)) {
     std::smatch m;
     check_diag_rec d;
+    // The caret line under the echoed source: the word's width.
+    if (!r.diags.empty() && std::regex_match(l, caret)) {
+      check_diag_rec &last = r.diags.back();
+      size_t width = l.size() - l.find('^');
+      if (!last.notes.empty()) {
+        check_note_rec &n = last.notes.back();
+        if (n.column > 0) n.end_column = n.column + (int32_t)width;
+      } else if (last.column > 0) {
+        last.end_column = last.column + (int32_t)width;
+      }
+      continue;
+    }
     if (std::regex_match(l, m, head)) {
       d.file = real_path(dir, copy, m[1]);
       d.line = std::stoi(m[2]);
@@ -186,6 +199,12 @@ static check_result_rec check_with_program(const check_request_rec &req) {
     if (std::regex_match(d.message, n, named)) {
       d.name = n[2];
       d.message = n[1];
+    }
+    // A note without a name right after a diagnostic is its hint; notes
+    // of their own are named.
+    if (d.level == 0 && d.name.empty() && !r.diags.empty()) {
+      r.diags.back().notes.push_back({d.message, d.file, d.line, d.column, 0});
+      continue;
     }
     r.diags.push_back(std::move(d));
   }

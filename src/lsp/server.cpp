@@ -127,12 +127,13 @@ static json make_diagnostic(const check_diag_rec &d, const std::string &file) {
   if (!d.name.empty()) x["code"] = d.name;
   if (!d.notes.empty()) {
     json rel = json::array();
+    // A hint without a place of its own is about its diagnostic's.
     for (const check_note_rec &n : d.notes) {
+      bool own = !n.file.empty() || n.line > 0;
       std::string nf = n.file.empty() ? file : n.file;
-      int32_t nl = n.line > 0 ? n.line : d.line;
-      rel.push_back({{"location",
-                      {{"uri", path_to_uri(nf)},
-                       {"range", place_range(nf, nl, n.column, n.end_column)}}},
+      json where = own ? place_range(nf, n.line > 0 ? n.line : d.line, n.column, n.end_column)
+                       : x["range"];
+      rel.push_back({{"location", {{"uri", path_to_uri(nf)}, {"range", where}}},
                      {"message", n.message}});
     }
     x["relatedInformation"] = rel;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "diag/diag.h"
+#include "objects/objects.h"
 #include "source/scanner.h"
 #include "symbol/decl.h"
 #include "symbol/operand.h"
@@ -290,6 +291,7 @@ int16_t p_flagnum() {
 /* Default records and areas                                              */
 
 void set_obj_defaults() {
+  forget_object_places();
   default_room = default0_room;
   default_noun = default0_noun;
   default_creat = default0_creat;

@@ -2,9 +2,14 @@
 #include "objects/objects.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <unordered_map>
 
 #include "descr/msgref.h"
+#include "diag/detail.h"
 #include "diag/diag.h"
+#include "diag/suggest.h"
 #include "gamedata/dict.h"
 #include "objects/objdefaults.h"
 #include "source/keyword.h"
@@ -147,12 +152,106 @@ static void check_for_key(int otype) {
   if (hit) reporterror(PASS_1, E_NOTE, "Suspicious short description.", nullptr);
 }
 
-// A line that no table takes.
-static void bad_keyword(key_type k, const char *msg) {
-  if (k == IllKey || k == kEOL)
+// The keywords that an attribute line of each kind takes besides its
+// attribute map; the exits for rooms.
+static const key_type room_keys[] = {
+    kKey, kLight, kLockedDoor, kPoints, kScore, kPicture, kRoomSynonyms, kRoomSynonym,
+    kFlags, kPix, kInitial, kAutoexec, kNot, kClass, kRem, kSpecial, kNorth, kSouth,
+    kEast, kWest, kNortheast, kNorthwest, kSoutheast, kSouthwest, kUp, kDown, kEnter,
+    kExit, kN, kS, kE, kW, kNE, kNW, kSE, kSW, kU, kD, kIn, kOut};
+static const key_type noun_keys[] = {
+    kLocation, kKey, kClass, kInitial, kPicture, kFlag, kSize, kWeight, kPoints, kScore,
+    kNumShots, kPosition, kRelatedName, kNounSynonyms, kNounSynonym, kGlobal, kNotGlobal,
+    kNot, kRem};
+static const key_type creat_keys[] = {
+    kLocation, kWeapon, kClass, kFlag, kPoints, kScore, kPicture, kInitial, kThreshold,
+    kTimeThresh, kGender, kNot, kRem, kNounSynonyms, kCreatureSynonyms, kThing, kMan,
+    kWoman, kMale, kFemale};
+
+struct line_kind_rec {
+  const char *wrong;  // the message for a keyword of another place
+  const attr_map *attrs;
+  const key_type *keys;
+  size_t nkeys;
+};
+static const line_kind_rec room_kind = {"Invalid keyword in ROOM structure.", am_room, room_keys,
+                                        std::size(room_keys)};
+static const line_kind_rec noun_kind = {"Invalid keyword in NOUN structure.", am_noun, noun_keys,
+                                        std::size(noun_keys)};
+static const line_kind_rec creat_kind = {"Invalid keyword in CREATURE structure.", am_creat,
+                                         creat_keys, std::size(creat_keys)};
+
+// The keyword of kind closest to the len bytes at word.
+static std::string keyword_hint(const line_kind_rec &kind, const char *word, size_t len) {
+  suggest_rec s(std::string_view(word, len));
+  for (size_t i = 0; i < kind.nkeys; i++) s.offer(keyword_list[kind.keys[i]]);
+  for (const attr_map *a = kind.attrs; a->keyyes != IllKey; a++) {
+    s.offer(keyword_list[a->keyyes]);
+    if (a->keyno != IllKey) s.offer(keyword_list[a->keyno]);
+  }
+  return in_case_of(s.best(), s.word);
+}
+
+// Where each object of pass 2 was defined, by its record, for the note at
+// a second definition.
+struct object_place_rec {
+  std::string file;
+  int32_t line;
+};
+static std::unordered_map<const void *, object_place_rec> object_places;
+
+void forget_object_places() { object_places.clear(); }
+
+// The head of an object's section, in pass 2: its first definition, or a
+// second one (dup_msg), noted at the first.
+static void object_defined(const void *rec, bool again, const char *dup_msg) {
+  if (!again) {
+    object_places[rec] = {srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : ""),
+                          lineno};
+    return;
+  }
+  auto it = object_places.find(rec);
+  if (it != object_places.end() && it->second.line > 0)
+    diag_hint({"first defined here", it->second.file, it->second.line, 0, 0});
+  reporterror(PASS_2, E_ERROR, dup_msg, nullptr);
+}
+
+// A line that no table takes; its keyword (or word) is at kw.
+static void bad_keyword(key_type k, const line_kind_rec &kind, const char *kw) {
+  if (pass != PASS_2) return;
+  if (k == IllKey || k == kEOL) {
+    size_t len = word_length(kw);
+    if (len == 0) len = strcspn(kw, " \t");
+    if (len > 0) {
+      about_word(kw, len);
+      diag_did_you_mean(keyword_hint(kind, kw, len));
+    }
     reporterror(PASS_2, E_WARNING, "Unrecognized keyword.", nullptr);
-  else
-    reporterror(PASS_2, E_WARNING, msg, nullptr);
+    return;
+  }
+  about_word(kw, strlen(keyword_list[k]));
+  // A section's head inside a section: the one before was left open.
+  if (k >= kAskDescr && k <= kLabel && k != kRem) hint_open_block();
+  reporterror(PASS_2, E_WARNING, kind.wrong, nullptr);
+}
+
+// Whether the attribute line of keyword k ends with its value (or with k
+// itself), so that text after it is extra.
+static bool ends_with_value(key_type k) {
+  switch (k) {
+    case kKey: case kLight: case kLockedDoor: case kPoints: case kScore: case kPicture:
+    case kClass: case kInitial: case kNot: case kLocation: case kFlag: case kSize:
+    case kWeight: case kNumShots: case kGlobal: case kNotGlobal: case kWeapon:
+    case kThreshold: case kThreshhold: case kTimeThresh: case kTimeThres: case kTimethresh:
+    case kGender: return true;
+    default: return false;
+  }
+}
+
+// An attribute line is done: text after it is extra, unless the line had
+// an error already (an undefined label leaves its value behind).
+static void line_done(int16_t errors_before) {
+  if (pass == PASS_2 && e_cnt[E_ERROR] == errors_before) check_extra_text(PASS_2);
 }
 
 // Index into path of an exit keyword, or -1.
@@ -185,7 +284,9 @@ static void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
 /* ROOM                                                                   */
 
 static void room_line(room_rec *rec, const attr_slices &a) {
-  if (p_objattr(0, a.oflag, a.oprop, false)) return;
+  int16_t errors = e_cnt[E_ERROR];
+  if (p_objattr(0, a.oflag, a.oprop, false)) return line_done(errors);
+  const char *kw = lineptr;
   key_type k = p_key();
   int d = exit_index(k);
   if (pass == PASS_1 || rec == nullptr) {
@@ -194,10 +295,10 @@ static void room_line(room_rec *rec, const attr_slices &a) {
     else if (d >= 0) p_exit(keyword_list[k]);
     return;
   }
-  if (scan_attr(k, am_room, rec)) return;
+  if (scan_attr(k, am_room, rec)) return line_done(errors);
   if (d >= 0) {
     rec->path[d] = p_exit(keyword_list[k]);
-    return;
+    return line_done(errors);
   }
   switch (k) {
     case kKey: rec->key = p_prop(AGT_NONE | AGT_NOUN | AGT_CREAT, "key"); break;
@@ -233,8 +334,9 @@ static void room_line(room_rec *rec, const attr_slices &a) {
     case kNot: p_objattr(0, a.oflag, a.oprop, true); break;
     case kClass: rec->oclass = p_prop(AGT_NONE | AGT_ROOM, "class"); break;
     case kRem: break;
-    default: bad_keyword(k, "Invalid keyword in ROOM structure.");
+    default: bad_keyword(k, room_kind, kw);
   }
+  if (ends_with_value(k)) line_done(errors);
 }
 
 // p_room -> ROOM head / name / attributes / END_ROOM
@@ -245,9 +347,9 @@ void p_room() {
   if (pass == PASS_2 && rec != nullptr) {
     const room_rec *src = static_cast<const room_rec *>(h.src);
     // A DEFAULT section edits; it may come any number of times.
-    if (rec->name != nullptr && !is_default)
-      reporterror(PASS_2, E_ERROR, "Duplicate ROOM definition.", nullptr);
-    else
+    bool again = rec->name != nullptr && !is_default;
+    if (!is_default) object_defined(rec, again, "Duplicate ROOM definition.");
+    if (!again)
       copy_room(rec, h.a.oflag, h.a.oprop, src, h.a.doflag, h.a.doprop);
     if (h.r > 1 || h.r < -1)
       rec->oclass = named_class(rec->oclass, h.r, src->name != nullptr,
@@ -341,7 +443,9 @@ static void read_body(const head_msgs &m, int otype, R *rec, bool is_default,
 
 static void noun_line(noun_rec *rec, const attr_slices &a,
                       const char *savename) {
-  if (p_objattr(1, a.oflag, a.oprop, false)) return;
+  int16_t errors = e_cnt[E_ERROR];
+  if (p_objattr(1, a.oflag, a.oprop, false)) return line_done(errors);
+  const char *kw = lineptr;
   key_type k = p_key();
   if (rec == nullptr) {
     if (k == kInitial) p_genmsg("initial");
@@ -360,7 +464,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
     }
     return;
   }
-  if (scan_attr(k, am_noun, rec)) return;
+  if (scan_attr(k, am_noun, rec)) return line_done(errors);
   switch (k) {
     case kLocation: rec->location = p_prop(AGT_ANY_OBJECT, "location"); break;
     case kKey: rec->key = p_prop(AGT_NONE | AGT_NOUN | AGT_CREAT, "key"); break;
@@ -387,8 +491,9 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
     case kNotGlobal: rec->isglobal = 0; break;
     case kNot: p_objattr(1, a.oflag, a.oprop, true); break;
     case kRem: break;
-    default: bad_keyword(k, "Invalid keyword in NOUN structure.");
+    default: bad_keyword(k, noun_kind, kw);
   }
+  if (ends_with_value(k)) line_done(errors);
 }
 
 // p_noun -> NOUN head / name / adjective / short description / attributes / END_NOUN
@@ -398,9 +503,9 @@ void p_noun() {
   bool is_default = rec == &default_noun;
   if (pass == PASS_2 && rec != nullptr) {
     const noun_rec *src = static_cast<const noun_rec *>(h.src);
-    if (rec->shortdesc != nullptr && !is_default)
-      reporterror(PASS_2, E_ERROR, "Duplicate NOUN definition.", nullptr);
-    else
+    bool again = rec->shortdesc != nullptr && !is_default;
+    if (!is_default) object_defined(rec, again, "Duplicate NOUN definition.");
+    if (!again)
       copy_noun(rec, h.a.oflag, h.a.oprop, src, h.a.doflag, h.a.doprop);
     rec->oclass =
         like_class(rec->oclass, h.r, src->shortdesc != nullptr, src->oclass, h.is_a, h.r);
@@ -427,7 +532,9 @@ static bool is_creat_syns(key_type k) {
 
 static void creat_line(creat_rec *rec, const attr_slices &a,
                        const char *savename) {
-  if (p_objattr(2, a.oflag, a.oprop, false)) return;
+  int16_t errors = e_cnt[E_ERROR];
+  if (p_objattr(2, a.oflag, a.oprop, false)) return line_done(errors);
+  const char *kw = lineptr;
   key_type k = p_key();
   if (rec == nullptr || pass == PASS_1) {
     if (k == kInitial) p_genmsg("initial");
@@ -435,14 +542,14 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
       rec->syns = p_syns_2(savename, rec->name);
     return;
   }
-  if (scan_attr(k, am_creat, rec)) return;
+  if (scan_attr(k, am_creat, rec)) return line_done(errors);
   if (is_creat_syns(k)) {
     rec->has_syns = 1;
     return;
   }
   if (gender_of(k) >= 0) {
     rec->gender = (uint8_t)gender_of(k);
-    return;
+    return line_done(errors);
   }
   switch (k) {
     case kLocation: rec->location = p_prop(AGT_ANY_OBJECT, "location"); break;
@@ -468,8 +575,9 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
     }
     case kNot: p_objattr(2, a.oflag, a.oprop, true); break;
     case kRem: break;
-    default: bad_keyword(k, "Invalid keyword in CREATURE structure.");
+    default: bad_keyword(k, creat_kind, kw);
   }
+  if (ends_with_value(k)) line_done(errors);
 }
 
 // p_creat -> CREATURE head / name / adjective / short description / attributes /
@@ -480,9 +588,9 @@ void p_creat() {
   bool is_default = rec == &default_creat;
   if (pass == PASS_2 && rec != nullptr) {
     const creat_rec *src = static_cast<const creat_rec *>(h.src);
-    if (rec->shortdesc != nullptr && !is_default)
-      reporterror(PASS_2, E_ERROR, "Duplicate CREATURE definition.", nullptr);
-    else
+    bool again = rec->shortdesc != nullptr && !is_default;
+    if (!is_default) object_defined(rec, again, "Duplicate CREATURE definition.");
+    if (!again)
       copy_creat(rec, h.a.oflag, h.a.oprop, src, h.a.doflag, h.a.doprop);
     rec->oclass = like_class(rec->oclass, h.r, src->shortdesc != nullptr, src->oclass, h.is_a,
                              marked_class(rec->oclass, h.r));

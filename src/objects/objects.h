@@ -6,3 +6,6 @@ void p_room();
 void p_noun();
 void p_creat();
 
+// Forgets where the objects were defined (the start of each pass).
+void forget_object_places();
+

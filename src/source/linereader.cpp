@@ -2,10 +2,13 @@
 #include "source/linereader.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "diag/detail.h"
 #include "diag/diag.h"
 #include "source/definehook.h"
 #include "source/preproc.h"
@@ -75,6 +78,45 @@ static void tb_blanks(textbuf_rec &b, int n) {
 // #DEFINE expansion of it, a block of its own (line_owned).
 static textbuf_rec lit_scratch, cooked_scratch;
 static bool line_owned = false;
+
+// Where litline stands for a tab of the line as written: the offset of each
+// run of five blanks that replaced one, in order.
+static std::vector<int32_t> lit_tabs;
+constexpr int32_t TAB_BLANKS = 5;
+
+// The column of the line as written of a column of litline (both from 1),
+// or 0 where there is none: inside a tab's blanks, or on a continued line.
+static int32_t written_column(int32_t lit_column) {
+  if (litline == nullptr || lit_column <= 0) return 0;
+  int32_t off = lit_column - 1, shift = 0;
+  if (memchr(litline, '\n', static_cast<size_t>(off)) != nullptr) return 0;
+  for (int32_t t : lit_tabs) {
+    if (t >= off) break;
+    if (off < t + TAB_BLANKS) return 0;
+    shift += TAB_BLANKS - 1;
+  }
+  return lit_column - shift;
+}
+
+// litline with its tabs put back.
+static std::string written_text() {
+  std::string s;
+  if (litline == nullptr) return s;
+  size_t from = 0, n = strlen(litline);
+  for (int32_t t : lit_tabs) {
+    if (static_cast<size_t>(t) + TAB_BLANKS > n) break;
+    s.append(litline + from, static_cast<size_t>(t) - from);
+    s += '\t';
+    from = static_cast<size_t>(t) + TAB_BLANKS;
+  }
+  s.append(litline + from, n - from);
+  return s;
+}
+
+// Set before any line is read (the reports of the diagnostics channel ask).
+[[maybe_unused]] static const bool written_hook_set =
+    (written_line_hook = {written_column, written_text, [] { return static_cast<const char *>(line); }},
+     true);
 
 void release_lines() {
   if (line && line_owned) r_free(line);
@@ -162,8 +204,9 @@ static void put_byte(logline_rec &r, int c, bool bold, bool qgf) {
       tb_put(r.cooked, c == 0 ? 3 : 0xFF);
       break;
     case '\t':
-      tb_blanks(r.lit, 5);
-      tb_blanks(r.cooked, 5);
+      lit_tabs.push_back(static_cast<int32_t>(r.lit.len));
+      tb_blanks(r.lit, TAB_BLANKS);
+      tb_blanks(r.cooked, TAB_BLANKS);
       break;
     case '\\':
       put_backslash(r, bold, qgf);
@@ -354,6 +397,7 @@ static bool read_plain_line() {
   }
   prescan.at = nullptr;
   if (n < 0 || tabs != 0) return false;
+  lit_tabs.clear();
   litline = litbuf = end_plain_line(p, n, seen);
   tb_reuse(cooked_scratch);
   tb_append(cooked_scratch, p, static_cast<size_t>(n) + 1);
@@ -393,6 +437,7 @@ static bool read_next_line() {
   if (fileptr == 0) return false;
   check_cancel();
   if (read_plain_line()) return true;
+  lit_tabs.clear();
   tb_reuse(lit_scratch);
   tb_reuse(cooked_scratch);
   logline_rec r{lit_scratch, cooked_scratch, {}, NO_SLASH, false, true, false};
@@ -482,6 +527,7 @@ bool take_plain_descline(const char **text, int32_t *len) {
   release_lines();
   line = end_plain_line(p, n, false);
   *len = n;
+  lit_tabs.clear();
   if (tabs != 0) {
     // A tab stands for five blanks in both texts, which are then the same.
     tb_reuse(lit_scratch);
@@ -489,7 +535,10 @@ bool take_plain_descline(const char **text, int32_t *len) {
       int32_t run = k;
       while (k < n && p[k] != '\t') k++;
       tb_append(lit_scratch, p + run, static_cast<size_t>(k - run));
-      if (k < n) tb_blanks(lit_scratch, 5);
+      if (k < n) {
+        lit_tabs.push_back(static_cast<int32_t>(lit_scratch.len));
+        tb_blanks(lit_scratch, TAB_BLANKS);
+      }
     }
     lit_scratch.text[lit_scratch.len] = 0;
     line = lit_scratch.text;
@@ -606,6 +655,7 @@ static bool same_nocase(const char *a, const char *b, size_t n) {
 }
 
 static bool match_section_class(const char *s);
+static bool read_line_of(int raw, const char *sectname);
 
 // End line of section sectname at start (on "end_")?
 static bool section_end(const char *start, const char *sectname) {
@@ -613,17 +663,111 @@ static bool section_end(const char *start, const char *sectname) {
   if (!same_nocase(start, "end_", 4)) return false;
   const char *name = start + 4;
   size_t n = strlen(sectname);
-  if (!same_nocase(name, sectname, n) && !match_section_class(name))
+  if (!same_nocase(name, sectname, n) && !match_section_class(name)) {
+    if (pass == PASS_1) {
+      about_word(start, word_length(start));
+      hint_open_block();
+    }
     reporterror(PASS_1, E_WARNING, "Nonstandard section end directive '%s'.", start);
+  }
   section_code = 0;
   return true;
 }
 
+// The sections and text blocks being read, outermost first: each is opened
+// by the first nextline of its name and closed when nextline ends it; a
+// top-level read closes all. A block opened inside another is a text block.
+struct open_block_rec {
+  const char *name;   // as given to nextline
+  std::string head;   // the head line, trimmed (a section) or the block's word
+  std::string file;   // as opened
+  int32_t line, column, end_column;
+  bool text;
+};
+static std::vector<open_block_rec> open_blocks;
+
+static bool same_name(const char *a, const char *b) {
+  return a == b || (strlen(a) == strlen(b) && same_nocase(a, b, strlen(a)));
+}
+
+// The columns of the line as written of the n bytes at s in line.
+static void set_place(open_block_rec &b, const char *s, size_t n) {
+  bool whole = true;
+  int32_t col = word_column(litline, line, s, n, &whole);
+  b.column = written_column(col);
+  b.end_column = b.column > 0 && whole ? written_column(col + static_cast<int32_t>(n)) : 0;
+  if (b.end_column != 0 && b.end_column <= b.column) b.column = b.end_column = 0;
+}
+
+// The current line heads a block named name.
+static void open_block(const char *name) {
+  open_block_rec b{name, {}, srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : ""),
+                   lineno, 0, 0, !open_blocks.empty()};
+  const char *text = line != nullptr ? line : "";
+  if (!b.text) {
+    const char *s = text;
+    while (is_blank(*s)) s++;
+    const char *e = s + strlen(s);
+    while (e > s && is_blank(e[-1])) e--;
+    // Quoted in a note, cut as an echoed text is.
+    size_t n = static_cast<size_t>(e - s);
+    b.head = diag_cut(std::string(s, n));
+    set_place(b, s, n);
+  } else {
+    // The word that opened the block, as written.
+    size_t n = strlen(name);
+    b.head = name;
+    for (const char *s = text; *s != 0; s++)
+      if (same_nocase(s, name, n) && !is_wordchar(s[n]) && (s == text || !is_wordchar(s[-1]))) {
+        b.head.assign(s, n);
+        set_place(b, s, n);
+        break;
+      }
+  }
+  open_blocks.push_back(std::move(b));
+}
+
+void hint_open_block() {
+  if (open_blocks.empty()) return;
+  const open_block_rec &b = open_blocks.back();
+  diag_hint_rec h;
+  if (b.text) {
+    h.message = "the text of " + b.head + " begins here";
+  } else {
+    std::string end = "END_";
+    for (const char *s = b.name; *s != 0; s++)
+      end += *s >= 'a' && *s <= 'z' ? static_cast<char>(*s - 'a' + 'A') : *s;
+    h.message = b.head + " begins here; is " + end + " missing?";
+  }
+  h.file = b.file;
+  h.line = b.line;
+  h.column = b.column;
+  h.end_column = b.end_column;
+  diag_hint(std::move(h));
+}
+
+void begin_block(const char *sectname) {
+  if (open_blocks.empty() || !same_name(open_blocks.back().name, sectname)) open_block(sectname);
+}
+
 bool nextline(int raw, const char *sectname) {
+  if (sectname == nullptr) open_blocks.clear();
+  else begin_block(sectname);
+  bool more = read_line_of(raw, sectname);
+  if (!more && sectname != nullptr && !open_blocks.empty() &&
+      same_name(open_blocks.back().name, sectname))
+    open_blocks.pop_back();
+  return more;
+}
+
+// nextline without the record of open blocks.
+static bool read_line_of(int raw, const char *sectname) {
   for (;;) {
     if (!read_next_line()) {
-      if (sectname)
+      if (sectname) {
+        hint_open_block();
         reporterror(PASS_1, E_FATAL, "Section %s continues past end of file.", sectname);
+      }
       if (fileptr > 0 && popfile()) continue;
       if (nextfile()) continue;
       check_comment_closed();

@@ -26,3 +26,14 @@ void release_lines();
 
 void set_section_class(int n);
 
+// The current line heads the section or text block sectname, whose lines
+// are read next (nextline with that name does this itself; a reader that
+// may take lines without nextline calls it first).
+void begin_block(const char *sectname);
+// The innermost section or text block being read (by nextline with its
+// name) began at a line: adds to the next diagnostic the note saying so, for
+// a diagnostic that may follow from that block being left open ("NOUN [a]
+// begins here; is END_NOUN missing?", "the text of PrintMessage begins
+// here"). Nothing when no block is open.
+void hint_open_block();
+

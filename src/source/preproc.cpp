@@ -3,8 +3,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "diag/detail.h"
 #include "diag/diag.h"
+#include "diag/suggest.h"
 #include "source/definehook.h"
 #include "source/keyword.h"
 #include "source/linereader.h"
@@ -166,16 +169,17 @@ static void setoption(int opt, char c) {
   }
 }
 
+static const struct {
+  const char *word;
+  int id;
+} options[] = {{"labels", 1},         {"labeldelimiters", 1},
+               {"messages", 2},       {"messagedelimiters", 2},
+               {"dictspace", 9},      {"warnings", 4},
+               {"whitespace", 6},     {"warn_extratext", 7},
+               {"warn_number", 8},    {"assume_any", 10}};
+
 // Option id of the word at lineptr (moving past it), or 0.
 static int match_option() {
-  static const struct {
-    const char *word;
-    int id;
-  } options[] = {{"labels", 1},         {"labeldelimiters", 1},
-                 {"messages", 2},       {"messagedelimiters", 2},
-                 {"dictspace", 9},      {"warnings", 4},
-                 {"whitespace", 6},     {"warn_extratext", 7},
-                 {"warn_number", 8},    {"assume_any", 10}};
   for (const auto &o : options)
     if (keymatch(o.word)) return o.id;
   return 0;
@@ -220,6 +224,12 @@ static void p_options() {
         char *word = static_cast<char *>(rmalloc_table(len + 1));
         memcpy(word, lineptr, len);
         word[len] = 0;
+        if (pass == PASS_1) {
+          about_word(lineptr, len);
+          suggest_rec s(std::string_view(lineptr, len));
+          for (const auto &o : options) s.offer(o.word);
+          diag_did_you_mean(s.best());
+        }
         reporterror(PASS_1, E_WARNING, "Invalid option '%s' in #OPTIONS.", word);
         r_free(word);
         scan_to(end);

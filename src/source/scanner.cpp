@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "diag/detail.h"
 #include "diag/diag.h"
+#include "source/linereader.h"
 #include "switches/switches.h"
 
 char *lineptr = nullptr;
@@ -47,6 +49,21 @@ int32_t p_number() {
   return (int32_t)n;
 }
 
+void about_word(const char *s, size_t len) { diag_about(line, s, len); }
+
+void about_text(const char *word) {
+  if (pass == PASS_2 && word != nullptr) diag_about(line, word, strlen(word));
+}
+
+// The extra text is reported from s to the end of the line, its trailing
+// blanks left out.
+static void extra_text(const char *s, int epass) {
+  size_t n = strlen(s);
+  while (n > 0 && is_blank(s[n - 1])) n--;
+  if (pass == epass) about_word(s, n);
+  reporterror(epass, E_WARNING, "Ignoring extra text on line: \"%s\".", s);
+}
+
 // p_skipjunk -> text up to a label, digit, quote or letter (by digitok)
 void p_skipjunk(int digitok, int epass) {
   bool warned = false;
@@ -57,10 +74,31 @@ void p_skipjunk(int digitok, int epass) {
     if (digitok == 3 && is_alpha(c)) return;
     if (digitok >= 2 && c == start_quote) return;
     if (!warned && !ignore_extra_text && (is_alnum(c) || c == start_quote)) {
-      reporterror(epass, E_WARNING, "Ignoring extra text on line: \"%s\".", lineptr);
+      extra_text(lineptr, epass);
       warned = true;
     }
   }
+}
+
+void check_minus(int epass) {
+  // The cursor may stand in a text other than the current line: only a
+  // minus sign inside the line is looked at.
+  if (line == nullptr || !is_digit(*lineptr)) return;
+  uintptr_t at = reinterpret_cast<uintptr_t>(lineptr), start = reinterpret_cast<uintptr_t>(line);
+  if (at <= start || at > start + strlen(line)) return;
+  if (lineptr[-1] != '-') return;
+  size_t digits = 0;
+  while (is_digit(lineptr[digits])) digits++;
+  if (pass == epass) about_word(lineptr - 1, digits + 1);  // the sign and the number
+  reporterror(epass, E_WARNING, "Minus sign ignored; this number cannot be negative.", nullptr);
+}
+
+void check_extra_text(int epass) { check_extra_text(epass, lineptr); }
+
+void check_extra_text(int epass, const char *rest) {
+  if (ignore_extra_text) return;
+  rest = skip_space(rest);
+  if (*rest != 0) extra_text(rest, epass);
 }
 
 // p_skiplabel -> junk [label]

@@ -105,6 +105,25 @@ int32_t p_number();
 // (digitok >= 1), a quote (>= 2) or a letter (3); text that looks meant is
 // warned about in pass epass unless ignore_extra_text.
 void p_skipjunk(int digitok, int epass);
+// A number is about to be read at the cursor: a minus sign right before it,
+// which the readers pass over as junk, is warned about in pass epass.
+void check_minus(int epass);
+// A statement is complete: text after it (what skip_space finds) is warned
+// about in pass epass, unless ignore_extra_text. The cursor stays.
+void check_extra_text(int epass);
+// The same for a statement that ended at rest.
+void check_extra_text(int epass, const char *rest);
+// The length of the word (letters and "_") at s.
+inline size_t word_length(const char *s) {
+  size_t n = 0;
+  while (is_wordchar(s[n])) n++;
+  return n;
+}
+// The next diagnostic of the current line is about the len bytes at s, a
+// place in the current line (diag/detail.h).
+void about_word(const char *s, size_t len);
+// The same for a copy of a word of the current line (in pass 2).
+void about_text(const char *word);
 // Steps over the next label, up to and past its end.
 void p_skiplabel();
 // The label-end character at or after p, or null when the text ends first.

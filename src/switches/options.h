@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "diag/control.h"
 #include "diag/diag.h"
 #include "util/failure.h"
 
@@ -15,7 +16,9 @@ struct compile_options {
   diag_form form = FORM_CLASSIC; // --error-format
   bool diag_to_stdout = true;    // -e clears it: diagnostics to standard error
   bool quiet = false;            // -q, --quiet: no banner, progress lines or summary
-  bool werror = false;           // --werror: a warning fails the run
+  bool werror = false;           // --werror, -Werror: a warning fails the run
+  diag_control_rec control;      // -Wno-NAME, -Werror=NAME, ..., --max-errors
+  std::string sarif;             // --sarif=FILE: the SARIF log's file; empty = none
   bool debug = true;             // -d, -d-: debugging enabled in the game
   bool symbols = false;          // --symbols: GAME.sym beside the game file
   bool dump_symbols = false;     // -s: list the symbol table after pass 1

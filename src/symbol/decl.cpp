@@ -3,12 +3,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "diag/detail.h"
 #include "diag/diag.h"
+#include "diag/suggest.h"
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "source/scanner.h"
 #include "symbol/operand.h"
+#include "symbol/symtab.h"
 #include "util/memory.h"
 
 uint8_t categ_type[CATEG_COUNT];
@@ -324,7 +328,9 @@ symbol_def *p_new_symbol() {
     reporterror(PASS_1, E_ERROR, "Label too long (more than %s characters).", limit);
   }
   symbol_def *sym = new_symbol_rec(start, (size_t)(end - start));
+  if (pass == PASS_1) about_word(lineptr, (size_t)(end + (save != 0) - lineptr));
   if (!add_symbol(sym)) keep_rejected_symbol(sym);
+  else if (pass == PASS_1) diag_drop_detail();
   scan_to(save != 0 ? end + 1 : end);
   return sym;
 }
@@ -333,14 +339,31 @@ symbol_def *scan_label(char **ptr, bool report_error) {
   return scan_label_at(ptr, find_label_end(*ptr + 1), report_error);
 }
 
+// The label closest to the n characters at name, in its delimiters.
+static std::string label_hint(const char *name, size_t n) {
+  suggest_rec s(std::string_view(name, n));
+  for (symbol_def *b : hashsym)
+    for (symbol_def *p = b; p != nullptr; p = p->next) s.offer(p->name);
+  std::string best = s.best();
+  if (best.empty()) return best;
+  return std::string(1, start_label) + best + std::string(1, end_label);
+}
+
 symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
   char *start = *ptr + 1;
   if (end == nullptr) {
+    if (report_error && pass == PASS_2) about_word(*ptr, strlen(*ptr));
     if (report_error) reporterror(PASS_2, E_ERROR, "Label [%s] without end brace.", start);
     return nullptr;
   }
   *end = 0;
   symbol_def *sym = symsearch_len(start, (size_t)(end - start));
+  if (sym == nullptr && report_error && pass == PASS_2) {
+    *end = end_label;
+    about_word(*ptr, (size_t)(end + 1 - *ptr));
+    diag_did_you_mean(label_hint(start, (size_t)(end - start)));
+    *end = 0;
+  }
   if (sym == nullptr && report_error) reporterror(PASS_2, E_ERROR, "Undefined label [%s].", start);
   *end = end_label;
   if (sym == nullptr) return nullptr;
@@ -444,8 +467,12 @@ void p_declaration() {
   }
   p_skipjunk(1, PASS_1);
   int32_t n = 0;
-  if (is_digit(*lineptr)) n = p_number();
-  else reporterror(PASS_1, E_ERROR, "Expected number, found '%s'.", lineptr);
+  if (is_digit(*lineptr)) {
+    check_minus(PASS_1);
+    n = p_number();
+  } else {
+    reporterror(PASS_1, E_ERROR, "Expected number, found '%s'.", lineptr);
+  }
   bool is_object = t->dtype == 0;
   int dtype = t->dtype;
   if (is_object) {

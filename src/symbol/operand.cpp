@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "diag/detail.h"
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"
 #include "source/scanner.h"
@@ -84,11 +85,12 @@ static bool misc_rangecheck(int32_t val, int dtype) {
 }
 
 static void label_err_msg(int32_t val, int dtype) {
+  // Nothing, the player and worn have no label to write instead.
+  if (dtype < AGT_VAR && (((dtype & AGT_NONE) && val == 0) || ((dtype & AGT_SELF) && val == 1) ||
+                          ((dtype & AGT_WORN) && val == 1000)))
+    return;
   if (!strict_type) {
     // Numbers that are as good as labels.
-    if (dtype < AGT_VAR && (((dtype & AGT_NONE) && val == 0) || ((dtype & AGT_SELF) && val == 1) ||
-                       ((dtype & AGT_WORN) && val == 1000)))
-      return;
     if (dtype == AGT_FLAG && val == 0) return;
     if (dtype == AGT_DIR) return;
     if (dtype == AGT_EXIT && val > exitmsg_base) return;
@@ -143,6 +145,11 @@ int16_t label_val(char **ptr, int dtype) {
   return symbol_val(scan_label(ptr, true), dtype);
 }
 
+// The checks that follow are about the operand from start to end.
+static void operand_word(const char *start, const char *end) {
+  if (pass == PASS_2 && end > start) about_word(start, (size_t)(end - start));
+}
+
 // p_lookup_label -> [label] | number  (of type dtype; do_declare: a new label is declared)
 int32_t p_lookup_label(int dtype, bool do_declare) {
   p_skipjunk(1, PASS_2);
@@ -151,16 +158,21 @@ int32_t p_lookup_label(int dtype, bool do_declare) {
     return 0;
   }
   int32_t r;
+  char *start = lineptr;
   if (*lineptr == start_label) {
     symbol_def *sym = scan_label(&lineptr, !do_declare);
     if (do_declare && sym == nullptr) return pass == PASS_1 ? 0 : p_basic_declare(dtype);
+    operand_word(start, lineptr);
     r = symbol_val(sym, dtype);
   } else {
+    check_minus(PASS_2);
     int32_t n = p_number();
     // The counters cover every number used.
     if ((dtype & AGT_VAR) || dtype == AGT_FLAG || dtype == AGT_CNT) make_obj(n, dtype);
+    operand_word(start, lineptr);
     r = rangecheck(n, dtype, false);
   }
+  diag_drop_detail();  // when no check reported on the operand
   add_to_sig(r);
   return r;
 }
@@ -229,8 +241,10 @@ int32_t p_operand(int dtype, int *optype, bool accept_propref) {
     reporterror(PASS_2, E_ERROR, "Do not recognize operand '%s'.", lineptr);
     return 0;
   }
+  char *start = lineptr;
   symbol_def *sym = scan_label(&lineptr, true);
   if (sym == nullptr) return 0;
+  char *end = lineptr;
   // The argument is taken from the variable at run time.
   if (!(dtype & AGT_VAR) && sym->dtype == AGT_VAR) {
     *optype |= 1;
@@ -239,7 +253,9 @@ int32_t p_operand(int dtype, int *optype, bool accept_propref) {
   int want;
   if (dtype == ARG_OBJATTR) want = find_propref(true) ? AGT_PROP : AGT_OBJFLAG;
   else want = find_propref(accept_propref) ? 56 : dtype;
+  operand_word(start, end);
   typecheck(want, sym->dtype, sym->value.n, sym->name);
+  diag_drop_detail();
   return sym->dtype == AGT_DEFINE ? 0 : sym->value.n;
 }
 

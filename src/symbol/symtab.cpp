@@ -2,7 +2,9 @@
 #include "symbol/symtab.h"
 
 #include <cstring>
+#include <utility>
 
+#include "diag/detail.h"
 #include "diag/diag.h"
 #include "gamedata/gamedata.h"
 #include "switches/switches.h"
@@ -467,6 +469,15 @@ bool add_symbol(symbol_def *newsym) {
     old = symsearch(newsym->name);
   }
   if (old != nullptr) {
+    if (pass == PASS_1 && old->decl_line > 0) {
+      diag_hint_rec h;
+      h.message = "first defined here";
+      // The file as opened is known for the current file only.
+      bool here = srcname != nullptr && old->decl_file == decl_file_name(srcname);
+      h.file = here && srcpath != nullptr ? srcpath : old->decl_file;
+      h.line = old->decl_line;
+      diag_hint(std::move(h));
+    }
     reporterror(PASS_1, E_ERROR, "Label [%s] defined twice.", newsym->name);
     return false;
   }

@@ -140,18 +140,24 @@ TEST_F(Diag, AgtwarnFollowsErrLevel) {
 // The GNU form: FILE:LINE: LEVEL: MESSAGE with the file as opened, the line
 // indented by four blanks, everything on standard error.
 TEST_F(Diag, GnuForm) {
+  // A copy of the word (an array of its own, which no literal shares) is
+  // no place in the line.
+  static const char gnu_line[] = "  GoToRoom 99", copy[] = "99";
   struct {
     int elev;
     const char *src, *path, *lit;
     const char *fmt, *s;
     const char *want;
   } cases[] = {
-      {2, "castle", "games/castle.agt", "  GoToRoom 99", "Bad value %s.", "99",
+      {2, "castle", "games/castle.agt", "  GoToRoom 99", "Bad value %s.", copy,
        "games/castle.agt:12: error: Bad value 99.\n      GoToRoom 99\n"},
+      // An argument that is a place in the line is the word of the report.
+      {2, "castle", "games/castle.agt", gnu_line, "Bad value %s.", gnu_line + 11,
+       "games/castle.agt:12:12: error: Bad value 99.\n      GoToRoom 99\n               ^~\n"},
       {0, "rooms", "games/inc/rooms.agt", nullptr, "Note %s", "here",
        "games/inc/rooms.agt:12: note: Note here\n"},
       {1, nullptr, nullptr, nullptr, "Invalid value for STARTING_ROOM; set to first room.", nullptr,
-       "qgfc: warning: Invalid value for STARTING_ROOM; set to first room.\n"},
+       "qgfc: warning: Invalid value for STARTING_ROOM; set to first room. [-Winvalid-starting-room]\n"},
   };
   for (auto &c : cases) {
     SetUp();
@@ -281,12 +287,16 @@ TEST_F(DiagDeathTest, GnuFormOfFatalPaths) {
   qgf_test::gnu_diags();
   srcname = "castle";
   srcpath = "castle.agt";
-  litline = "#include nowhere";
+  // The argument is the line's own word (as the #INCLUDE reader passes
+  // it): the GNU form gives its column and marks it.
+  static const char include_line[] = "#include nowhere";
+  litline = include_line;
   lineno = 7;
-  EXPECT_RUN_EXIT(reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", "nowhere"),
+  EXPECT_RUN_EXIT(reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", include_line + 9),
               testing::ExitedWithCode(1),
-              "^castle.agt:7: fatal error: Couldn't open include file nowhere\\.\n"
-              "    #include nowhere\n$");
+              "^castle.agt:7:10: fatal error: Couldn't open include file nowhere\\.\n"
+              "    #include nowhere\n"
+              "             \\^~~~~~~\n$");
   EXPECT_RUN_EXIT(fatal("INTERNAL ERROR: boom"), testing::ExitedWithCode(1),
               "^qgfc: fatal error: INTERNAL ERROR: boom\n$");
   std::vector<std::string> tried = {"x.agt", "x"};

@@ -102,8 +102,27 @@ END_CREATURE
 """, None,
      [("timethresh", "-1"), ("timethresh", "1"), ("timethresh", "5"),
       ("timethresh", "-1"), ("timethresh", "-1")]),
-    ("diagnostics, reference: text after a complete value is not looked at",
+    ("diagnostics, reference: in VERSION QGFC text after a complete value is"
+     " warned about; the value is used",
      "VERSION QGFC\n" + OBJECTS + """
+STARTING_ROOM [quay] at once
+
+NOUN [rope]
+rope
+coiled
+a coiled rope
+LOCATION [quay] for now
+WEIGHT 2 kg
+END_NOUN
+""", ['Warning in game.agt line 7: Ignoring extra text on line: "at once".',
+      " >> STARTING_ROOM [quay] at once",
+      'Warning in game.agt line 13: Ignoring extra text on line: "for now".',
+      " >> LOCATION [quay] for now",
+      'Warning in game.agt line 14: Ignoring extra text on line: "kg".',
+      " >> WEIGHT 2 kg"],
+     [("weight", "2"), ("location", "room 2 (Stone Quay ! the quay)")]),
+    ("reference: outside VERSION QGFC (without +warn_extratext) it is not looked at",
+     "VERSION CLASSIC\n" + OBJECTS + """
 STARTING_ROOM [quay] at once
 
 NOUN [rope]

@@ -197,8 +197,11 @@ test('an unsaved include is what the game is checked with, and a fix clears its 
   // The editor's text of rooms.agt leads DOWN to a room that is nowhere.
   await s.open(rooms, ROOMS.replace('DOWN [cellar]', 'DOWN [cellr]'));
   const p = await s.diagnostics(uriOf(rooms), m, (x) => x.diagnostics.length > 0);
+  // The word, its name, and the hint at the same place.
   assert.deepEqual(p.diagnostics, [{
-    range: range(2, 0, 2, 12), severity: 1, source: 'qgfc', message: 'Undefined label [cellr].',
+    range: range(2, 5, 2, 12), severity: 1, source: 'qgfc', message: 'Undefined label [cellr].',
+    code: 'undefined-label',
+    relatedInformation: [{ location: { uri: uriOf(rooms), range: range(2, 5, 2, 12) }, message: "did you mean '[cellar]'?" }],
   }]);
   assert.equal(p.version, 1);
   // The main file of the same game is published too, clean.
@@ -476,15 +479,31 @@ function source_file(d, name) {
 }
 
 // The diagnostics and labels of a separate qgfc --symbols run.
-function separate_run(d, name, main) {
-  const r = spawnSync(QGFC, ['-q', '--error-format=gnu', '--symbols', name], { cwd: d, encoding: 'latin1' });
+// The diagnostics and labels of a separate qgfc --symbols run, in the JSON
+// form: each as [file, line, severity, message, code, range, hints], where
+// the range is the word's columns when qgfc names them and else the line
+// from its first non-blank. With named_errors false (the GNU form the
+// server reads from a qgfc program names warnings and notes only) an
+// error's code is left out.
+function separate_run(d, name, main, named_errors) {
+  const r = spawnSync(QGFC, ['-q', '--error-format=json', '--symbols', name], { cwd: d, encoding: 'latin1' });
   const diags = [];
   for (const l of r.stderr.split('\n')) {
-    const m = l.match(/^(.+?):(\d+):(?:\d+:)? (fatal error|error|warning|note): (.*)$/);
-    if (m) diags.push([path.join(d, m[1]), Number(m[2]) - 1, { note: 3, warning: 2 }[m[3]] ?? 1, m[4]]);
-    // A diagnostic of no file is the main file's, at its first line.
-    const b = l.match(/^qgfc: (fatal error|error|warning|note): (.*)$/);
-    if (b) diags.push([path.join(d, main), 0, { note: 3, warning: 2 }[b[1]] ?? 1, b[2]]);
+    if (!l.startsWith('{"name"')) continue;
+    const x = JSON.parse(l);
+    const file = x.file === null ? path.join(d, main) : path.join(d, x.file);
+    const line = x.line === null ? 0 : x.line - 1;
+    let cols;
+    if (x.column !== null && x.end_column !== null) {
+      cols = [x.column - 1, x.end_column - 1];
+    } else {
+      const text = (fs.readFileSync(file, 'latin1').split(/\r\n|\r|\n/)[line] ?? '');
+      const b = text.search(/[^ \t]/);
+      cols = [b < 0 ? 0 : b, text.length];
+    }
+    const severity = { note: 3, warning: 2 }[x.level] ?? 1;
+    const code = named_errors || severity > 1 ? x.name : null;
+    diags.push([file, line, severity, x.message, code, cols, x.notes.map((n) => n.message)]);
   }
   const sym = path.join(d, name + '.sym');
   let labels = null;
@@ -510,7 +529,8 @@ test(`25 games opened one after another in one server match separate qgfc --symb
     const e = path.join(root + '-expect', String(i));
     fs.cpSync(d, e, { recursive: true });
     const name = games[i][1];
-    const x = separate_run(e, name, fs.existsSync(path.join(e, name + '.agt')) ? name + '.agt' : name + '.dat');
+    const x = separate_run(e, name, fs.existsSync(path.join(e, name + '.agt')) ? name + '.agt' : name + '.dat',
+      args.length === 0);
     const back = (p) => p.replace(e, d);
     return { diags: x.diags.map(([f, ...r]) => [back(f), ...r]), labels: x.labels && x.labels.map(([n, k, f, l]) => [n, k, back(f), l]) };
   });
@@ -528,7 +548,9 @@ test(`25 games opened one after another in one server match separate qgfc --symb
     const last = new Map();
     for (const p of t.published.slice(m)) if (p.uri.startsWith(uriOf(dirs[i]) + '/')) last.set(p.uri, p);
     for (const [u, p] of last)
-      for (const x of p.diagnostics) got.push([u.slice(7), x.range.start.line, x.severity, x.message]);
+      for (const x of p.diagnostics)
+        got.push([u.slice(7), x.range.start.line, x.severity, x.message, x.code ?? null,
+          [x.range.start.character, x.range.end.character], (x.relatedInformation ?? []).map((n) => n.message)]);
     const key = (a) => JSON.stringify(a);
     assert.deepEqual(got.map(key).sort(), expected[i].diags.map(key).sort(), games[i][0]);
     if (expected[i].diags.length) with_diags++;

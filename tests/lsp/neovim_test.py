@@ -101,7 +101,7 @@ def main():
     want = {
         "client": True,
         "got_diagnostic": True,
-        "diagnostic": {"lnum": 3, "col": 0, "end_col": 14, "severity": 1,
+        "diagnostic": {"lnum": 3, "col": 6, "end_col": 14, "severity": 1,
                        "message": "Undefined label [garden].", "source": "qgfc"},
         "game_diagnostics": 0,
         "jumped": True,

@@ -204,8 +204,10 @@ class SourceFiles(Workdir):
         self.assertTrue(r.stdout.split(b"\n")[1].startswith(b" >> " + shown), r.stdout)
         r = self.run_prog("qgfc", "-q", "--error-format=gnu", "ev\nil")
         self.assertEqual(r.stderr.split(b"\n")[0],
-                         b"ev\\x0Ail.agt:3: warning: Unrecognized keyword.")
+                         b"ev\\x0Ail.agt:3:1: warning: Unrecognized keyword. "
+                         b"[-Wunrecognized-keyword]")
         self.assertTrue(r.stderr.split(b"\n")[1].startswith(b"    " + shown), r.stderr)
+        self.assertEqual(r.stderr.split(b"\n")[2], b"    ^~~~")
         self.assertNotIn(b"\x1b", r.stdout + r.stderr)
         self.assertNotIn(b"\x07", r.stdout + r.stderr)
 

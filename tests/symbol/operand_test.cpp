@@ -91,7 +91,16 @@ TEST_F(Operand, RangeCheck) {
       {2, 1, true, false, 1, ""},
       {4, 1000, true, false, 1000, ""},
       {9, 0, false, false, 0, ""},
-      {9, 0, false, true, 0, "Warning: Expect labels instead of numbers for objects.\n"},
+      // Nothing, the player and worn have no label: their numbers pass in
+      // the strict dialect too, where the kind admits them; other object
+      // numbers do not.
+      {9, 0, false, true, 0, ""},
+      {2, 1, false, true, 1, ""},
+      {4, 1000, false, true, 1000, ""},
+      {9, 2, false, true, 2, "Warning: Expect labels instead of numbers for objects.\n"},
+      {8, 1, false, true, 2,
+       "Warning: Expect labels instead of numbers for objects.\n"
+       "Warning: Value out of range for object.\n"},
       {16, 301, false, false, 301, "Warning: Expect labels instead of numbers for objects.\n"},
       // Messages are labelled.
       {131, 2, false, false, 2, "Warning: Expect labels instead of numbers for messages.\n"},
