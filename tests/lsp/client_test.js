@@ -33,6 +33,9 @@ const CASES = arg('--cases');
 
 const uriOf = (p) => 'file://' + p;
 
+// Every server started, so that a failed test leaves none running.
+const sessions = [];
+
 // One server and what it published, in order.
 class Session {
   constructor(cwd, args = []) {
@@ -42,6 +45,7 @@ class Session {
     const env = { ...process.env, ASAN_OPTIONS: asan.filter(Boolean).join(':') };
     this.child = spawn(SERVER, args, { cwd, env, stdio: ['pipe', 'pipe', 'pipe'] });
     this.exited = new Promise((r) => this.child.on('exit', r));
+    sessions.push(this);
     this.stderr = '';
     this.child.stderr.on('data', (d) => { this.stderr += d; });
     this.conn = rpc.createMessageConnection(
@@ -153,7 +157,10 @@ const range = (l1, c1, l2, c2) => ({ start: { line: l1, character: c1 }, end: { 
 
 let s;
 test.before(async () => { s = new Session(work); });
-test.after(async () => { fs.rmSync(work, { recursive: true, force: true }); });
+test.after(async () => {
+  for (const x of sessions) if (x.child.exitCode === null && x.child.signalCode === null) x.child.kill();
+  fs.rmSync(work, { recursive: true, force: true });
+});
 
 test('--version, --help and an unknown option', () => {
   const v = spawnSync(SERVER, ['--version'], { encoding: 'utf8' });
@@ -450,8 +457,8 @@ function pick_games() {
         // about writing them.)
         const written = (n) => ['.qgf', '.sym'].some((e) => fs.existsSync(path.join(c, 'in', n + e)) &&
           fs.statSync(path.join(c, 'in', n + e)).isDirectory());
-        if (m && fs.existsSync(path.join(c, 'in')) && !written(m[1]) &&
-            (fs.existsSync(path.join(c, 'in', m[1] + '.agt')) || fs.existsSync(path.join(c, 'in', m[1] + '.dat'))))
+        const file = (e) => fs.existsSync(path.join(c, 'in', m[1] + e)) && fs.statSync(path.join(c, 'in', m[1] + e)).isFile();
+        if (m && fs.existsSync(path.join(c, 'in')) && !written(m[1]) && (file('.agt') || file('.dat')))
           found.push([c, m[1]]);
       }
       walk(c);
@@ -497,7 +504,9 @@ function separate_run(d, name, main, named_errors) {
     if (x.column !== null && x.end_column !== null) {
       cols = [x.column - 1, x.end_column - 1];
     } else {
-      const text = (fs.readFileSync(file, 'latin1').split(/\r\n|\r|\n/)[line] ?? '');
+      // (A file that cannot be read, such as a directory, has no lines.)
+      const readable = fs.existsSync(file) && fs.statSync(file).isFile();
+      const text = readable ? (fs.readFileSync(file, 'latin1').split(/\r\n|\r|\n/)[line] ?? '') : '';
       const b = text.search(/[^ \t]/);
       cols = [b < 0 ? 0 : b, text.length];
     }

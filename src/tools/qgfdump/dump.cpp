@@ -95,17 +95,20 @@ static char *string_prefix(int block, int32_t off, int32_t max, int32_t *len) {
   return text_copy(block, off, n);
 }
 
-// A printable word of the dictionary; "" for none.
-static void word_text(int32_t w, char *buf, size_t size) {
+// A word of the dictionary, printable (escaped) or as stored (raw); "" for
+// none.
+static void word_bytes(int32_t w, char *buf, size_t size, bool raw) {
   buf[0] = 0;
   if (w < 0 || w >= gimg->words) return;
   int32_t len;
   char *s = string_prefix(QB_DICTSTR, qgf_value(gimg, QB_DICT, w), static_cast<int32_t>(size), &len);
-  char *e = escape_text(s, len);
+  char *e = raw ? s : escape_text(s, len);
   snprintf(buf, size, "%s", e);
-  r_free(e);
+  if (e != s) r_free(e);
   r_free(s);
 }
+
+static void word_text(int32_t w, char *buf, size_t size) { word_bytes(w, buf, size, false); }
 
 // A word as the text dump shows it: its number, and its text when it has one.
 static void word_show(int32_t w, char *buf, size_t size) {
@@ -148,14 +151,15 @@ static int object_kind(int32_t v, int32_t *idx) {
 }
 
 // What an object is called: a room its name, a noun or creature its
-// adjective and name words, or its short description without them.
-static void object_name(int kind, int32_t idx, char *buf, size_t size) {
+// adjective and name words, or its short description without them;
+// printable, or as stored when raw.
+static void object_name(int kind, int32_t idx, char *buf, size_t size, bool raw = false) {
   int block = QB_ROOM + kind;
   buf[0] = 0;
   if (kind != 0) {
     char a[128], n[128];
-    word_text(fval(block, idx, "adj"), a, sizeof a);
-    word_text(fval(block, idx, "name"), n, sizeof n);
+    word_bytes(fval(block, idx, "adj"), a, sizeof a, raw);
+    word_bytes(fval(block, idx, "name"), n, sizeof n, raw);
     if (fval(block, idx, "adj") <= 0) a[0] = 0;
     if (fval(block, idx, "name") <= 0) n[0] = 0;
     snprintf(buf, size, "%s%s%s", a, a[0] && n[0] ? " " : "", n);
@@ -164,21 +168,17 @@ static void object_name(int kind, int32_t idx, char *buf, size_t size) {
   int32_t len;
   char *s = string_prefix(QB_STATIC, fval(block, idx, kind == 0 ? "name" : "shortdesc"),
                           static_cast<int32_t>(size), &len);
-  char *e = escape_text(s, len);
+  char *e = raw ? s : escape_text(s, len);
   snprintf(buf, size, "%s", e);
-  r_free(e);
+  if (e != s) r_free(e);
   r_free(s);
 }
 
 // Appends " [label]" to the text in buf when number v of type has a label.
 static void add_label(char *buf, size_t size, int type, int32_t v) {
-  const char *l = sym_label(type, v);
+  const char *l = sym_label_text(type, v);
   size_t used = strlen(buf);
-  if (l != nullptr && used < size) {
-    char *e = escape_text(l, static_cast<int32_t>(strlen(l)));
-    snprintf(buf + used, size - used, " [%s]", e);
-    r_free(e);
-  }
+  if (l != nullptr && used < size) snprintf(buf + used, size - used, " [%s]", l);
 }
 
 // Member `key` holding the label of number v of type, when it has one.
@@ -283,6 +283,30 @@ static const char *exit_label(int32_t e) {
   return sym_label(AGT_ANY_OBJECT, e);
 }
 
+// One exit as member `dir` of parent: the stored value, what it leads to
+// (a room, another object, a message or a verb) and its label.
+static node_rec *exit_node(node_rec *parent, const char *dir, int32_t e) {
+  node_rec *x = nd_object(parent, dir);
+  nd_int(x, "target", e);
+  int32_t idx;
+  int kind = e > 0 && e < gimg->exitmsg_base ? object_kind(e, &idx) : -1;
+  const char *what = e < 0                     ? "verb"
+                     : e >= gimg->exitmsg_base ? "message"
+                     : kind >= 0               ? kind_name[kind]
+                                               : "object";
+  nd_str(x, "kind", what, static_cast<int32_t>(strlen(what)));
+  if (e < 0) {
+    char w[128];
+    word_bytes(-e, w, sizeof w, true);
+    nd_str(x, "verb", w, static_cast<int32_t>(strlen(w)));
+  } else if (e >= gimg->exitmsg_base) {
+    nd_int(x, "message", e - gimg->exitmsg_base);
+  }
+  const char *l = exit_label(e);
+  if (l != nullptr) nd_str(x, "label", l, static_cast<int32_t>(strlen(l)));
+  return x;
+}
+
 // Number of the dummy verb a canonical verb word names ("dummy_verbN"), or 0.
 static int32_t dummy_verb_of(int32_t w) {
   char t[128];
@@ -297,12 +321,12 @@ static int32_t dummy_verb_of(int32_t w) {
   return k >= 1 && k <= ndummy ? k : 0;
 }
 
-// The word a header's verb is written with: a dummy verb's first synonym.
-static void verb_text(int32_t w, char *buf, size_t size) {
+// The word a header's verb is written with: an author verb's first synonym.
+static void verb_text(int32_t w, char *buf, size_t size, bool raw = false) {
   int32_t k = dummy_verb_of(w);
   int32_t s = k > 0 ? qgf_value(gimg, QB_SYNLIST, OLD_BASE_VERB - 1 + k) : 0;
   int32_t first = s > 0 && s < qgf_numrec(gimg, QB_SYNTBL) ? qgf_value(gimg, QB_SYNTBL, s) : 0;
-  word_text(first > 0 ? first : w, buf, size);
+  word_bytes(first > 0 ? first : w, buf, size, raw);
 }
 
 // Who a command is for; a negative actor marks a REDIRECT header.
@@ -364,14 +388,13 @@ static void field_node(node_rec *parent, int block, int32_t i, int f) {
       return;
     }
     case FLD_PATHS: {
-      node_rec *n = nd_list(parent, d->name);
+      node_rec *n = nd_object(parent, d->name);
       bool any = false;
       for (int k = 0; k < 13; k++) {
         int32_t e = field_int(rec, rs, p, k);
-        nd_int(n, nullptr, e);
         if (e == 0) continue;
         exit_show(e, show, sizeof show);
-        nd_line(n, "%-8s%s", exit_name[k], show);
+        nd_textf(exit_node(n, exit_name[k], e), "%-8s%s", exit_name[k], show);
         any = true;
       }
       if (any)
@@ -399,10 +422,9 @@ static void field_node(node_rec *parent, int block, int32_t i, int f) {
         bool adj = strstr(d->name, "_adj") != nullptr;
         snprintf(show, sizeof show, "%d%s", v, v < 0 ? " (none)" : adj ? "" : " (ANY)");
       } else if (block == QB_CMDHEAD && strcmp(d->name, "verbcmd") == 0 && dummy_verb_of(v)) {
-        char w[160], t[128];
-        word_show(v, w, sizeof w);
+        char t[128];
         verb_text(v, t, sizeof t);
-        snprintf(show, sizeof show, "%s (%s)", w, t);
+        snprintf(show, sizeof show, "%d \"%s\" (author verb %d)", v, t, dummy_verb_of(v));
       } else if (block == QB_ROOM && strcmp(d->name, "light") == 0) {
         if (v == 0 || v == 1)
           snprintf(show, sizeof show, "%d (%s)", v, v == 1 ? "any light" : "none needed");
@@ -424,12 +446,19 @@ static void field_node(node_rec *parent, int block, int32_t i, int f) {
       }
   }
   nd_textf(nd_int(parent, d->name, v), "%-23s %s", d->name, show);
+  // Beside the dictionary number of an object's word, the word itself.
+  if (d->kind == FK_WORD && v > 0 && (block == QB_ROOM || block == QB_NOUN || block == QB_CREAT)) {
+    char w[128], key[64];
+    word_bytes(v, w, sizeof w, true);
+    snprintf(key, sizeof key, "%s_word", d->name);
+    nd_str(parent, key, w, static_cast<int32_t>(strlen(w)));
+  }
 }
 
 // The labels of the numbers that the fields of record i name, as member
-// "symbols" of parent (JSON only; the text shows them beside the numbers).
+// "labels" of parent (JSON only; the text shows them beside the numbers).
 static void record_symbols(node_rec *parent, int block, int32_t i) {
-  node_rec *syms = nd_object(nullptr, "symbols");
+  node_rec *syms = nd_object(nullptr, "labels");
   const uint8_t *rec = qgf_record(gimg, block, i);
   for (int f = 0; f < layout_count[block]; f++) {
     const field_pos_rec *p = &layout[block][f];
@@ -437,15 +466,7 @@ static void record_symbols(node_rec *parent, int block, int32_t i) {
     const field_desc_rec *d = &qgf_block_records(block)->desc[f];
     int32_t v = field_int(rec, recsize(block), p, 0);
     if (p->ftype == FLD_PATHS) {
-      node_rec *exits = nd_object(nullptr, d->name);
-      for (int k = 0; k < 13; k++) {
-        const char *l = exit_label(field_int(rec, recsize(block), p, k));
-        if (l != nullptr) nd_str(exits, exit_name[k], l, static_cast<int32_t>(strlen(l)));
-      }
-      if (exits->kids != nullptr)
-        nd_adopt(syms, exits);
-      else
-        nd_free(exits);
+      continue;  // each exit carries its own label
     } else if (block == QB_CMDHEAD && strcmp(d->name, "actor") == 0) {
       if (v < -2 || v > 2) label_member(syms, d->name, AGT_ANY_OBJECT, v < 0 ? -v : v);
     } else if (d->kind == FK_OBJECT || (block == QB_ROOM && strcmp(d->name, "light") == 0)) {
@@ -542,12 +563,13 @@ static void dump_objects(node_rec *root, int kind) {
   int block = QB_ROOM + kind;
   node_rec *s = section(root, true, keys[kind], "%s (%d)", heads[kind], gimg->count[kind]);
   for (int32_t i = 0; i < gimg->count[kind]; i++) {
-    char name[256];
+    char name[256], raw[256];
     object_name(kind, i, name, sizeof name);
+    object_name(kind, i, raw, sizeof raw, true);
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", gimg->first[kind] + i);
-    nd_str(o, "label", name, static_cast<int32_t>(strlen(name)));
-    label_member(o, "symbol", AGT_ANY_OBJECT, gimg->first[kind] + i);
+    nd_str(o, "name", raw, static_cast<int32_t>(strlen(raw)));
+    label_member(o, "label", AGT_ANY_OBJECT, gimg->first[kind] + i);
     char head[300];
     snprintf(head, sizeof head, "%s %d%s%s", items[kind], gimg->first[kind] + i,
              name[0] ? ": " : "", name);
@@ -570,7 +592,7 @@ static void dump_descrs(node_rec *root, int block, const char *key, const char *
   for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
-    label_member(o, "symbol", type, i + 1);
+    label_member(o, "label", type, i + 1);
     int32_t start = fval(block, i, "start"), size = fval(block, i, "size");
     descr_node(o, nullptr, start, size);
     char name[300];
@@ -588,7 +610,7 @@ static void dump_questions(node_rec *root) {
   for (int32_t i = 0; i < qgf_numrec(gimg, QB_QUEST); i++) {
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
-    label_member(o, "symbol", AGT_QUEST, i + 1);
+    label_member(o, "label", AGT_QUEST, i + 1);
     char name[300];
     item_name(name, sizeof name, "Question", AGT_QUEST, i + 1);
     nd_textf(o, "%s", name);
@@ -609,7 +631,7 @@ static void dump_ustrings(node_rec *root) {
     }
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
-    label_member(o, "symbol", AGT_STR, i + 1);
+    label_member(o, "label", AGT_STR, i + 1);
     nd_str(o, "text", t, len);
     char *e = escape_text(t, len);
     char lab[300] = "";
@@ -651,11 +673,21 @@ static void builtin_verb_name(int code, char *buf, size_t size) {
   buf[n] = 0;
 }
 
+// An author verb (code v) by the word the author gave it, its first
+// synonym; "author_verbN" when it has none.
+static void author_verb_name(int32_t v, char *buf, size_t size, bool raw) {
+  int32_t s = qgf_value(gimg, QB_SYNLIST, v);
+  int32_t first = s >= 0 && s < qgf_numrec(gimg, QB_SYNTBL) ? qgf_value(gimg, QB_SYNTBL, s) : 0;
+  buf[0] = 0;
+  if (first > 0) word_bytes(first, buf, size, raw);
+  if (buf[0] == 0) snprintf(buf, size, "author_verb%d", v - OLD_BASE_VERB + 1);
+}
+
 static void dump_verbs(node_rec *root) {
   int32_t nverbs = qgf_numrec(gimg, QB_SYNLIST), nsubs = qgf_numrec(gimg, QB_SUBNAME);
   int32_t ndummy = nverbs - OLD_BASE_VERB - nsubs;
   node_rec *s = section(root, true, "verbs",
-                        "Verbs (%d: %d built-in, %d dummy verbs, %d subroutines)", nverbs,
+                        "Verbs (%d: %d built-in, %d author verbs, %d subroutines)", nverbs,
                         OLD_BASE_VERB - 1, ndummy, nsubs);
   for (int32_t v = 0; v < nverbs; v++) {
     char name[64];
@@ -664,12 +696,23 @@ static void dump_verbs(node_rec *root) {
     else if (v < OLD_BASE_VERB)
       builtin_verb_name(v, name, sizeof name);
     else if (v < OLD_BASE_VERB + ndummy)
-      snprintf(name, sizeof name, "dummy_verb%d", v - OLD_BASE_VERB + 1);
+      author_verb_name(v, name, sizeof name, false);
     else
       snprintf(name, sizeof name, "subroutine%d", v - OLD_BASE_VERB - ndummy + 1);
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "code", v);
-    nd_str(o, "name", name, static_cast<int32_t>(strlen(name)));
+    const char *kind = v == 0                        ? "none"
+                       : v < OLD_BASE_VERB           ? "built-in"
+                       : v < OLD_BASE_VERB + ndummy  ? "author"
+                                                     : "subroutine";
+    nd_str(o, "kind", kind, static_cast<int32_t>(strlen(kind)));
+    if (v >= OLD_BASE_VERB && v < OLD_BASE_VERB + ndummy) {
+      char raw[64];
+      author_verb_name(v, raw, sizeof raw, true);
+      nd_str(o, "name", raw, static_cast<int32_t>(strlen(raw)));
+    } else {
+      nd_str(o, "name", name, static_cast<int32_t>(strlen(name)));
+    }
     node_rec *syn = slist_node(o, "synonyms", qgf_value(gimg, QB_SYNLIST, v));
     char ident[200] = "";
     if (v >= OLD_BASE_VERB + ndummy) {
@@ -679,7 +722,7 @@ static void dump_verbs(node_rec *root) {
       word_show(w, t, sizeof t);
       snprintf(ident, sizeof ident, ", id %s", t);
       add_label(ident, sizeof ident, AGT_SUB, v - OLD_BASE_VERB - ndummy + 1);
-      label_member(o, "symbol", AGT_SUB, v - OLD_BASE_VERB - ndummy + 1);
+      label_member(o, "label", AGT_SUB, v - OLD_BASE_VERB - ndummy + 1);
     }
     nd_textf(o, "%3d %-18s synonyms %s%s", v, name, syn->text, ident);
     o->flags |= NF_HIDE;
@@ -725,7 +768,7 @@ static void dump_names(node_rec *root, int block, const char *key, const char *h
     char *t = string_at(QB_STATIC, off, &len);
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
-    label_member(o, "symbol", type, i + 1);
+    label_member(o, "label", type, i + 1);
     nd_int(o, "offset", off);
     nd_str(o, "text", t, len);
     char *e = escape_text(t, len);
@@ -744,7 +787,7 @@ static void dump_roompix(node_rec *root) {
     char *t = string_at(QB_STATIC, off, &len);
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i + 1);
-    label_member(o, "symbol", AGT_PIX, i + 1);
+    label_member(o, "label", AGT_PIX, i + 1);
     nd_int(o, "word", w);
     nd_int(o, "offset", off);
     nd_str(o, "file", t, len);
@@ -793,7 +836,7 @@ static void dump_records(node_rec *root, int block, const char *key, const char 
   for (int32_t i = 0; i < qgf_numrec(gimg, block); i++) {
     node_rec *o = nd_object(s, nullptr);
     nd_int(o, "number", i);
-    label_member(o, "symbol", type, i);
+    label_member(o, "label", type, i);
     char name[300];
     item_name(name, sizeof name, item, type, i);
     nd_textf(o, "%s", name);
@@ -930,7 +973,7 @@ static void arg_node(node_rec *args, int type, int mode, int32_t cell, bool jump
   if (mode == 1) {
     snprintf(buf, size, "value of variable %d", cell);
     add_label(buf, size, AGT_VAR, cell);
-    label_member(a, "symbol", AGT_VAR, cell);
+    label_member(a, "label", AGT_VAR, cell);
   } else if (jump && cell == 32000)
     snprintf(buf, size, "-> end");
   else if (jump)
@@ -939,24 +982,21 @@ static void arg_node(node_rec *args, int type, int mode, int32_t cell, bool jump
     typed_value(type, cell, buf, size);
     const char *l = type == AGT_EXIT ? exit_label(cell) : nullptr;
     if (l != nullptr)
-      nd_str(a, "symbol", l, static_cast<int32_t>(strlen(l)));
+      nd_str(a, "label", l, static_cast<int32_t>(strlen(l)));
     else if (type == AGT_GENFLAG)
-      label_member(a, "symbol", cell > 32 ? AGT_PIX : AGT_ROOMFLAG, cell > 32 ? cell - 32 : cell);
+      label_member(a, "label", cell > 32 ? AGT_PIX : AGT_ROOMFLAG, cell > 32 ? cell - 32 : cell);
     else
-      label_member(a, "symbol", type, cell);
+      label_member(a, "label", type, cell);
   }
 }
 
 // The header that RedirectTo (k 1) or XRedirect k of command i runs: the
-// k-th of the REDIRECT headers stored right behind it.
-static void redirect_show(int32_t i, int32_t k, char *buf, size_t size) {
+// k-th of the REDIRECT headers stored right behind it; -1 for none.
+static int32_t redirect_target(int32_t i, int32_t k) {
   int32_t j = i + k;
   bool ok = k >= 1 && j < qgf_numrec(gimg, QB_CMDHEAD);
   for (int32_t x = i + 1; ok && x <= j; x++) ok = fval(QB_CMDHEAD, x, "actor") < 0;
-  if (ok)
-    snprintf(buf, size, " -> command %d", j);
-  else
-    snprintf(buf, size, " -> no REDIRECT header");
+  return ok ? j : -1;
 }
 
 static void dump_tokens(node_rec *parent, int32_t cmd, int32_t base, int32_t n) {
@@ -985,10 +1025,15 @@ static void dump_tokens(node_rec *parent, int32_t cmd, int32_t base, int32_t n) 
         used += snprintf(line + used, sizeof line - used, "%s%s", a ? ", " : " ", show);
     }
     int code = cell & OP_CODE_MASK;
-    if ((code == OP_RedirectTo || (code == OP_XRedirect && modes[0] == 0)) && used < sizeof line) {
-      char target[64];
-      redirect_show(cmd, code == OP_RedirectTo ? 1 : first_value, target, sizeof target);
-      used += snprintf(line + used, sizeof line - used, "%s", target);
+    if (code == OP_RedirectTo || (code == OP_XRedirect && modes[0] == 0)) {
+      int32_t j = redirect_target(cmd, code == OP_RedirectTo ? 1 : first_value);
+      if (j >= 0) nd_int(t, "target", j);
+      if (used < sizeof line) {
+        if (j >= 0)
+          used += snprintf(line + used, sizeof line - used, " -> command %d", j);
+        else
+          used += snprintf(line + used, sizeof line - used, " -> no REDIRECT header");
+      }
     }
     nd_textf(t, "%s", line);
     t->flags |= NF_HIDE;
@@ -1034,6 +1079,41 @@ static void head_text(int32_t i, char *buf, size_t size) {
             false);
 }
 
+// Part `key` of a header as a word: "ANY" for 0 (no dictionary word is in
+// capitals), left out for -1 (none given).
+static void head_word(node_rec *head, const char *key, int32_t w, bool verb) {
+  if (w < 0) return;
+  char t[128] = "ANY";
+  if (w > 0) verb_text(w, t, sizeof t, true);
+  if (w > 0 && !verb) word_bytes(w, t, sizeof t, true);
+  nd_str(head, key, t, static_cast<int32_t>(strlen(t)));
+}
+
+// The header of command i as words, for the JSON form.
+static void head_node(node_rec *parent, int32_t i) {
+  node_rec *h = nd_object(parent, "head");
+  int32_t actor = fval(QB_CMDHEAD, i, "actor");
+  int32_t a = actor < 0 ? -actor : actor, idx;
+  char who[256] = "";
+  if (a == 1)
+    snprintf(who, sizeof who, "player");
+  else if (a == 2)
+    snprintf(who, sizeof who, "anybody");
+  else if (object_kind(a, &idx) == 2)
+    object_name(2, idx, who, sizeof who, true);
+  nd_str(h, "actor", who, static_cast<int32_t>(strlen(who)));
+  if (a > 2) label_member(h, "actor_label", AGT_ANY_OBJECT, a);
+  if (actor < 0) nd_int(h, "redirect", 1);
+  head_word(h, "verb", fval(QB_CMDHEAD, i, "verbcmd"), true);
+  int32_t adj = fval(QB_CMDHEAD, i, "noun_adj");
+  if (adj > 0) head_word(h, "noun_adj", adj, false);
+  head_word(h, "noun", fval(QB_CMDHEAD, i, "nouncmd"), false);
+  head_word(h, "prep", fval(QB_CMDHEAD, i, "prep"), false);
+  adj = fval(QB_CMDHEAD, i, "obj_adj");
+  if (adj > 0) head_word(h, "object_adj", adj, false);
+  head_word(h, "object", fval(QB_CMDHEAD, i, "objcmd"), false);
+}
+
 static void dump_commands(node_rec *root) {
   node_rec *s = section(root, true, "commands", "Commands (%d, %d token cells)",
                         qgf_numrec(gimg, QB_CMDHEAD), qgf_numrec(gimg, QB_CMDTOKEN));
@@ -1044,6 +1124,7 @@ static void dump_commands(node_rec *root) {
     head_text(i, head, sizeof head);
     nd_textf(o, "Command %d%s: %s", i, fval(QB_CMDHEAD, i, "actor") < 0 ? " (REDIRECT)" : "",
              head);
+    head_node(o, i);
     node_rec *f = nd_object(o, "fields");
     record_fields(f, QB_CMDHEAD, i);
     dump_tokens(o, i, fval(QB_CMDHEAD, i, "cmd_ptr"), fval(QB_CMDHEAD, i, "cmdsize"));
@@ -1059,11 +1140,11 @@ int32_t dump_field(int block, int32_t i, const char *name, int k) { return fval(
 
 void dump_object_show(int32_t v, char *buf, size_t size) { object_show(v, buf, size); }
 
-void dump_object_name(int32_t v, char *buf, size_t size) {
+void dump_object_name(int32_t v, char *buf, size_t size, bool raw) {
   int32_t idx;
   int kind = object_kind(v, &idx);
   buf[0] = 0;
-  if (kind >= 0) object_name(kind, idx, buf, size);
+  if (kind >= 0) object_name(kind, idx, buf, size, raw);
 }
 
 void dump_exit_show(int32_t e, char *buf, size_t size) { exit_show(e, buf, size); }

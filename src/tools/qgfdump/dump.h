@@ -28,8 +28,9 @@ void dump_use(const qgf_image_rec *img);
 int32_t dump_field(int block, int32_t i, const char *name, int k = 0);
 // Object number v as the dump shows it: "room 2 (Meadow) [meadow]".
 void dump_object_show(int32_t v, char *buf, size_t size);
-// What an object is called (a room its name; a noun or creature its words).
-void dump_object_name(int32_t v, char *buf, size_t size);
+// What an object is called (a room its name; a noun or creature its words),
+// printable or, when raw, with its bytes as stored.
+void dump_object_name(int32_t v, char *buf, size_t size, bool raw = false);
 // Exit k of a room as the dump shows its target; exit_dir its direction.
 void dump_exit_show(int32_t e, char *buf, size_t size);
 const char *dump_exit_dir(int k);

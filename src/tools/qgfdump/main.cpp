@@ -14,6 +14,7 @@
 #include "tools/qgfdump/map.h"
 #include "tools/qgfdump/summary.h"
 #include "tools/qgfdump/symfile.h"
+#include "tools/qgfdump/xref.h"
 #include "util/failure.h"
 #include "util/host.h"
 #include "util/memory.h"
@@ -273,8 +274,13 @@ static int run_main(int argc, char **argv) {
     r_free(name);
     return 1;
   }
+  char xerr[sizeof img.error];
   if (!qgf_verify(&img, data, size)) {
     fprintf(stderr, "qgfdump: %s: %s\n", name, img.error);
+    rc = 1;
+  } else if (o.hex_block < 0 && !xref_verify(&img, xerr, sizeof xerr)) {
+    // The hex view shows the bytes as stored, whatever they name.
+    fprintf(stderr, "qgfdump: %s: %s\n", name, xerr);
     rc = 1;
   } else if (o.check) {
     printf("%s: OK\n", name);

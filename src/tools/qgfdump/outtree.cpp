@@ -142,20 +142,45 @@ void print_text(FILE *out, const node_rec *root) {
 /* ------------------------------------------------------------------ */
 /* JSON form                                                            */
 
-// Game text is bytes; each byte above 127 is written as the character of
-// the same number, so that the output is plain ASCII.
+// Length of the UTF-8 sequence of a character from U+00A0 up that starts
+// s (at most len bytes), or 0 when none does: no overlong form, no
+// surrogate, nothing above U+10FFFF. U+0080..U+009F are control characters
+// and are escaped like those below 0x20.
+static int32_t utf8_run(const uint8_t *s, int32_t len) {
+  uint8_t c = s[0];
+  int32_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+  if (n == 0 || c > 0xF4 || n > len) return 0;
+  for (int32_t i = 1; i < n; i++)
+    if ((s[i] & 0xC0) != 0x80) return 0;
+  if (c == 0xC2 && s[1] < 0xA0) return 0;
+  if (c == 0xE0 && s[1] < 0xA0) return 0;
+  if (c == 0xED && s[1] >= 0xA0) return 0;
+  if (c == 0xF0 && s[1] < 0x90) return 0;
+  if (c == 0xF4 && s[1] >= 0x90) return 0;
+  return n;
+}
+
+// Game text is bytes: a run that is valid UTF-8 is that text, any other
+// byte from 0x80 up the Latin-1 character of the same value (written as an
+// escape, as are control characters).
 static void json_string(FILE *out, const char *s, int32_t len) {
+  const uint8_t *u = reinterpret_cast<const uint8_t *>(s);
   fputc('"', out);
   for (int32_t i = 0; i < len; i++) {
-    uint8_t c = static_cast<uint8_t>(s[i]);
-    if (c == '"' || c == '\\')
+    uint8_t c = u[i];
+    int32_t run = c >= 0x80 ? utf8_run(u + i, len - i) : 0;
+    if (run > 0) {
+      fwrite(u + i, 1, static_cast<size_t>(run), out);
+      i += run - 1;
+    } else if (c == '"' || c == '\\') {
       fprintf(out, "\\%c", c);
-    else if (c == '\n')
+    } else if (c == '\n') {
       fputs("\\n", out);
-    else if (c < 0x20 || c >= 0x7F)
+    } else if (c < 0x20 || c >= 0x7F) {
       fprintf(out, "\\u%04x", c);
-    else
+    } else {
       fputc(c, out);
+    }
   }
   fputc('"', out);
 }

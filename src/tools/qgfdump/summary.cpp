@@ -12,14 +12,18 @@
 
 static const qgf_image_rec *simg;
 
-// What the token arguments of all commands do with flags and messages.
+// What the token arguments of all commands and the replacement codes of
+// all texts do with flags, variables, counters and messages.
 struct uses_rec {
   uint8_t *flag;     // per flag number: 1 tested, 2 set
-  uint8_t *message;  // per message number: used
+  uint8_t *message;  // per message number: 1 used, 2 assigned to a variable
+  uint8_t *var;      // per variable number: used
+  uint8_t *cnt;      // per counter number: used
   int32_t *ranges;   // per message number: RandomMessage ranges that begin
                      // there, less those that ended just before
-  int32_t nflags, nmsgs;
+  int32_t nflags, nmsgs, nvars, ncnts;
   bool flag_by_variable;     // a flag token takes its flag from a variable
+  bool cnt_by_variable;      // a counter token takes its counter from a variable
   bool message_by_variable;  // a message is printed by number from a variable
   int32_t random_from;       // first argument of the RandomMessage being read
 };
@@ -32,11 +36,18 @@ static void visit_arg(void *ctx, int code, int arg, int type, int mode, int32_t 
   uses_rec *u = static_cast<uses_rec *>(ctx);
   bool test = code == OP_FlagON || code == OP_FlagOFF;
   bool set = code >= OP_TurnFlagOn && code <= OP_ToggleFlag;
-  if ((test || set) && mode == 1) u->flag_by_variable = true;
-  if ((test || set) && mode == 0) mark(u->flag, u->nflags, v, test ? 1 : 2);
+  if (mode == 1) mark(u->var, u->nvars, v, 1);
+  if (type == AGT_FLAG && mode == 1) u->flag_by_variable = true;
+  if (type == AGT_CNT && mode == 1) u->cnt_by_variable = true;
+  if (type == AGT_FLAG && mode == 0) mark(u->flag, u->nflags, v, test ? 1 : set ? 2 : 3);
   if (code == OP_PrintVariableMessage) u->message_by_variable = true;
   if (code == OP_RandomMessage && arg == 0) u->random_from = mode == 0 ? v : -1;
   if (mode != 0) return;
+  if (type & AGT_VAR) mark(u->var, u->nvars, v, 1);
+  if (type == AGT_CNT) mark(u->cnt, u->ncnts, v, 1);
+  // A number put into a variable may be a message that the variable later
+  // prints (SET [v] [m1]; PrintVariableMessage [v]).
+  if (code == OP_SetVariableTo && arg == 1) mark(u->message, u->nmsgs, v, 2);
   // RandomMessage prints one of the messages from its first to its second.
   // Counted at its ends and summed by find_uses: one pass over the messages
   // for all ranges, however many tokens there are.
@@ -47,6 +58,41 @@ static void visit_arg(void *ctx, int code, int arg, int type, int mode, int32_t 
   }
   if (type == AGT_MSG) mark(u->message, u->nmsgs, v, 1);
   if (type == AGT_EXIT && v >= simg->exitmsg_base) mark(u->message, u->nmsgs, v - simg->exitmsg_base, 1);
+}
+
+// The replacement codes of a text block that show a flag ($flagN$), a
+// variable (#varN#) or a counter (#cntN#), in any letter case.
+static void scan_codes(uses_rec *u, int block) {
+  static const struct {
+    char lead;
+    const char *name;
+  } codes[3] = {{'$', "flag"}, {'#', "var"}, {'#', "cnt"}};
+  int32_t n = qgf_numrec(simg, block);
+  for (int32_t i = 0; i < n; i++) {
+    uint8_t lead = qgf_text_byte(simg, block, i);
+    if (lead != '$' && lead != '#') continue;
+    for (int c = 0; c < 3; c++) {
+      if (codes[c].lead != lead) continue;
+      int32_t p = i + 1;
+      const char *w = codes[c].name;
+      while (*w && p < n && (qgf_text_byte(simg, block, p) | 0x20) == *w) w++, p++;
+      if (*w) continue;
+      int64_t v = 0;
+      int32_t digits = 0;
+      for (; p < n && digits < 6; p++, digits++) {
+        uint8_t d = qgf_text_byte(simg, block, p);
+        if (d < '0' || d > '9') break;
+        v = 10 * v + (d - '0');
+      }
+      if (digits == 0 || p >= n || qgf_text_byte(simg, block, p) != lead) continue;
+      int32_t num = static_cast<int32_t>(v);
+      if (c == 0) mark(u->flag, u->nflags, num, 1);
+      if (c == 1) mark(u->var, u->nvars, num, 1);
+      if (c == 2) mark(u->cnt, u->ncnts, num, 1);
+      i = p;  // the closing lead ends this code, it opens no other
+      break;
+    }
+  }
 }
 
 // A line per object in list: its number and label.
@@ -61,10 +107,55 @@ static node_rec *object_list(node_rec *parent, const char *key, const char *head
     node_rec *o = nd_object(l, nullptr);
     nd_int(o, "number", items[i]);
     const char *lab = sym_label(AGT_ANY_OBJECT, items[i]);
-    if (lab != nullptr) nd_str(o, "symbol", lab, static_cast<int32_t>(strlen(lab)));
+    if (lab != nullptr) nd_str(o, "label", lab, static_cast<int32_t>(strlen(lab)));
     nd_textf(o, "%s", show);
   }
   return l;
+}
+
+// Exits from a room to a room that has no exit back to it, in room and
+// direction order.
+static void one_way_exits(node_rec *checks) {
+  int32_t n = simg->count[0], first = simg->first[0];
+  auto is_room = [&](int32_t e) {
+    return e >= first && e < first + n && e < simg->exitmsg_base;
+  };
+  node_rec *l = nd_list(checks, "one_way_exits");
+  int32_t count = 0;
+  for (int pass = 0; pass < 2; pass++) {
+    if (pass == 1) {
+      if (count == 0) {
+        nd_textf(l, "one-way exits (no exit leads back): none");
+        return;
+      }
+      nd_textf(l, "one-way exits (no exit leads back) (%d):", count);
+    }
+    for (int32_t i = 0; i < n; i++)
+      for (int k = 0; k < 13; k++) {
+        int32_t e = dump_field(QB_ROOM, i, "path", k);
+        if (!is_room(e) || e == first + i) continue;
+        bool back = false;
+        for (int b = 0; b < 13 && !back; b++)
+          back = dump_field(QB_ROOM, e - first, "path", b) == first + i;
+        if (back) continue;
+        if (pass == 0) {
+          count++;
+          continue;
+        }
+        node_rec *o = nd_object(l, nullptr);
+        nd_int(o, "from", first + i);
+        const char *fl = sym_label(AGT_ANY_OBJECT, first + i);
+        if (fl != nullptr) nd_str(o, "from_label", fl, static_cast<int32_t>(strlen(fl)));
+        nd_str(o, "direction", dump_exit_dir(k), static_cast<int32_t>(strlen(dump_exit_dir(k))));
+        nd_int(o, "to", e);
+        const char *tl = sym_label(AGT_ANY_OBJECT, e);
+        if (tl != nullptr) nd_str(o, "to_label", tl, static_cast<int32_t>(strlen(tl)));
+        char from[600], to[600];
+        dump_object_show(first + i, from, sizeof from);
+        dump_object_show(e, to, sizeof to);
+        nd_textf(o, "%s %s -> %s", from, dump_exit_dir(k), to);
+      }
+  }
 }
 
 // The same for numbers of a scalar kind (messages, flags).
@@ -78,10 +169,8 @@ static node_rec *number_list(node_rec *parent, const char *key, const char *head
     nd_int(o, "number", items[i]);
     const char *lab = sym_label(type, items[i]);
     if (lab != nullptr) {
-      nd_str(o, "symbol", lab, static_cast<int32_t>(strlen(lab)));
-      char *e = escape_text(lab, static_cast<int32_t>(strlen(lab)));
-      nd_textf(o, "%s %d [%s]", item, items[i], e);
-      r_free(e);
+      nd_str(o, "label", lab, static_cast<int32_t>(strlen(lab)));
+      nd_textf(o, "%s %d [%s]", item, items[i], sym_label_text(type, items[i]));
     } else {
       nd_textf(o, "%s %d", item, items[i]);
     }
@@ -140,7 +229,7 @@ static void check_objects(node_rec *checks, int32_t start) {
   int32_t total = simg->count[0] + simg->count[1] + simg->count[2];
   int32_t *items = static_cast<int32_t *>(rmalloc_table(sizeof(int32_t) * (total + 1)));
   int32_t n = unreached_rooms(start, items);
-  object_list(checks, "unreached_rooms", "rooms no exit chain reaches from the start", n, items);
+  object_list(checks, "unreached_rooms", "rooms no chain of exits reaches from the start", n, items);
   n = 0;
   for (int k = 1; k < 3; k++)
     for (int32_t i = 0; i < simg->count[k]; i++)
@@ -149,16 +238,30 @@ static void check_objects(node_rec *checks, int32_t start) {
   r_free(items);
 }
 
-// What uses each message and flag: exits, tokens, INITIAL attributes.
+static uint8_t *zeroed(int32_t n) {
+  uint8_t *p = static_cast<uint8_t *>(rmalloc_table(static_cast<size_t>(n)));
+  memset(p, 0, static_cast<size_t>(n));
+  return p;
+}
+
+// A table size from a count field that holds the highest number (-1 none).
+static int32_t numbers_upto(const char *field) {
+  int32_t n = dump_field(QB_GAMEINFO, 0, field) + 1;
+  return n < 1 ? 1 : n;
+}
+
+// What uses each message, flag, variable and counter: exits, tokens,
+// INITIAL attributes and the replacement codes of texts.
 static void find_uses(uses_rec *u) {
   memset(u, 0, sizeof *u);
-  u->nflags = dump_field(QB_GAMEINFO, 0, "FLAG_NUM") + 1;
-  if (u->nflags < 1) u->nflags = 1;
+  u->nflags = numbers_upto("FLAG_NUM");
+  u->nvars = numbers_upto("VAR_NUM");
+  u->ncnts = numbers_upto("CNT_NUM");
   u->nmsgs = qgf_numrec(simg, QB_MSG) + 1;
-  u->flag = static_cast<uint8_t *>(rmalloc_table(static_cast<size_t>(u->nflags)));
-  u->message = static_cast<uint8_t *>(rmalloc_table(static_cast<size_t>(u->nmsgs)));
-  memset(u->flag, 0, static_cast<size_t>(u->nflags));
-  memset(u->message, 0, static_cast<size_t>(u->nmsgs));
+  u->flag = zeroed(u->nflags);
+  u->var = zeroed(u->nvars);
+  u->cnt = zeroed(u->ncnts);
+  u->message = zeroed(u->nmsgs);
   u->ranges = static_cast<int32_t *>(rmalloc_table(sizeof(int32_t) * static_cast<size_t>(u->nmsgs)));
   memset(u->ranges, 0, sizeof(int32_t) * static_cast<size_t>(u->nmsgs));
   dump_each_arg(visit_arg, u);
@@ -175,6 +278,49 @@ static void find_uses(uses_rec *u) {
   for (int k = 0; k < 3; k++)
     for (int32_t i = 0; i < simg->count[k]; i++)
       mark(u->message, u->nmsgs, dump_field(QB_ROOM + k, i, "initdesc"), 1);
+  scan_codes(u, QB_DESCR);
+  scan_codes(u, QB_STATIC);
+}
+
+struct declared_rec {
+  const uint8_t *used;
+  int32_t n;
+  int32_t *out;
+  int32_t count;
+};
+
+static void add_if_unused(void *ctx, int32_t v) {
+  declared_rec *d = static_cast<declared_rec *>(ctx);
+  if (v < 0 || v >= d->n || !d->used[v]) d->out[d->count++] = v;
+}
+
+// Flags, variables and counters that have a label but nothing uses; the
+// game file has no declarations, so without labels nothing is listed.
+static void check_declared(node_rec *checks, const uses_rec *u) {
+  static const struct {
+    const char *key, *head, *item;
+    int type;
+  } kinds[3] = {{"unused_flags", "flags declared but never used", "flag", AGT_FLAG},
+                {"unused_variables", "variables declared but never used", "variable", AGT_VAR},
+                {"unused_counters", "counters declared but never used", "counter", AGT_CNT}};
+  if (!sym_in_use()) {
+    nd_line(checks, "flags, variables and counters declared but never used: not checked (no "
+                    "symbol file)");
+    return;
+  }
+  const uint8_t *used[3] = {u->flag, u->var, u->cnt};
+  int32_t sizes[3] = {u->nflags, u->nvars, u->ncnts};
+  for (int k = 0; k < 3; k++) {
+    int32_t labelled = 0;
+    sym_each(kinds[k].type, [](void *ctx, int32_t) { ++*static_cast<int32_t *>(ctx); }, &labelled);
+    declared_rec d = {used[k], sizes[k],
+                      static_cast<int32_t *>(rmalloc_table(sizeof(int32_t) * (labelled + 1))), 0};
+    sym_each(kinds[k].type, add_if_unused, &d);
+    number_list(checks, kinds[k].key, kinds[k].head, kinds[k].item, kinds[k].type, d.count, d.out);
+    r_free(d.out);
+  }
+  if (u->flag_by_variable || u->cnt_by_variable)
+    nd_line(checks, "  (some tokens take their flag or counter from a variable)");
 }
 
 static void check_messages_and_flags(node_rec *checks) {
@@ -182,27 +328,38 @@ static void check_messages_and_flags(node_rec *checks) {
   find_uses(&u);
   int32_t most = u.nmsgs > u.nflags ? u.nmsgs : u.nflags;
   int32_t *nums = static_cast<int32_t *>(rmalloc_table(sizeof(int32_t) * (most + 1)));
-  int32_t n = 0;
-  for (int32_t m = 1; m < u.nmsgs; m++)
-    if (!u.message[m]) nums[n++] = m;
-  number_list(checks, "unused_messages",
-              "messages no exit, no token and no INITIAL attribute uses", "message", AGT_MSG, n, nums);
+  for (uint8_t want : {0, 2}) {
+    int32_t n = 0;
+    for (int32_t m = 1; m < u.nmsgs; m++)
+      if (u.message[m] == want) nums[n++] = m;
+    if (want == 0)
+      number_list(checks, "unused_messages",
+                  "messages nothing uses (no exit, token or INITIAL attribute)", "message",
+                  AGT_MSG, n, nums);
+    else
+      number_list(checks, "assigned_messages",
+                  "messages only an assignment names (may be used indirectly)", "message",
+                  AGT_MSG, n, nums);
+  }
   if (u.message_by_variable)
     nd_line(checks, "  (PrintVariableMessage may print any message by number)");
   for (uint8_t only : {1, 2}) {
-    n = 0;
+    int32_t n = 0;
     for (int32_t f = 0; f < u.nflags; f++)
       if (u.flag[f] == only) nums[n++] = f;
     if (only == 1)
-      number_list(checks, "flags_never_set", "flags tokens test but never set", "flag", AGT_FLAG, n,
+      number_list(checks, "flags_never_set", "flags tested but never set", "flag", AGT_FLAG, n,
                   nums);
     else
-      number_list(checks, "flags_never_tested", "flags tokens set but never test", "flag", AGT_FLAG,
+      number_list(checks, "flags_never_tested", "flags set but never tested", "flag", AGT_FLAG,
                   n, nums);
   }
   if (u.flag_by_variable) nd_line(checks, "  (some flag tokens take their flag from a variable)");
+  check_declared(checks, &u);
   r_free(nums);
   r_free(u.flag);
+  r_free(u.var);
+  r_free(u.cnt);
   r_free(u.message);
 }
 
@@ -221,6 +378,7 @@ node_rec *dump_summary(const qgf_image_rec *img, const char *fname) {
   static const char note[] = "exits only: what commands may do is ignored";
   nd_str(checks, "note", note, static_cast<int32_t>(strlen(note)));
   check_objects(checks, start);
+  one_way_exits(checks);
   check_messages_and_flags(checks);
   return root;
 }

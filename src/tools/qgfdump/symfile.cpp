@@ -12,6 +12,7 @@
 
 #include "gamefile/formatsym.h"
 #include "symbol/symtab.h"
+#include "tools/qgfdump/outtree.h"
 #include "util/hash.h"
 #include "util/memory.h"
 
@@ -22,9 +23,11 @@ struct symlabel_rec {
   int32_t number;
   int32_t order;  // position in the file: the first label of a number wins
   char *name;
+  char *text;     // name made printable for the text dump
 };
 
 static symlabel_rec *labels = nullptr;
+static bool labels_in_use = false;
 static int32_t label_count = 0, label_cap = 0;
 
 static int label_class(int type) {
@@ -52,6 +55,7 @@ char *symfile_beside(const char *game_file) {
 struct jreader_rec {
   const char *p, *end;
   const char *err;  // first fault found, or null
+  bool too_long;    // a label longer than the compiler writes was read
 };
 
 static void fail(jreader_rec *j, const char *what) {
@@ -80,9 +84,13 @@ static int hexval(char c) {
   return -1;
 }
 
+// The longest label the compiler keeps.
+static const size_t MAX_LABEL = LABEL_MAX_CHARS;
+
 // A string as bytes; \u escapes above 255 are refused (the writer makes
-// none). A new block, or null after a fault.
-static char *read_string(jreader_rec *j) {
+// none). A string longer than max bytes is read as "" and marks the reader
+// too_long. A new block, or null after a fault.
+static char *read_string(jreader_rec *j, size_t max = SIZE_MAX) {
   if (!take(j, '"')) {
     fail(j, "a string expected");
     return nullptr;
@@ -120,6 +128,13 @@ static char *read_string(jreader_rec *j) {
     r_free(s);
     fail(j, "a damaged string");
     return nullptr;
+  }
+  if (len > max) {
+    // Refused once the whole file is read, so that damage is named first.
+    r_free(s);
+    j->too_long = true;
+    s = static_cast<char *>(rmalloc_table(1));
+    len = 0;
   }
   j->p++;
   s[len] = 0;
@@ -218,7 +233,8 @@ static void add_label(int cls, int32_t number, char *name) {
     labels = static_cast<symlabel_rec *>(
         rrealloc_table(labels, static_cast<size_t>(label_cap) * sizeof *labels));
   }
-  labels[label_count] = {static_cast<int16_t>(cls), number, label_count, name};
+  labels[label_count] = {static_cast<int16_t>(cls), number, label_count, name,
+                         escape_text(name, static_cast<int32_t>(strlen(name)))};
   label_count++;
 }
 
@@ -228,7 +244,7 @@ static void read_label(jreader_rec *j) {
   bool has_number = false;
   read_object(j, [&](const char *key) {
     if (strcmp(key, "label") == 0 && name == nullptr) {
-      name = read_string(j);
+      name = read_string(j, MAX_LABEL);
     } else if (strcmp(key, "kind") == 0 && kind == nullptr) {
       kind = read_string(j);
     } else if (strcmp(key, "number") == 0) {
@@ -287,6 +303,8 @@ static void read_symfile(jreader_rec *j, symfile_rec *sf) {
   });
   skip_ws(j);
   if (j->err == nullptr && j->p != j->end) fail(j, "text after the end");
+  if (j->err == nullptr && j->too_long)
+    fail(j, "a label longer than the 65534 bytes the compiler writes");
   if (j->err == nullptr &&
       (sf->format == nullptr || strcmp(sf->format, symfile_format) != 0 || !sf->has_sig ||
        !sf->has_range[0] || !sf->has_range[1] || !sf->has_range[2]))
@@ -379,7 +397,7 @@ bool sym_load(const char *name, bool named, const qgf_image_rec *img) {
     return false;
   }
   jreader_rec j = {reinterpret_cast<const char *>(data),
-                   reinterpret_cast<const char *>(data) + len, nullptr};
+                   reinterpret_cast<const char *>(data) + len, nullptr, false};
   symfile_rec sf;
   memset(&sf, 0, sizeof sf);
   read_symfile(&j, &sf);
@@ -415,18 +433,26 @@ bool sym_load(const char *name, bool named, const qgf_image_rec *img) {
     refuse(name, "symbols of another build of the game (the game file's size or digest differs)");
     return false;
   }
-  qsort(labels, static_cast<size_t>(label_count), sizeof *labels, by_number);
+  if (label_count > 0) qsort(labels, static_cast<size_t>(label_count), sizeof *labels, by_number);
+  labels_in_use = true;
   return true;
 }
 
+bool sym_in_use() { return labels_in_use; }
+
 void sym_unload() {
-  for (int32_t i = 0; i < label_count; i++) r_free(labels[i].name);
+  labels_in_use = false;
+  for (int32_t i = 0; i < label_count; i++) {
+    r_free(labels[i].name);
+    r_free(labels[i].text);
+  }
   r_free(labels);
   labels = nullptr;
   label_count = label_cap = 0;
 }
 
-const char *sym_label(int type, int32_t v) {
+// The entry of the label of number v read as type; null for none.
+static const symlabel_rec *find_label(int type, int32_t v) {
   int cls = label_class(type);
   if (cls == 0) return nullptr;
   int32_t lo = 0, hi = label_count;
@@ -438,6 +464,25 @@ const char *sym_label(int type, int32_t v) {
     else
       hi = mid;
   }
-  if (lo < label_count && labels[lo].cls == cls && labels[lo].number == v) return labels[lo].name;
+  if (lo < label_count && labels[lo].cls == cls && labels[lo].number == v) return &labels[lo];
   return nullptr;
+}
+
+const char *sym_label(int type, int32_t v) {
+  const symlabel_rec *l = find_label(type, v);
+  return l != nullptr ? l->name : nullptr;
+}
+
+const char *sym_label_text(int type, int32_t v) {
+  const symlabel_rec *l = find_label(type, v);
+  return l != nullptr ? l->text : nullptr;
+}
+
+void sym_each(int type, void (*visit)(void *ctx, int32_t number), void *ctx) {
+  int cls = label_class(type);
+  if (cls == 0) return;
+  for (int32_t i = 0; i < label_count; i++)
+    if (labels[i].cls == cls && (i == 0 || labels[i - 1].cls != cls ||
+                                 labels[i - 1].number != labels[i].number))
+      visit(ctx, labels[i].number);
 }

@@ -15,8 +15,15 @@ char *symfile_beside(const char *game_file);
 // whether labels are in use.
 bool sym_load(const char *name, bool named, const qgf_image_rec *img);
 void sym_unload();
+// Whether labels from a symbol file are in use.
+bool sym_in_use();
 
 // The label of number v read as type code `type` (a token argument type or
 // a label type: object kinds, variables, flags, messages, ...); null when it
 // has none or no symbol file is in use. Plain numbers and times have none.
 const char *sym_label(int type, int32_t v);
+// The same label made printable for the text dump (escaped once, when the
+// file was loaded).
+const char *sym_label_text(int type, int32_t v);
+// Calls visit for each number of `type` that has a label, in number order.
+void sym_each(int type, void (*visit)(void *ctx, int32_t number), void *ctx);
