@@ -6,11 +6,11 @@ every relative link of the installed documents leads to an installed file
 (and, with a #fragment into a Markdown file, to one of its headings)."""
 import argparse, os, re, shutil, subprocess, sys, tempfile
 
-PROGRAMS = ["qgfc", "qgfdump", "tokcat"]
-MANS = ["qgfc.1", "qgfdump.1", "tokcat.1"]
+PROGRAMS = ["qgfc", "qgfc-lsp", "qgfdump", "tokcat"]
+MANS = ["qgfc.1", "qgfc-lsp.1", "qgfdump.1", "tokcat.1"]
 DOCS = ["README.md", "CHANGELOG.md", "docs/guide.md", "docs/reference.md", "docs/tokens.md",
-        "docs/diagnostics.md", "docs/cheatsheet.md", "docs/man/qgfc.1", "docs/man/qgfdump.1",
-        "docs/man/tokcat.1"]
+        "docs/diagnostics.md", "docs/cheatsheet.md", "docs/man/qgfc.1", "docs/man/qgfc-lsp.1",
+        "docs/man/qgfdump.1", "docs/man/tokcat.1"]
 
 def run(cmd, **kw):
     return subprocess.run(cmd, capture_output=True, timeout=120, **kw)
@@ -74,6 +74,51 @@ def link_problems(docdir):
                 elif frag and dest.endswith(".md") and frag not in anchors(dest):
                     problems.append(where + ": no such heading")
     return problems, count
+
+def lsp_check(server, game):
+    """The diagnostics a language server publishes for game when it is
+    opened, or the reason there are none."""
+    import json
+    p = subprocess.Popen([server], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, cwd=os.path.dirname(game))
+    def send(m):
+        body = json.dumps(m).encode()
+        p.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        p.stdin.flush()
+    def recv():
+        n = None
+        while True:
+            line = p.stdout.readline()
+            if not line:
+                return None
+            if not line.strip():
+                break
+            if line.lower().startswith(b"content-length:"):
+                n = int(line.split(b":")[1])
+        return json.loads(p.stdout.read(n))
+    uri = "file://" + game
+    with open(game, encoding="latin-1") as f:
+        text = f.read()
+    send({"jsonrpc": "2.0", "id": 1, "method": "initialize",
+          "params": {"processId": None, "rootUri": None, "capabilities": {}}})
+    send({"jsonrpc": "2.0", "method": "textDocument/didOpen", "params": {"textDocument": {
+        "uri": uri, "languageId": "agt", "version": 1, "text": text}}})
+    got = "no diagnostics published"
+    while True:
+        m = recv()
+        if m is None:
+            break
+        if m.get("method") == "textDocument/publishDiagnostics" and m["params"]["uri"] == uri:
+            got = m["params"]["diagnostics"]
+            break
+    send({"jsonrpc": "2.0", "id": 2, "method": "shutdown"})
+    send({"jsonrpc": "2.0", "method": "exit"})
+    try:
+        p.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        return "the server did not exit"
+    return got if p.returncode == 0 else "exit status %d" % p.returncode
 
 def main():
     ap = argparse.ArgumentParser()
@@ -144,6 +189,12 @@ def main():
         with open(os.path.join(docdir, "docs", "tokens.md"), "rb") as f:
             if p.returncode != 0 or p.stdout != f.read():
                 fail.append("installed tokens.md is not what the installed tokcat prints")
+
+        # The installed language server checks an installed example with the
+        # installed compiler beside it: clean, so an empty list.
+        diags = lsp_check(os.path.join(bindir, "qgfc-lsp"), os.path.join(work, "adventure.agt"))
+        if diags != []:
+            fail.append("installed qgfc-lsp on adventure.agt: %r" % (diags,))
 
         # The manual pages: groff finds nothing to warn about and man renders them.
         groff, man = shutil.which("groff"), shutil.which("man")
