@@ -9,25 +9,22 @@
 #include "gamedata/dict.h"
 #include "util/memory.h"
 
-uint8_t fixchar[256];
-
-// Instruction reader: lines come from ins_descr when it holds a text read
-// back from a game file, else from insfile.
-static genfile insfile = nullptr;
-static descr_line *ins_descr = nullptr;
-static int16_t ins_line = 0;
-static char *ins_buff = nullptr;
+auxfiles_rec ax;
 
 // Built-in menu lines, in the order in which they sort.
 static const char *const newvoc[3] = {"1 Menu", "1 Restart", "1 Undo"};
-static int16_t newindex = 0;  // built-in lines merged so far
+
+void auxfiles_reset() {
+  close_ins_file();
+  ax = auxfiles_rec{};
+}
 
 void build_fixchar() {
-  for (int i = 0; i < 256; i++) fixchar[i] = (uint8_t)i;
-  fixchar['\n'] = ' ';
-  fixchar['\r'] = ' ';
-  fixchar[0] = 0xFF;
-  if (bold_mode) fixchar['\\'] = 0xFF;
+  for (int i = 0; i < 256; i++) ax.fixchar[i] = (uint8_t)i;
+  ax.fixchar['\n'] = ' ';
+  ax.fixchar['\r'] = ' ';
+  ax.fixchar[0] = 0xFF;
+  if (gd.bold_mode) ax.fixchar['\\'] = 0xFF;
 }
 
 bool check_dollar(const char *s) {
@@ -101,12 +98,12 @@ descr_line *read_ttl(fc_type fc) {
       r_free(s);
       break;
     }
-    if ((aver == 6 || aver == 7) && check_dollar(s)) {
-      statusmode = 4;  // 1.83 marks the status line mode with a lone "$"
+    if ((gd.aver == 6 || gd.aver == 7) && check_dollar(s)) {
+      gd.statusmode = 4;  // 1.83 marks the status line mode with a lone "$"
       r_free(s);
       continue;
     }
-    for (uint8_t *p = (uint8_t *)s; *p != 0; p++) *p = fixchar[*p];
+    for (uint8_t *p = (uint8_t *)s; *p != 0; p++) *p = ax.fixchar[*p];
     add_line(&lb, s);
     if (lb.count == 1 || strlen(s) > 1) {
       kept = lb.count;
@@ -122,42 +119,42 @@ descr_line *read_ttl(fc_type fc) {
 /* Instruction file                                                     */
 
 bool open_ins_file(fc_type fc, bool report_error) {
-  r_free(ins_buff);
-  ins_buff = nullptr;
-  ins_line = 0;
-  if (ins_descr != nullptr) return true;
-  if (insfile != nullptr) {
-    textrewind(insfile);
+  r_free(ax.ins_buff);
+  ax.ins_buff = nullptr;
+  ax.ins_line = 0;
+  if (ax.ins_descr != nullptr) return true;
+  if (ax.insfile != nullptr) {
+    textrewind(ax.insfile);
   } else {
-    insfile = openfile(fc, fINS,
+    ax.insfile = openfile(fc, fINS,
                        report_error
                            ? "Sorry, Instructions aren't available for this game"
                            : nullptr,
                        false);
   }
-  return filevalid(insfile, fINS);
+  return filevalid(ax.insfile, fINS);
 }
 
 char *read_ins_line() {
-  if (ins_descr != nullptr) {
-    if (ins_descr[ins_line] == nullptr) return nullptr;
-    return ins_descr[ins_line++];
+  if (ax.ins_descr != nullptr) {
+    if (ax.ins_descr[ax.ins_line] == nullptr) return nullptr;
+    return ax.ins_descr[ax.ins_line++];
   }
-  r_free(ins_buff);
-  ins_buff = insfile != nullptr ? readln(insfile, nullptr, 0) : nullptr;
-  return ins_buff;
+  r_free(ax.ins_buff);
+  ax.ins_buff = ax.insfile != nullptr ? readln(ax.insfile, nullptr, 0) : nullptr;
+  return ax.ins_buff;
 }
 
 void close_ins_file() {
-  if (ins_descr != nullptr) {
-    free_descr(ins_descr);
-    ins_descr = nullptr;
+  if (ax.ins_descr != nullptr) {
+    free_descr(ax.ins_descr);
+    ax.ins_descr = nullptr;
     return;
   }
-  r_free(ins_buff);
-  ins_buff = nullptr;
-  if (insfile != nullptr) readclose(insfile);
-  insfile = nullptr;
+  r_free(ax.ins_buff);
+  ax.ins_buff = nullptr;
+  if (ax.insfile != nullptr) readclose(ax.insfile);
+  ax.insfile = nullptr;
 }
 
 descr_line *read_ins(fc_type fc) {
@@ -183,11 +180,11 @@ void free_ins(descr_line *lines) {
 /* Verb menu                                                            */
 
 void init_verbrec() {
-  r_free(verbinfo);
-  verbinfo = nullptr;
-  vm_size = 0;
+  r_free(gd.verbinfo);
+  gd.verbinfo = nullptr;
+  gd.vm_size = 0;
   // A frozen game offers no Menu entry.
-  newindex = freeze_mode ? 1 : 0;
+  ax.newindex = gd.freeze_mode ? 1 : 0;
 }
 
 // Whether built-in line a sorts before line b, by the text after the digit
@@ -214,14 +211,14 @@ void add_verbrec(const char *verbline, bool addnew) {
     return;
   }
   if (!addnew) {
-    while (newindex < 3 && sorts_before(newvoc[newindex], s)) {
-      add_verbrec(newvoc[newindex], true);
-      newindex++;
+    while (ax.newindex < 3 && sorts_before(newvoc[ax.newindex], s)) {
+      add_verbrec(newvoc[ax.newindex], true);
+      ax.newindex++;
     }
   }
-  verbinfo = (verbentry_rec *)rrealloc(
-      verbinfo, (int32_t)((vm_size + 1) * sizeof(verbentry_rec)));
-  verbentry_rec *entry = &verbinfo[vm_size];
+  gd.verbinfo = (verbentry_rec *)rrealloc(
+      gd.verbinfo, (int32_t)((gd.vm_size + 1) * sizeof(verbentry_rec)));
+  verbentry_rec *entry = &gd.verbinfo[gd.vm_size];
   entry->objnum = (int16_t)(s[0] - '0' - 1);
   entry->verb = 0;
   entry->prep = 0;
@@ -242,11 +239,11 @@ void add_verbrec(const char *verbline, bool addnew) {
       entry->prep = p == -1 ? 0 : p;
     }
   }
-  vm_size++;
+  gd.vm_size++;
 }
 
 void finish_verbrec() {
-  for (; newindex < 3; newindex++) add_verbrec(newvoc[newindex], true);
+  for (; ax.newindex < 3; ax.newindex++) add_verbrec(newvoc[ax.newindex], true);
 }
 
 void read_voc(fc_type fc) {

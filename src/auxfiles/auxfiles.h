@@ -5,8 +5,22 @@
 #include "filename/filename.h"
 #include "gamedata/gamedata.h"
 
-// Translation of each byte of a title line.
-extern uint8_t fixchar[256];
+#include "filename/fileaccess.h"
+
+struct auxfiles_rec {
+  uint8_t fixchar[256]{};  // translation of each byte of a title line
+  // Instruction reader: lines come from ins_descr when it holds a text read
+  // back from a game file, else from insfile.
+  genfile insfile = nullptr;
+  descr_line *ins_descr = nullptr;
+  int16_t ins_line = 0;
+  char *ins_buff = nullptr;
+  int16_t newindex = 0;  // built-in menu lines merged so far
+};
+extern auxfiles_rec ax;
+
+// Closes the instruction file; every field back to its initialiser.
+void auxfiles_reset();
 void build_fixchar();
 
 // True for a line holding exactly one "$" among blanks and tabs.

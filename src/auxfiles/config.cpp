@@ -27,32 +27,32 @@ struct cfg_rec {
 };
 
 static const cfg_rec cfg_table[] = {
-    {"slash_bold", c_set, &bold_mode, true},
-    {"irun", c_set, &irun_mode, false},
-    {"block_hostile", c_set, &PURE_HOSTILE, false},
-    {"get_hostile", c_set, &PURE_GETHOSTILE, false},
+    {"slash_bold", c_set, &gd.bold_mode, true},
+    {"irun", c_set, &gd.irun_mode, false},
+    {"block_hostile", c_set, &gd.PURE_HOSTILE, false},
+    {"get_hostile", c_set, &gd.PURE_GETHOSTILE, false},
     {"debug", c_debug, nullptr, false},
-    {"pure_answer", c_set, &PURE_ANSWER, false},
-    {"const_time", c_invert, &PURE_TIME, false},
-    {"fix_multinoun", c_invert, &PURE_AND, false},
-    {"fix_metaverb", c_invert, &PURE_METAVERB, false},
-    {"roomtitle", c_invert, &PURE_ROOMTITLE, false},
-    {"pure_synonym", c_set, &PURE_SYN, false},
-    {"adj_noun", c_invert, &PURE_ADJ, false},
-    {"pure_dummy", c_set, &PURE_DUMMY, false},
-    {"pure_subroutine", c_set, &PURE_SUBNAME, false},
-    {"pronoun_subs", c_invert, &PURE_PROSUB, false},
-    {"verbose", c_set, &verboseflag, false},
+    {"pure_answer", c_set, &gd.PURE_ANSWER, false},
+    {"const_time", c_invert, &gd.PURE_TIME, false},
+    {"fix_multinoun", c_invert, &gd.PURE_AND, false},
+    {"fix_metaverb", c_invert, &gd.PURE_METAVERB, false},
+    {"roomtitle", c_invert, &gd.PURE_ROOMTITLE, false},
+    {"pure_synonym", c_set, &gd.PURE_SYN, false},
+    {"adj_noun", c_invert, &gd.PURE_ADJ, false},
+    {"pure_dummy", c_set, &gd.PURE_DUMMY, false},
+    {"pure_subroutine", c_set, &gd.PURE_SUBNAME, false},
+    {"pronoun_subs", c_invert, &gd.PURE_PROSUB, false},
+    {"verbose", c_set, &gd.verboseflag, false},
     {"fixed_font", c_font, nullptr, false},
-    {"alt_any", c_set, &mars_fix, false},
-    {"smart_disambig", c_invert, &PURE_DISAMBIG, false},
-    {"expand_all", c_invert, &PURE_ALL, false},
-    {"object_notes", c_set, &PURE_OBJ_DESC, false},
-    {"error", c_invert, &PURE_ERROR, false},
-    {"ignore_size", c_invert, &PURE_SIZE, false},
-    {"check_grammar", c_invert, &PURE_GRAMMAR, false},
-    {"default_errors", c_invert, &PURE_SYSMSG, false},
-    {"pure_after", c_invert, &PURE_AFTER, false},
+    {"alt_any", c_set, &gd.mars_fix, false},
+    {"smart_disambig", c_invert, &gd.PURE_DISAMBIG, false},
+    {"expand_all", c_invert, &gd.PURE_ALL, false},
+    {"object_notes", c_set, &gd.PURE_OBJ_DESC, false},
+    {"error", c_invert, &gd.PURE_ERROR, false},
+    {"ignore_size", c_invert, &gd.PURE_SIZE, false},
+    {"check_grammar", c_invert, &gd.PURE_GRAMMAR, false},
+    {"default_errors", c_invert, &gd.PURE_SYSMSG, false},
+    {"pure_after", c_invert, &gd.PURE_AFTER, false},
 };
 
 static bool same_word(const char *a, const char *b) {
@@ -72,10 +72,10 @@ static void apply_option(const cfg_rec *opt, uint8_t value) {
       break;
     case c_debug:
       // Later dialects let a game switch debugging off, never on.
-      if (aver <= 11 || value == 0) debug_mode = value;
+      if (gd.aver <= 11 || value == 0) gd.debug_mode = value;
       break;
     case c_font:
-      font_status = value ? 1 : 2;
+      gd.font_status = value ? 1 : 2;
       break;
   }
 }

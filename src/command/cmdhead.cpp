@@ -27,9 +27,7 @@ const char *const ext_voc[EXT_VOC_CNT] = {
     "for", "of", "behind", "beside", "on", "off", "under", "from",
     "through", "toward", "towards", "between", "around", "upon", "thru",
     "by", "over", "up", "down", "about"};
-word ext_code[EXT_VOC_CNT];
-
-int32_t nextcmd = 0;
+cmdhead_rec ch;
 
 // Built-in verb codes that take a second word or are rewritten.
 static const int VERB_TELL = 31;
@@ -38,12 +36,10 @@ static const int VERB_LIST = 39;
 static const int VERB_LISTEXIT = 42;
 static const int VERB_FIRE = 49;
 
-// The push-back buffer: oldword1 is returned next, then oldword2.
-static char *oldword1, *oldword2;
+void cmdhead_reset() { ch = cmdhead_rec{}; }
 
 void compiler_ext_dict() {
-  objwords_reset();  // a new compilation: the last one's index is stale
-  for (int i = 0; i < EXT_VOC_CNT; i++) ext_code[i] = add_dict(ext_voc[i]);
+  for (int i = 0; i < EXT_VOC_CNT; i++) ch.ext_code[i] = add_dict(ext_voc[i]);
 }
 
 void enlarge_cmdsize(cmd_rec *cmd, int n) {
@@ -67,32 +63,32 @@ static void p_cmdspace() {
 }
 
 static bool noise_word(word w) {
-  if (w == ext_code[wthe] || w == ext_code[wmy] || w == ext_code[wa] ||
-      w == ext_code[wan])
+  if (w == ch.ext_code[wthe] || w == ch.ext_code[wmy] || w == ch.ext_code[wa] ||
+      w == ch.ext_code[wan])
     return true;
-  return verflag == v_183 && w == ext_code[wis];
+  return gd.verflag == v_183 && w == ch.ext_code[wis];
 }
 
 // p_nextword -> word  (the pushed-back word first)
 char *p_nextword() {
-  if (oldword1 != nullptr) {
-    char *s = oldword1;
-    oldword1 = oldword2;
-    oldword2 = nullptr;
+  if (ch.oldword1 != nullptr) {
+    char *s = ch.oldword1;
+    ch.oldword1 = ch.oldword2;
+    ch.oldword2 = nullptr;
     return s;
   }
   for (;;) {
     p_cmdspace();
-    char *s = lineptr;
-    while (*lineptr != 0 && !is_blank(*lineptr)) {
-      if (enable_fakespace && *lineptr == fake_space)
-        *lineptr = ' ';
+    char *s = sc.lineptr;
+    while (*sc.lineptr != 0 && !is_blank(*sc.lineptr)) {
+      if (sw.enable_fakespace && *sc.lineptr == sw.fake_space)
+        *sc.lineptr = ' ';
       else
-        *lineptr = lower(*lineptr);
+        *sc.lineptr = lower(*sc.lineptr);
       scan_skip(1);
     }
-    if (*lineptr != 0) {
-      *lineptr = 0;
+    if (*sc.lineptr != 0) {
+      *sc.lineptr = 0;
       scan_skip(1);
     }
     if (*s == 0 || !noise_word(search_dict(s))) return s;
@@ -100,9 +96,9 @@ char *p_nextword() {
 }
 
 void pushback_word(char *s) {
-  if (oldword2 != nullptr) internal_error("oldword2==NULL", "COMMAND", __LINE__);
-  oldword2 = oldword1;
-  oldword1 = s;
+  if (ch.oldword2 != nullptr) internal_error("oldword2==NULL", "COMMAND", __LINE__);
+  ch.oldword2 = ch.oldword1;
+  ch.oldword1 = s;
 }
 
 /* ---------------------------------------------------------------------- */
@@ -116,8 +112,8 @@ bool is_a_number(const char *s) {
 
 // Whether w opens one of the game's preposition lists.
 static bool is_userprep(word w) {
-  for (int32_t i = 0; i < num_prep; i++)
-    if (userprep[i] >= 0 && userprep[i] < synptr && syntbl[userprep[i]] == w)
+  for (int32_t i = 0; i < gd.num_prep; i++)
+    if (gd.userprep[i] >= 0 && gd.userprep[i] < vb.synptr && vb.syntbl[gd.userprep[i]] == w)
       return true;
   return false;
 }
@@ -125,7 +121,7 @@ static bool is_userprep(word w) {
 bool is_prep(word w) {
   if (is_userprep(w)) return true;
   for (int i = win; i <= wabout; i++)
-    if (w == ext_code[i]) return true;
+    if (w == ch.ext_code[i]) return true;
   return false;
 }
 
@@ -133,10 +129,10 @@ bool is_prep(word w) {
 // "in to" is "into", "out of" is "from".
 static word p_multiprep(word w) {
   if (is_userprep(w)) return w;
-  if (w == ext_code[win] || w == ext_code[wout]) {
+  if (w == ch.ext_code[win] || w == ch.ext_code[wout]) {
     char *next = p_nextword();
-    if (w == ext_code[win] && strcmp(next, "to") == 0) return ext_code[winto];
-    if (w == ext_code[wout] && strcmp(next, "of") == 0) return ext_code[wfrom];
+    if (w == ch.ext_code[win] && strcmp(next, "to") == 0) return ch.ext_code[winto];
+    if (w == ch.ext_code[wout] && strcmp(next, "of") == 0) return ch.ext_code[wfrom];
     pushback_word(next);
     return w;
   }
@@ -160,20 +156,20 @@ static int p_multiverb(int vb) {
 
 // p_sub_verb -> subroutine[label] | subroutine<digits>
 static word p_sub_verb() {
-  char *start = lineptr;
+  char *start = sc.lineptr;
   char name[40];
   scan_skip(10);
-  if (*lineptr == start_label) {
-    int16_t n = label_val(&lineptr, AGT_SUB);
+  if (*sc.lineptr == sc.start_label) {
+    int16_t n = label_val(&sc.lineptr, AGT_SUB);
     snprintf(name, sizeof name, "subroutine%d", n);
     word w = search_dict(name);
     if (w < 0) scan_to(start);
     return w;
   }
-  if (!is_digit(*lineptr)) internal_error("isdigit(*s)", "COMMAND", __LINE__);
-  char *digits = lineptr;
+  if (!is_digit(*sc.lineptr)) internal_error("isdigit(*s)", "COMMAND", __LINE__);
+  char *digits = sc.lineptr;
   skip_digits();
-  int len = (int)(lineptr - digits);
+  int len = (int)(sc.lineptr - digits);
   // A line may be megabytes long: the name is sized to its digits.
   char *subname = (char *)rmalloc_table((size_t)len + 11);
   memcpy(subname, "subroutine", 10);
@@ -188,8 +184,8 @@ static word p_sub_verb() {
 // p_cmdword -> ANY | word | subroutine<n> | subroutine[label]
 static word p_cmdword(int wordtype, bool report_error) {
   p_cmdspace();
-  if (wordtype == 0 && qgf::strncasecmp(lineptr, "subroutine", 10) == 0 &&
-      (is_digit(lineptr[10]) || lineptr[10] == start_label))
+  if (wordtype == 0 && qgf::strncasecmp(sc.lineptr, "subroutine", 10) == 0 &&
+      (is_digit(sc.lineptr[10]) || sc.lineptr[10] == sc.start_label))
     return p_sub_verb();
   char *w = p_nextword();
   if (strcmp(w, "any") == 0) return 0;
@@ -198,7 +194,7 @@ static word p_cmdword(int wordtype, bool report_error) {
       reporterror(PASS_2, E_WARNING, "Command without verb; assuming ANY.", nullptr);
       return 0;
     }
-    return nomatch_active ? -1 : 0;
+    return sw.nomatch_active ? -1 : 0;
   }
   word t = search_dict(w);
   if (wordtype == 1) {
@@ -210,7 +206,7 @@ static word p_cmdword(int wordtype, bool report_error) {
   }
   int v = t > 0 ? lookup_verb(t, false, report_error) : 0;
   v = p_multiverb(v);
-  if (v > 0) return csyntbl[auxsyn[v]];
+  if (v > 0) return vb.csyntbl[vb.auxsyn[v]];
   if (report_error) {
     about_text(w);
     reporterror(PASS_2, E_ERROR, "Unrecognized verb '%s'.", w);
@@ -225,8 +221,8 @@ static word p_cmdword(int wordtype, bool report_error) {
 
 static bool synmatch(slist syns, word w) {
   if (syns < 0) return false;
-  for (int32_t i = syns; i < synptr && syntbl[i] != 0; i++)
-    if (syntbl[i] == w) return true;
+  for (int32_t i = syns; i < vb.synptr && vb.syntbl[i] != 0; i++)
+    if (vb.syntbl[i] == w) return true;
   return false;
 }
 
@@ -248,10 +244,10 @@ int first_adj(word w, bool iscreat) {
     return n > 0 ? c[0] : 0;
   }
   if (!iscreat)
-    for (int i = first_noun; i <= maxnoun; i++)
-      if (noun[i - first_noun].adj == w) return i;
-  for (int i = first_creat; i <= maxcreat; i++)
-    if (creature[i - first_creat].adj == w) return i;
+    for (int i = gd.first_noun; i <= gd.maxnoun; i++)
+      if (gd.noun[i - gd.first_noun].adj == w) return i;
+  for (int i = gd.first_creat; i <= gd.maxcreat; i++)
+    if (gd.creature[i - gd.first_creat].adj == w) return i;
   return 0;
 }
 
@@ -265,22 +261,22 @@ static int adjnoun_sweep(int adjnum, int w1, word w2, bool iscreat,
     if (!iscreat) {
       c = objwords_list(OW_NOUN, rel, w2, adjnum, &n);
       for (int32_t k = 0; k < n; k++)
-        if (adjmatch(w1, noun[c[k] - first_noun].adj)) return c[k];
+        if (adjmatch(w1, gd.noun[c[k] - gd.first_noun].adj)) return c[k];
     }
     c = objwords_list(OW_CREAT, rel, w2, adjnum, &n);
     for (int32_t k = 0; k < n; k++)
-      if (adjmatch(w1, creature[c[k] - first_creat].adj)) return c[k];
+      if (adjmatch(w1, gd.creature[c[k] - gd.first_creat].adj)) return c[k];
     return 0;
   }
   if (!iscreat)
-    for (int i = adjnum > first_noun ? adjnum : first_noun; i <= maxnoun; i++) {
-      const noun_rec &n = noun[i - first_noun];
+    for (int i = adjnum > gd.first_noun ? adjnum : gd.first_noun; i <= gd.maxnoun; i++) {
+      const noun_rec &n = gd.noun[i - gd.first_noun];
       if ((by_syns ? synmatch(n.syns, w2) : n.name == w2) && adjmatch(w1, n.adj))
         return i;
     }
-  for (int i = adjnum > first_creat ? adjnum : first_creat; i <= maxcreat;
+  for (int i = adjnum > gd.first_creat ? adjnum : gd.first_creat; i <= gd.maxcreat;
        i++) {
-    const creat_rec &c = creature[i - first_creat];
+    const creat_rec &c = gd.creature[i - gd.first_creat];
     if ((by_syns ? synmatch(c.syns, w2) : c.name == w2) && adjmatch(w1, c.adj))
       return i;
   }
@@ -294,14 +290,14 @@ int adjnoun(int adjnum, int w1, word w2, bool iscreat) {
 
 // Words taken as written outside the actor position.
 static bool literal_word(word t) {
-  if (t == ext_code[wall]) return true;
-  if (t == ext_code[wdoor] && verflag != v_qgf) return true;
-  for (int32_t i = 0; i < numglobal; i++)
-    if (globalnoun[i] == t) return true;
-  for (int i = 0; i < flag_noun_cnt && i < 31; i++)
-    if (flag_noun[i] == t) return true;
-  for (int32_t i = 0; i < maxpix && i < 31; i++)
-    if (pix_name[i] == t) return true;
+  if (t == ch.ext_code[wall]) return true;
+  if (t == ch.ext_code[wdoor] && gd.verflag != v_qgf) return true;
+  for (int32_t i = 0; i < gd.numglobal; i++)
+    if (gd.globalnoun[i] == t) return true;
+  for (int i = 0; i < gd.flag_noun_cnt && i < 31; i++)
+    if (gd.flag_noun[i] == t) return true;
+  for (int32_t i = 0; i < gd.maxpix && i < 31; i++)
+    if (gd.pix_name[i] == t) return true;
   return false;
 }
 
@@ -346,7 +342,7 @@ static int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
   if (has_adj != nullptr) *has_adj = false;
   char *w = p_nextword();
   if (*w == 0) {
-    if (!iscreat) return nomatch_active ? -1 : 0;
+    if (!iscreat) return sw.nomatch_active ? -1 : 0;
     if (!report_error) {
       pushback_word(w);
       return -1;
@@ -383,7 +379,7 @@ static int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
     word t2 = search_dict(w2);
     int r = t2 > 0 ? adjnoun(a, t, t2, iscreat) : 0;
     if (r != 0) {
-      if (report_error && verflag != v_qgf &&
+      if (report_error && gd.verflag != v_qgf &&
           adjnoun(r + 1, -t, t2, iscreat) != 0)
         reporterror(PASS_2, E_NOTE, "Adjective '%s' will be ignored.", gdict(t));
       if (has_adj != nullptr) *has_adj = true;
@@ -414,16 +410,16 @@ static void p_objname(bool first_obj, bool redir, word *adjword, word *nounword)
   bool has_adj;
   int r = p_obj(false, first_obj, redir, true, &has_adj);
   if (r == -1) {
-    if (verflag == v_qgf) *adjword = *nounword = -1;
+    if (gd.verflag == v_qgf) *adjword = *nounword = -1;
   } else if (r < 0) {
     *nounword = (word)-r;
   } else if (r == 0) {
-  } else if (r >= first_noun && r <= maxnoun) {
-    *nounword = noun[r - first_noun].name;
-    if (verflag == v_qgf && has_adj) *adjword = noun[r - first_noun].adj;
-  } else if (r >= first_creat && r <= maxcreat) {
-    *nounword = creature[r - first_creat].name;
-    if (verflag == v_qgf && has_adj) *adjword = creature[r - first_creat].adj;
+  } else if (r >= gd.first_noun && r <= gd.maxnoun) {
+    *nounword = gd.noun[r - gd.first_noun].name;
+    if (gd.verflag == v_qgf && has_adj) *adjword = gd.noun[r - gd.first_noun].adj;
+  } else if (r >= gd.first_creat && r <= gd.maxcreat) {
+    *nounword = gd.creature[r - gd.first_creat].name;
+    if (gd.verflag == v_qgf && has_adj) *adjword = gd.creature[r - gd.first_creat].adj;
   } else {
     rprintf("Internal Error: Invalid object number %d returned from Parse "
             "Object.\n",
@@ -438,19 +434,19 @@ static void p_objname(bool first_obj, bool redir, word *adjword, word *nounword)
 // "turn on lamp" is "turn lamp on"; "fire gun at troll" is "fire troll with
 // gun".
 static void translate_cmd(cmd_rec *cmd) {
-  if (cmd->verbcmd == csyntbl[auxsyn[VERB_TURN]] && cmd->nouncmd == 0 &&
-      (cmd->prep == ext_code[won] || cmd->prep == ext_code[woff])) {
+  if (cmd->verbcmd == vb.csyntbl[vb.auxsyn[VERB_TURN]] && cmd->nouncmd == 0 &&
+      (cmd->prep == ch.ext_code[won] || cmd->prep == ch.ext_code[woff])) {
     cmd->nouncmd = cmd->objcmd;
     cmd->noun_adj = cmd->obj_adj;
     cmd->objcmd = cmd->obj_adj = 0;
-  } else if (cmd->verbcmd == csyntbl[auxsyn[VERB_FIRE]] &&
-             cmd->prep == ext_code[wat]) {
+  } else if (cmd->verbcmd == vb.csyntbl[vb.auxsyn[VERB_FIRE]] &&
+             cmd->prep == ch.ext_code[wat]) {
     word n = cmd->nouncmd, a = cmd->noun_adj;
     cmd->nouncmd = cmd->objcmd;
     cmd->noun_adj = cmd->obj_adj;
     cmd->objcmd = n;
     cmd->obj_adj = a;
-    cmd->prep = ext_code[wwith];
+    cmd->prep = ch.ext_code[wwith];
   }
 }
 
@@ -461,26 +457,26 @@ static int16_t p_actor_before_comma(char *comma) {
   int a = p_obj(true, false, false, true, nullptr);
   *comma = ',';
   // The actor's words end at the comma: one left pushed back is dropped.
-  oldword1 = oldword2 = nullptr;
+  ch.oldword1 = ch.oldword2 = nullptr;
   scan_to(comma + 1);
-  if (strchr(lineptr, ',') != nullptr)
+  if (strchr(sc.lineptr, ',') != nullptr)
     reporterror(PASS_2, E_WARNING, "Extra comma ignored.", nullptr);
   return (int16_t)(a == 0 ? 2 : a);
 }
 
 // p_cmdhead -> [actor,] verb [[adj] noun] [prep] [[adj] object]
 int p_cmdhead(bool is_redir) {
-  if (nextcmd >= last_cmd) {
+  if (ch.nextcmd >= gd.last_cmd) {
     reporterror(PASS_2, E_FATAL, "INTERNAL ERROR: More commands in pass 2 than in pass 1.",
                 nullptr);
     return 0;
   }
-  cmd_rec *cmd = &command[nextcmd];
-  oldword1 = oldword2 = nullptr;
+  cmd_rec *cmd = &gd.command[ch.nextcmd];
+  ch.oldword1 = ch.oldword2 = nullptr;
   cmd->verbcmd = -1;
-  enable_fakespace = 1;
+  sw.enable_fakespace = 1;
 
-  char *comma = strchr(lineptr, ',');
+  char *comma = strchr(sc.lineptr, ',');
   if (comma != nullptr) {
     cmd->actor = p_actor_before_comma(comma);
   } else {
@@ -500,7 +496,7 @@ int p_cmdhead(bool is_redir) {
   cmd->cmdsize = 0;
   if (is_redir) cmd->actor = (int16_t)-cmd->actor;
 
-  enable_fakespace = 0;
-  oldword1 = oldword2 = nullptr;
-  return nextcmd++;
+  sw.enable_fakespace = 0;
+  ch.oldword1 = ch.oldword2 = nullptr;
+  return ch.nextcmd++;
 }

@@ -18,10 +18,16 @@ enum wtype {
 constexpr int EXT_VOC_CNT = wabout + 1;
 
 extern const char *const ext_voc[EXT_VOC_CNT];
-extern word ext_code[EXT_VOC_CNT];  // dictionary word of each parser word
+struct cmdhead_rec {
+  word ext_code[EXT_VOC_CNT]{};  // dictionary word of each parser word
+  int32_t nextcmd = 0;           // index in command of the next header to fill
+  // The push-back buffer: oldword1 is returned next, then oldword2 (words
+  // of the current line).
+  char *oldword1 = nullptr, *oldword2 = nullptr;
+};
+extern cmdhead_rec ch;
 
-// Index in command of the next header to fill (reset by build_ophash).
-extern int32_t nextcmd;
+void cmdhead_reset();
 
 // Enters the parser words into the dictionary, after the built-in verbs.
 void compiler_ext_dict();

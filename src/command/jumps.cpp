@@ -8,12 +8,15 @@
 #include "source/scanner.h"
 #include "util/memory.h"
 
-static backpatch_elt *gate_stack, *gate_nextlist;
-static int32_t stack_cap, next_cap;  // allocated entries of the two lists
-// State of the command being compiled.
-static int32_t gate_sp;        // open gates
-static int32_t gate_nextcnt;   // entries of the pending "next" list
-static int32_t gate_nextjunk;  // resolved entries still in that list
+// The gates and jumps of the command being compiled.
+struct gates_rec {
+  backpatch_elt *gate_stack = nullptr, *gate_nextlist = nullptr;
+  int32_t stack_cap = 0, next_cap = 0;  // allocated entries of the two lists
+  int32_t gate_sp = 0;        // open gates
+  int32_t gate_nextcnt = 0;   // entries of the pending "next" list
+  int32_t gate_nextjunk = 0;  // resolved entries still in that list
+};
+static gates_rec gt;
 
 constexpr int MAX_SEQ_ID = 9999;
 constexpr int NEXTJUNK_LIMIT = 25;  // resolved entries tolerated in the list
@@ -32,27 +35,25 @@ static void list_append(backpatch_elt **list, int32_t *cnt, int32_t *cap,
 }
 
 void gate_reset() {
-  r_free(gate_stack);
-  r_free(gate_nextlist);
-  gate_stack = gate_nextlist = nullptr;
-  stack_cap = next_cap = 0;
-  gate_sp = gate_nextcnt = gate_nextjunk = 0;
+  r_free(gt.gate_stack);
+  r_free(gt.gate_nextlist);
+  gt = gates_rec{};
 }
 
 static void cleannext() {
   int32_t kept = 0;
-  for (int32_t i = 0; i < gate_nextcnt; i++)
-    if (gate_nextlist[i].id != 0) gate_nextlist[kept++] = gate_nextlist[i];
-  gate_nextcnt = kept;
-  gate_nextjunk = 0;
-  next_cap = kept;
-  gate_nextlist = (backpatch_elt *)rrealloc_table(
-      gate_nextlist, (size_t)kept * sizeof(backpatch_elt));
+  for (int32_t i = 0; i < gt.gate_nextcnt; i++)
+    if (gt.gate_nextlist[i].id != 0) gt.gate_nextlist[kept++] = gt.gate_nextlist[i];
+  gt.gate_nextcnt = kept;
+  gt.gate_nextjunk = 0;
+  gt.next_cap = kept;
+  gt.gate_nextlist = (backpatch_elt *)rrealloc_table(
+      gt.gate_nextlist, (size_t)kept * sizeof(backpatch_elt));
 }
 
 static int32_t find_gate(int id) {
-  for (int32_t s = 0; s < gate_sp; s++)
-    if (gate_stack[s].id == id) return s;
+  for (int32_t s = 0; s < gt.gate_sp; s++)
+    if (gt.gate_stack[s].id == id) return s;
   return -1;
 }
 
@@ -63,30 +64,30 @@ void gate_backpatch(int id, int ip, int16_t *instr) {
   }
   int32_t s = find_gate(id);
   if (s < 0) {
-    if (gate_sp > 0 && gate_stack[gate_sp - 1].id > id)
+    if (gt.gate_sp > 0 && gt.gate_stack[gt.gate_sp - 1].id > id)
       reporterror(PASS_2, E_WARNING, "Token sequence id out of numerical order.", nullptr);
-    list_append(&gate_stack, &gate_sp, &stack_cap, id, ip + 1);
+    list_append(&gt.gate_stack, &gt.gate_sp, &gt.stack_cap, id, ip + 1);
     return;
   }
   // Failing in gate s, or in any gate opened inside it, continues here.
-  for (int32_t k = s; k < gate_sp; k++) instr[gate_stack[k].targ] = (int16_t)ip;
-  for (int32_t i = 0; i < gate_nextcnt; i++)
-    if (gate_nextlist[i].id == id) {
-      instr[gate_nextlist[i].targ] = (int16_t)ip;
-      gate_nextlist[i].id = 0;
-      gate_nextjunk++;
+  for (int32_t k = s; k < gt.gate_sp; k++) instr[gt.gate_stack[k].targ] = (int16_t)ip;
+  for (int32_t i = 0; i < gt.gate_nextcnt; i++)
+    if (gt.gate_nextlist[i].id == id) {
+      instr[gt.gate_nextlist[i].targ] = (int16_t)ip;
+      gt.gate_nextlist[i].id = 0;
+      gt.gate_nextjunk++;
     }
-  if (gate_nextjunk > NEXTJUNK_LIMIT) cleannext();
-  gate_sp = s + 1;
-  gate_stack[s].targ = ip + 1;
+  if (gt.gate_nextjunk > NEXTJUNK_LIMIT) cleannext();
+  gt.gate_sp = s + 1;
+  gt.gate_stack[s].targ = ip + 1;
 }
 
 void gate_finish(int16_t *instr, int endaddr) {
-  for (int32_t k = 0; k < gate_sp; k++) instr[gate_stack[k].targ] = (int16_t)endaddr;
-  for (int32_t i = 0; i < gate_nextcnt; i++)
-    if (gate_nextlist[i].id != 0) {
+  for (int32_t k = 0; k < gt.gate_sp; k++) instr[gt.gate_stack[k].targ] = (int16_t)endaddr;
+  for (int32_t i = 0; i < gt.gate_nextcnt; i++)
+    if (gt.gate_nextlist[i].id != 0) {
       char num[12];
-      snprintf(num, sizeof num, "%d", gate_nextlist[i].id);
+      snprintf(num, sizeof num, "%d", gt.gate_nextlist[i].id);
       reporterror(PASS_2, E_ERROR, "NEXT %s without target.", num);
     }
   gate_reset();
@@ -96,7 +97,7 @@ void gate_finish(int16_t *instr, int endaddr) {
 // The sequence id after "next" or "prev"; -1 on error.
 static int p_jumparg() {
   p_space();
-  if (*lineptr < '0' || *lineptr > '9') {
+  if (*sc.lineptr < '0' || *sc.lineptr > '9') {
     reporterror(PASS_2, E_ERROR, "Invalid argument to NEXT.", nullptr);
     return -1;
   }
@@ -120,7 +121,7 @@ void p_opnext(int16_t *instr, int ip) {
   if (n == 0)
     instr[ip + 1] = JUMP_PAST_END;
   else
-    list_append(&gate_nextlist, &gate_nextcnt, &next_cap, n, ip + 1);
+    list_append(&gt.gate_nextlist, &gt.gate_nextcnt, &gt.next_cap, n, ip + 1);
 }
 
 // p_opprev -> PREV id
@@ -134,7 +135,7 @@ void p_opprev(int16_t *instr, int ip) {
   }
   int32_t s = find_gate(n);
   if (s >= 0) {
-    instr[ip + 1] = (int16_t)(gate_stack[s].targ - 1);
+    instr[ip + 1] = (int16_t)(gt.gate_stack[s].targ - 1);
     return;
   }
   char num[12];

@@ -64,14 +64,23 @@ static void add_to_ophash(const char *s, int op) {
   opslot[i] = {key, (int16_t)op};
 }
 
-// Per-compilation record of the OncePerTurn decisions; see once_per_turn.
-static uint8_t *opt_outcome;
-static int32_t opt_cnt, opt_cap, opt_seen;
-static int16_t opt_pass;
+// Per compilation: the record of the OncePerTurn decisions (see
+// once_per_turn), and whether the command section being read has had its
+// error for option -m.
+struct metatoken_state_rec {
+  uint8_t *opt_outcome = nullptr;
+  int32_t opt_cnt = 0, opt_cap = 0, opt_seen = 0;
+  int16_t opt_pass = 0;
+  bool attr_reported = false;
+};
+static metatoken_state_rec mt;
 
-void build_ophash() {
-  nextcmd = 0;
-  coll_count = 0;
+void metatoken_reset() {
+  r_free(mt.opt_outcome);
+  mt = metatoken_state_rec{};
+}
+
+static void fill_ophash() {
   for (int16_t &slot : ophash) slot = OPHASH_EMPTY;
   for (opslot_rec &slot : opslot) slot.op = OPHASH_EMPTY;
   for (int i = 0; i <= LAST_COND; i++) add_to_ophash(cond_def[i].opcode, i);
@@ -81,18 +90,20 @@ void build_ophash() {
     add_to_ophash(end_def[i - START_END].opcode, i);
   for (int i = START_PSEUDO; i <= LAST_PSEUDO; i++)
     add_to_ophash(psuedo_def[i - START_PSEUDO].opcode, i);
+}
+
+void build_ophash() {
+  static bool built = false;
+  if (!built) fill_ophash();
+  built = true;
   if (options().report_collisions && coll_count > 0)
     rprintf("Opcode collisions: %d\n", coll_count);
-  r_free(opt_outcome);
-  opt_outcome = nullptr;
-  opt_cnt = opt_cap = opt_seen = 0;
-  opt_pass = 0;
 }
 
 // The token named at lineptr (lineptr moves past it), or -1; no checks.
 static int lookup_token() {
   word_key_rec key;
-  size_t len = word_key(lineptr, &key);
+  size_t len = word_key(sc.lineptr, &key);
   if (len > WORD_KEY_MAX) return -1;  // longer than any token name
   for (uint32_t i = word_key_hash(key) & (OPSLOTS - 1); opslot[i].op != OPHASH_EMPTY;
        i = (i + 1) & (OPSLOTS - 1))
@@ -109,23 +120,23 @@ static bool in_range(int t, int lo, int hi) { return t >= lo && t <= hi; }
 // the setting that pass 1 changed and the note would be lost. Pass 1 decides
 // each OncePerTurn (0 nothing, 1 note, 2 warning); pass 2 replays it.
 static void once_per_turn() {
-  if (opt_pass != pass) {
-    opt_pass = pass;
-    opt_seen = 0;
+  if (mt.opt_pass != pass) {
+    mt.opt_pass = pass;
+    mt.opt_seen = 0;
   }
-  int outcome = PURE_AND == 2 ? 1 : PURE_AND == 1 ? 2 : 0;
+  int outcome = gd.PURE_AND == 2 ? 1 : gd.PURE_AND == 1 ? 2 : 0;
   if (pass == PASS_1) {
-    if (opt_cnt == opt_cap) {
-      opt_cap = opt_cap == 0 ? 16 : 2 * opt_cap;
-      opt_outcome = (uint8_t *)rrealloc_table(opt_outcome, (size_t)opt_cap);
+    if (mt.opt_cnt == mt.opt_cap) {
+      mt.opt_cap = mt.opt_cap == 0 ? 16 : 2 * mt.opt_cap;
+      mt.opt_outcome = (uint8_t *)rrealloc_table(mt.opt_outcome, (size_t)mt.opt_cap);
     }
-    opt_outcome[opt_cnt++] = (uint8_t)outcome;
-  } else if (opt_seen < opt_cnt) {
-    outcome = opt_outcome[opt_seen++];
+    mt.opt_outcome[mt.opt_cnt++] = (uint8_t)outcome;
+  } else if (mt.opt_seen < mt.opt_cnt) {
+    outcome = mt.opt_outcome[mt.opt_seen++];
   }
   if (outcome == 1) {
     reporterror(PASS_2, E_NOTE, "OncePerTurn found; turning on FIX_MULTINOUN.", nullptr);
-    PURE_AND = 0;
+    gd.PURE_AND = 0;
   } else if (outcome == 2) {
     reporterror(PASS_2, E_WARNING, "OncePerTurn requires FIX_MULTINOUN to be set (in the CONFIG section).",
                 nullptr);
@@ -133,7 +144,7 @@ static void once_per_turn() {
 }
 
 static void dialect_checks(int t) {
-  if (verflag == v_183) {
+  if (gd.verflag == v_183) {
     if (in_range(t, OP_SubtractFromTime, OP_SetVariableToDeltaTime) || in_range(t, OP_SetVariableToTime, OP_SetDeltaTime))
       reporterror(PASS_2, E_WARNING, "This time command may not work in a 1.83 game.", nullptr);
   } else {
@@ -143,11 +154,11 @@ static void dialect_checks(int t) {
                   "it as a 1.83 game.",
                   nullptr);
     if (t == OP_BeforeCommand || t == OP_AfterCommand) {
-      if (verflag == v_default) {
+      if (gd.verflag == v_default) {
         reporterror(PASS_2, E_NOTE, "Found %s; switching to VERSION 1.83.",
                     t == OP_BeforeCommand ? "BeforeCommand" : "AfterCommand");
-        verflag = v_183;
-        TWO_CYCLE = 1;
+        gd.verflag = v_183;
+        gd.TWO_CYCLE = 1;
       } else {
         reporterror(PASS_2, E_WARNING, "BeforeCommand and AfterCommand require VERSION 1.83 in order to work.",
                     nullptr);
@@ -170,19 +181,19 @@ static std::string token_hint(const char *word, size_t n) {
 // p_metatoken -> token-name | [flag label]  (-2 at the end of the line)
 int p_metatoken() {
   p_space();
-  if (*lineptr == 0) return -2;
-  if (*lineptr == start_label) return OP_FlagON;  // a lone flag label tests it
+  if (*sc.lineptr == 0) return -2;
+  if (*sc.lineptr == sc.start_label) return OP_FlagON;  // a lone flag label tests it
   int t = lookup_token();
   if (t < 0) {
-    char *end = lineptr;
+    char *end = sc.lineptr;
     while (is_alnum(*end)) end++;
-    if (pass == PASS_2 && end > lineptr) {
-      about_word(lineptr, (size_t)(end - lineptr));
-      diag_did_you_mean(token_hint(lineptr, (size_t)(end - lineptr)));
+    if (pass == PASS_2 && end > sc.lineptr) {
+      about_word(sc.lineptr, (size_t)(end - sc.lineptr));
+      diag_did_you_mean(token_hint(sc.lineptr, (size_t)(end - sc.lineptr)));
     }
     char save = *end;
     *end = 0;
-    reporterror(PASS_2, E_ERROR, "Invalid metacommand token '%s'.", lineptr);
+    reporterror(PASS_2, E_ERROR, "Invalid metacommand token '%s'.", sc.lineptr);
     *end = save;
     return -1;
   }
@@ -193,19 +204,17 @@ int p_metatoken() {
 /* ---------------------------------------------------------------------- */
 /* Cells and arguments                                                    */
 
-// Whether the command section being read has had its error for option -m.
-static bool attr_reported = false;
 
 // The earlier revision's files have no object flags or properties: a
 // command that uses one cannot be written with option -m (reported once
 // per command section, at its first use).
 static void check_earlier_layout(int op) {
-  if (!options().old_format || attr_reported) return;
+  if (!options().old_format || mt.attr_reported) return;
   const opdef *d = qgfc_get_opdef(op);
   bool attr = (d->argnum >= 1 && (d->arg1 == AGT_OBJFLAG || d->arg1 == AGT_PROP)) ||
               (d->argnum >= 2 && (d->arg2 == AGT_OBJFLAG || d->arg2 == AGT_PROP));
   if (!attr) return;
-  attr_reported = true;
+  mt.attr_reported = true;
   reporterror(PASS_2, E_ERROR,
               "Option -m: the earlier record layout cannot hold object flags and properties, which this command uses.",
               nullptr);
@@ -232,16 +241,16 @@ int write_metatoken(int op, int argnum, int optype, int32_t arg1, int32_t arg2,
 
 // Blanks, commas and brackets between arguments.
 static void skip_to_arg() {
-  while (*lineptr != 0 && *lineptr != start_label && *lineptr != start_quote &&
-         !is_alnum(*lineptr))
+  while (*sc.lineptr != 0 && *sc.lineptr != sc.start_label && *sc.lineptr != sc.start_quote &&
+         !is_alnum(*sc.lineptr))
     scan_skip(1);
 }
 
 // p_skipjunk's stops (digitok 1 or 3), without its warning.
 static void pass_junk(int digitok) {
-  for (; *lineptr != 0; scan_skip(1)) {
-    char c = *lineptr;
-    if (c == start_label || is_digit(c) || (digitok == 3 && is_alpha(c))) return;
+  for (; *sc.lineptr != 0; scan_skip(1)) {
+    char c = *sc.lineptr;
+    if (c == sc.start_label || is_digit(c) || (digitok == 3 && is_alpha(c))) return;
   }
 }
 
@@ -249,14 +258,14 @@ static void pass_junk(int digitok) {
 // label that cannot be resolved is passed over all the same, and one without
 // its end stays where it is.
 static void skip_operand_text() {
-  pass_junk(verflag == v_qgf ? 3 : 1);
-  if (*lineptr == 0) return;
+  pass_junk(gd.verflag == v_qgf ? 3 : 1);
+  if (*sc.lineptr == 0) return;
   if (keymatch("noun") || keymatch("object") || keymatch("name") || keymatch("tos")) return;
   pass_junk(1);
-  if (is_digit(*lineptr)) {
+  if (is_digit(*sc.lineptr)) {
     skip_digits();
-  } else if (*lineptr == start_label) {
-    char *end = strchr(lineptr + 1, end_label);
+  } else if (*sc.lineptr == sc.start_label) {
+    char *end = strchr(sc.lineptr + 1, sc.end_label);
     if (end != nullptr) scan_to(end + 1);
   }
 }
@@ -265,13 +274,13 @@ static void skip_operand_text() {
 // place after this operand would be read in one pass only: pass 1 only
 // moves over the text, and pass 2 does too where the label is unknown.
 static int32_t read_operand(int dtype, int *m, bool accept_propref) {
-  char *start = lineptr;
+  char *start = sc.lineptr;
   skip_operand_text();
   if (pass != PASS_2) return 0;
-  char *end = lineptr;
+  char *end = sc.lineptr;
   scan_to(start);
   int32_t v = p_operand(dtype, m, accept_propref);
-  if (lineptr < end && *lineptr == start_label) scan_to(end);
+  if (sc.lineptr < end && *sc.lineptr == sc.start_label) scan_to(end);
   return v;
 }
 
@@ -279,15 +288,15 @@ static int32_t read_operand(int dtype, int *m, bool accept_propref) {
 static void skip_arg_text() {
   skip_operand_text();
   while (find_propref(true)) {
-    char *mark = lineptr;
+    char *mark = sc.lineptr;
     skip_operand_text();
-    if (lineptr == mark) return;
+    if (sc.lineptr == mark) return;
   }
 }
 
 static bool is_inline_msg(int op, int dtype) {
-  return dtype == AGT_MSG && op != OP_RandomMessage && *lineptr != start_label &&
-         !is_digit(*lineptr);
+  return dtype == AGT_MSG && op != OP_RandomMessage && *sc.lineptr != sc.start_label &&
+         !is_digit(*sc.lineptr);
 }
 
 // p_normarg -> operand {.[prop]}  (an argument and its property chain)
@@ -303,11 +312,11 @@ static int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *li
     reporterror(PASS_2, E_WARNING, "Expected variable, not object property.", nullptr);
   while (find_propref(true)) {
     m *= 4;  // the object's mode becomes the first-argument mode of a push
-    char *mark = lineptr;
+    char *mark = sc.lineptr;
     int32_t p = read_operand(attr_ref == 2 ? ARG_OBJATTR : 144, &m, false);
     // The last reference is the token's own second argument; a reference
     // that reads nothing (a label without its end) ends the chain.
-    if ((attr_ref != 0 && !find_propref(true)) || lineptr == mark) {
+    if ((attr_ref != 0 && !find_propref(true)) || sc.lineptr == mark) {
       scan_to(mark);
       m /= 4;
       break;
@@ -367,10 +376,10 @@ static void skip_unreached() {
   for (int k = 1; k <= d->argnum; k++) {
     skip_to_arg();
     if (is_inline_msg(t, k == 1 ? d->arg1 : d->arg2)) {
-      while (*lineptr != 0 && *lineptr != start_label && *lineptr != start_quote &&
-             !is_digit(*lineptr))
+      while (*sc.lineptr != 0 && *sc.lineptr != sc.start_label && *sc.lineptr != sc.start_quote &&
+             !is_digit(*sc.lineptr))
         scan_skip(1);
-      if (*lineptr == 0 || *lineptr == start_quote) p_gendescr(nullptr, d->opcode);
+      if (*sc.lineptr == 0 || *sc.lineptr == sc.start_quote) p_gendescr(nullptr, d->opcode);
       return;
     }
     skip_arg_text();
@@ -424,7 +433,7 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
   int32_t a1 = 0, a2 = 0;
   if (t == OP_RedirectTo) {
     if (pass == PASS_1)
-      last_cmd++;
+      gd.last_cmd++;
     else
       p_cmdhead(true);
     b->ended = true;
@@ -478,14 +487,14 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
   }
   p_space();
   if (t != OP_OR && e_cnt[E_ERROR] == errors) check_extra_text(PASS_2);
-  return *lineptr != 0 && t == OP_OR;
+  return *sc.lineptr != 0 && t == OP_OR;
 }
 
 // p_bodyline -> [sequence id] [NOT] [OR] token arguments
 static void p_bodyline(body_rec *b, cmd_rec *cmd) {
-  if (verflag == v_qgf) {
+  if (gd.verflag == v_qgf) {
     p_space();
-    if (is_digit(*lineptr)) {
+    if (is_digit(*sc.lineptr)) {
       int32_t n = p_number();
       b->ended = false;
       if (pass == PASS_2) {
@@ -494,7 +503,7 @@ static void p_bodyline(body_rec *b, cmd_rec *cmd) {
         gate_backpatch(n, b->ip, cmd->data);
       }
       b->ip += 2;
-    } else if (*lineptr == '-' || *lineptr == '&') {
+    } else if (*sc.lineptr == '-' || *sc.lineptr == '&') {
       scan_skip(1);
     }
   }
@@ -514,21 +523,21 @@ static void p_bodyline(body_rec *b, cmd_rec *cmd) {
 void p_command(bool is_after) {
   cmd_rec *cmd = nullptr;
   if (pass == PASS_1) {
-    last_cmd++;
+    gd.last_cmd++;
   } else {
-    cmd = &command[p_cmdhead(false)];
+    cmd = &gd.command[p_cmdhead(false)];
     cmd->cmdsize = 0;
     cmd->data = nullptr;
   }
   body_rec b{};
   gate_reset();
-  attr_reported = false;
-  if (pass == PASS_2 && implicit_two_cycle && cmd->verbcmd != ext_code[wafter]) {
+  mt.attr_reported = false;
+  if (pass == PASS_2 && sw.implicit_two_cycle && cmd->verbcmd != ch.ext_code[wafter]) {
     enlarge_cmdsize(cmd, 1);
     cmd->data[0] = (int16_t)(is_after ? OP_AfterCommand : OP_BeforeCommand);
     b.ip = 1;
   }
-  while (nextline(0, is_after ? "after" : "command")) p_bodyline(&b, cmd);
+  while (nextline(LINE_CODE, is_after ? "after" : "command")) p_bodyline(&b, cmd);
   if (pass == PASS_1) {
     if (b.not_pending || b.or_pending)
       reporterror(PASS_1, E_ERROR, "NOT not followed by conditional token.", nullptr);

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include "gamedata/gamedata.h"
 
-// Token names -> codes; also resets nextcmd. Once per compilation.
+// Frees the record of OncePerTurn decisions.
+void metatoken_reset();
+// Token names -> codes: built by the first call, which each compilation
+// makes; under -k each call reports the collisions.
 void build_ophash();
 int ophashfunc(const char *s);  // 0..1023, from the letters and "_" at s
 // The token at lineptr: its code, -1 for an unknown one (or an error), -2 at

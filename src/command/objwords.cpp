@@ -42,11 +42,11 @@ static int32_t words_of(objword_kind kind, objword_rel rel, int i,
                         const word **ws, word *one) {
   slist syns;
   if (kind == OW_NOUN) {
-    const noun_rec &n = noun[i];
+    const noun_rec &n = gd.noun[i];
     syns = n.syns;
     *one = rel == OW_NAME ? n.name : n.adj;
   } else {
-    const creat_rec &c = creature[i];
+    const creat_rec &c = gd.creature[i];
     syns = c.syns;
     *one = rel == OW_NAME ? c.name : c.adj;
   }
@@ -54,10 +54,10 @@ static int32_t words_of(objword_kind kind, objword_rel rel, int i,
     *ws = one;
     return 1;
   }
-  if (syns < 0 || syns >= synptr) return 0;
-  *ws = syntbl + syns;
+  if (syns < 0 || syns >= vb.synptr) return 0;
+  *ws = vb.syntbl + syns;
   int32_t n = 0;
-  while (syns + n < synptr && syntbl[syns + n] != 0) n++;
+  while (syns + n < vb.synptr && vb.syntbl[syns + n] != 0) n++;
   return n;
 }
 
@@ -113,18 +113,18 @@ static void build_table(objword_kind kind, objword_rel rel, int count,
 
 static bool is_current() {
   const objword_index_rec &s = index_state;
-  return s.built && s.records[OW_NOUN] == noun &&
-         s.records[OW_CREAT] == creature && s.first[OW_NOUN] == first_noun &&
-         s.last[OW_NOUN] == maxnoun && s.first[OW_CREAT] == first_creat &&
-         s.last[OW_CREAT] == maxcreat;
+  return s.built && s.records[OW_NOUN] == gd.noun &&
+         s.records[OW_CREAT] == gd.creature && s.first[OW_NOUN] == gd.first_noun &&
+         s.last[OW_NOUN] == gd.maxnoun && s.first[OW_CREAT] == gd.first_creat &&
+         s.last[OW_CREAT] == gd.maxcreat;
 }
 
 static void build_index() {
   objwords_reset();
   objword_index_rec &s = index_state;
-  const int firsts[2] = {first_noun, first_creat};
-  const int lasts[2] = {maxnoun, maxcreat};
-  const void *records[2] = {noun, creature};
+  const int firsts[2] = {gd.first_noun, gd.first_creat};
+  const int lasts[2] = {gd.maxnoun, gd.maxcreat};
+  const void *records[2] = {gd.noun, gd.creature};
   for (int k = 0; k < 2; k++) {
     s.records[k] = records[k];
     s.first[k] = (int16_t)firsts[k];

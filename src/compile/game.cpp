@@ -1,8 +1,11 @@
 /*   "game" : top-level game parser, one-line directives and dialects   */
 #include "compile/game.h"
 
+#include "compile/passes.h"
+
 #include "auxfiles/config.h"
 #include "command/metatoken.h"
+#include "compile/passes.h"
 #include "compile/vocab.h"
 #include "descr/descr.h"
 #include <string>
@@ -29,66 +32,66 @@ static bool just_started;
 
 // part: 0 minutes, 1 hours, 2 afternoon flag.
 static void set_183_time(int part, int val) {
-  int16_t minutes = start_time % 100;
-  int16_t hours = (start_time / 100) % 12;
-  int16_t pm = start_time / 1200;
+  int16_t minutes = gd.start_time % 100;
+  int16_t hours = (gd.start_time / 100) % 12;
+  int16_t pm = gd.start_time / 1200;
   if (part == 0) minutes = val;
   else if (part == 1) hours = val;
   else pm = val;
-  start_time = hours * 100 + minutes + pm * 1200;
+  gd.start_time = hours * 100 + minutes + pm * 1200;
 }
 
 void version_defaults() {
-  bold_mode = strict_type = intro_first = nomatch_active = 0;
-  ignore_extra_text = 1;
-  max_lives = 3;
-  start_time = 1200;
-  delta_time = 5;
-  PURE_ANSWER = PURE_HOSTILE = PURE_GETHOSTILE = PURE_GRAMMAR = PURE_AFTER = 1;
-  PURE_SUBNAME = PURE_DUMMY = PURE_PROSUB = 0;
-  PURE_AND = PURE_METAVERB = PURE_DISAMBIG = PURE_ALL = 2;
-  TWO_CYCLE = implicit_two_cycle;
-  if (verflag >= v_default) {
-    box_title = 1;
-    PURE_ROOMTITLE = 0;
+  gd.bold_mode = sw.strict_type = gd.intro_first = sw.nomatch_active = 0;
+  sw.ignore_extra_text = 1;
+  gd.max_lives = 3;
+  gd.start_time = 1200;
+  gd.delta_time = 5;
+  gd.PURE_ANSWER = gd.PURE_HOSTILE = gd.PURE_GETHOSTILE = gd.PURE_GRAMMAR = gd.PURE_AFTER = 1;
+  gd.PURE_SUBNAME = gd.PURE_DUMMY = gd.PURE_PROSUB = 0;
+  gd.PURE_AND = gd.PURE_METAVERB = gd.PURE_DISAMBIG = gd.PURE_ALL = 2;
+  gd.TWO_CYCLE = sw.implicit_two_cycle;
+  if (gd.verflag >= v_default) {
+    gd.box_title = 1;
+    gd.PURE_ROOMTITLE = 0;
   } else {
-    box_title = 0;
-    PURE_ROOMTITLE = 2;
+    gd.box_title = 0;
+    gd.PURE_ROOMTITLE = 2;
   }
-  switch (verflag) {
+  switch (gd.verflag) {
     case v_gags:
-      aver = 1;
-      default0_noun.open = 1;
+      gd.aver = 1;
+      gd.default0_noun.open = 1;
       break;
     case v_class:
-      aver = 5;
+      gd.aver = 5;
       break;
     case v_183:
-      aver = 7;
-      bold_mode = 1;
-      intro_first = 1;
-      max_lives = 1;
-      start_time = 0;
-      delta_time = 0;
-      TWO_CYCLE = 1;
-      PURE_AFTER = 0;
+      gd.aver = 7;
+      gd.bold_mode = 1;
+      gd.intro_first = 1;
+      gd.max_lives = 1;
+      gd.start_time = 0;
+      gd.delta_time = 0;
+      gd.TWO_CYCLE = 1;
+      gd.PURE_AFTER = 0;
       break;
     case v_default:
-      aver = 16;
-      box_title = 2;  // decided by the object layout
-      PURE_ROOMTITLE = 2;
+      gd.aver = 16;
+      gd.box_title = 2;  // decided by the object layout
+      gd.PURE_ROOMTITLE = 2;
       break;
     case v_master:
-      aver = 15;
+      gd.aver = 15;
       break;
     case v_qgf:
-      aver = 16;
-      PURE_ANSWER = PURE_AND = PURE_METAVERB = PURE_PROSUB = PURE_DISAMBIG =
-          PURE_ALL = PURE_GRAMMAR = PURE_AFTER = 0;
-      max_lives = 1;
-      strict_type = 1;
-      ignore_extra_text = 0;
-      nomatch_active = 1;
+      gd.aver = 16;
+      gd.PURE_ANSWER = gd.PURE_AND = gd.PURE_METAVERB = gd.PURE_PROSUB = gd.PURE_DISAMBIG =
+          gd.PURE_ALL = gd.PURE_GRAMMAR = gd.PURE_AFTER = 0;
+      gd.max_lives = 1;
+      sw.strict_type = 1;
+      sw.ignore_extra_text = 0;
+      sw.nomatch_active = 1;
       break;
     default:
       rprintf("INT ERR: Invalid verflag.\n");
@@ -103,21 +106,21 @@ static void p_version() {
     version_id id;
   } dialects[] = {{"qgfc", v_qgf}, {"classic", v_class}, {"gags", v_gags},
                   {"masters", v_master}, {"1.83", v_183}};
-  if (verflag != v_default) reporterror(PASS_1, E_WARNING, "VERSION redefined.", nullptr);
+  if (gd.verflag != v_default) reporterror(PASS_1, E_WARNING, "VERSION redefined.", nullptr);
   p_space();
   for (const auto &d : dialects)
     if (keymatch(d.name)) {
-      verflag = d.id;
+      gd.verflag = d.id;
       version_defaults();
       return;
     }
-  reporterror(PASS_1, E_WARNING, "Invalid VERSION %s; ignoring.", lineptr);
+  reporterror(PASS_1, E_WARNING, "Invalid VERSION %s; ignoring.", sc.lineptr);
 }
 
 // p_config -> CONFIG / option lines / END_CONFIG
 static void p_config() {
-  while (nextline(0, "config"))
-    if (!parse_config_line(lineptr, true))
+  while (nextline(LINE_CODE, "config"))
+    if (!parse_config_line(sc.lineptr, true))
       reporterror(PASS_1, E_WARNING, "Too many words on configurtion line.", nullptr);
 }
 
@@ -161,8 +164,8 @@ static bool p_directive(key_type key, const char *kw) {
     case kAnswer: p_answer(); break;
     case kCommand: p_command(false); break;
     case kAfter:
-      if (verflag == v_qgf) {
-        implicit_two_cycle = 1;
+      if (gd.verflag == v_qgf) {
+        sw.implicit_two_cycle = 1;
         p_command(true);
       } else {
         reporterror(PASS_1, E_WARNING, "AFTER requires VERSION QGFC.", nullptr);
@@ -177,8 +180,8 @@ static bool p_directive(key_type key, const char *kw) {
     case kGlobalNouns: p_globalnoun(); break;
     case kHelp: p_objdesc(T_HELP); break;
     case kIntro:
-    case kIntroduction: p_descr(&intro_ptr, "intro"); break;
-    case kInstructions: p_descr(&ins_ptr, "instructions"); break;
+    case kIntroduction: p_descr(&gd.intro_ptr, "intro"); break;
+    case kInstructions: p_descr(&gd.ins_ptr, "instructions"); break;
     case kMessage: p_message(); break;
     case kNoun: p_noun(); break;
     case kNounDescr: p_objdesc(T_NOUN); break;
@@ -196,7 +199,7 @@ static bool p_directive(key_type key, const char *kw) {
     case kTurnDescr: p_objdesc(T_TURN); break;
     case kText: p_objdesc(T_TEXT); break;
     case kTalkDescr: p_objdesc(T_TALK); break;
-    case kTitle: p_descr(&title_ptr, "title"); break;
+    case kTitle: p_descr(&gd.title_ptr, "title"); break;
     case kVariable: p_declare_seq(AGT_VAR); break;
     case kVerb:
     case kVerbs:
@@ -205,30 +208,30 @@ static bool p_directive(key_type key, const char *kw) {
     case kPreposition:
     case kPrep: p_preplist(); break;
     case kFreeze:
-      freeze_mode = 1;
+      gd.freeze_mode = 1;
       if (pass == PASS_2) check_extra_text(PASS_2);
       return false;
-    case kMaxLives: max_lives = p_option(-1, "Max Lives"); break;
-    case kMaximumScore: max_score = p_option(-1, "Max Score"); break;
+    case kMaxLives: gd.max_lives = p_option(-1, "Max Lives"); break;
+    case kMaximumScore: gd.max_score = p_option(-1, "Max Score"); break;
     case kResurrectionRoom:
-      resurrect_room = p_prop(AGT_ROOM, "Resurrection_Room");
+      gd.resurrect_room = p_prop(AGT_ROOM, "Resurrection_Room");
       break;
-    case kStartingRoom: start_room = p_prop(AGT_ROOM, "Starting_Room"); break;
-    case kScoreOption: score_mode = p_option(8, "Score_Option"); break;
-    case kStatusOption: statusmode = p_option(5, "Status_Option"); break;
+    case kStartingRoom: gd.start_room = p_prop(AGT_ROOM, "Starting_Room"); break;
+    case kScoreOption: gd.score_mode = p_option(8, "Score_Option"); break;
+    case kStatusOption: gd.statusmode = p_option(5, "Status_Option"); break;
     case kStatusLine:
-      statusmode = convert_183_status[p_option(4, "Status_Line(1.83)")];
-      if (statusmode == 64) {
+      gd.statusmode = convert_183_status[p_option(4, "Status_Line(1.83)")];
+      if (gd.statusmode == 64) {
         reporterror(PASS_2, E_ERROR, "Invalid 1.83 STATUS_LINE option.", nullptr);
-        statusmode = 0;
+        gd.statusmode = 0;
       }
       break;
-    case kStartingTime: start_time = p_prop(AGT_TIME, "Starting_Time"); break;
+    case kStartingTime: gd.start_time = p_prop(AGT_TIME, "Starting_Time"); break;
     case kDeltaTime:
-    case kRandomTime: delta_time = p_prop(AGT_TIME, "Delta_Time"); break;
-    case kTreasureRoom: treas_room = p_prop(AGT_ROOM, "Treasure_Room"); break;
-    case kNoDebug: debug_mode = 0; break;
-    case kLongString: multiword_ustr = 1; break;
+    case kRandomTime: gd.delta_time = p_prop(AGT_TIME, "Delta_Time"); break;
+    case kTreasureRoom: gd.treas_room = p_prop(AGT_ROOM, "Treasure_Room"); break;
+    case kNoDebug: gd.debug_mode = 0; break;
+    case kLongString: sw.multiword_ustr = 1; break;
     case kRoomPix: p_stringlist(AGT_PIX); break;
     case kStandard: p_errmsg(); break;
     case kObjflag: p_userattr(AGT_OBJFLAG); break;
@@ -237,10 +240,10 @@ static bool p_directive(key_type key, const char *kw) {
     case kMinutes: set_183_time(0, p_prop(AGT_NUM, "Minutes")); break;
     case kAmTime: set_183_time(2, 0); break;
     case kPmTime: set_183_time(2, 1); break;
-    case kMilitaryTime: milltime_mode = 1; break;
-    case kIntroFirst: intro_first = 1; break;
-    case kTitleBox: box_title = 1; break;
-    case kNoTitleBox: box_title = 0; break;
+    case kMilitaryTime: gd.milltime_mode = 1; break;
+    case kIntroFirst: gd.intro_first = 1; break;
+    case kTitleBox: gd.box_title = 1; break;
+    case kNoTitleBox: gd.box_title = 0; break;
     case kVersion:
       if (!just_started)
         reporterror(PASS_1, E_WARNING, "VERSION should be the first directive in the file.",
@@ -265,16 +268,19 @@ static bool p_directive(key_type key, const char *kw) {
 }
 
 // p_game -> section | directive ...  (the whole source of one pass)
-int p_game() {
-  verflag = v_default;
-  switches_begin_pass();
+void game_begin_pass() {
+  gd.verflag = v_default;
   set_obj_defaults();
   just_started = true;
+}
+
+int p_game() {
+  begin_pass();
   for (;;) {
-    if (pass == PASS_2 && game_sig >= 65536) game_sig = -game_sig;
-    if (!nextline(0, nullptr)) return 0;
+    if (pass == PASS_2 && gd.game_sig >= 65536) gd.game_sig = -gd.game_sig;
+    if (!nextline(LINE_CODE, nullptr)) return 0;
     p_space();
-    const char *kw = lineptr;
+    const char *kw = sc.lineptr;
     if (p_directive(p_key(), kw)) just_started = false;
   }
 }

@@ -21,29 +21,29 @@
 // p_verb -> VERB / verb synonym ... / END_VERB
 // Each line: a verb word, then its synonyms. Pass 1 only.
 void p_verb() {
-  if (verflag == v_qgf) enable_fakespace = 1;
-  while (nextline(0, "verb")) {
+  if (gd.verflag == v_qgf) sw.enable_fakespace = 1;
+  while (nextline(LINE_CODE, "verb")) {
     if (pass != PASS_1) continue;
     word w = p_dict();
     int16_t slot = lookup_verb(w, true, true);
     if (slot < 0) {
       p_syns();
-    } else if (synlist[slot] == 0) {
+    } else if (vb.synlist[slot] == 0) {
       slist syns = p_syns();
-      synlist[slot] = syns;
-      verb_table_edits++;
+      vb.synlist[slot] = syns;
+      vb.verb_table_edits++;
     } else {
       reporterror(PASS_1, E_WARNING, "Multiple sets of synonyms for the verb '%s' ignored.",
-                  gdict(csyntbl[auxsyn[slot]]));
+                  gdict(vb.csyntbl[vb.auxsyn[slot]]));
     }
   }
-  enable_fakespace = 0;
+  sw.enable_fakespace = 0;
 }
 
 // p_sublist -> SUBROUTINES / [label] | number / END_SUBROUTINES
 // One subroutine label or number per line.
 void p_sublist() {
-  while (nextline(0, "subroutine")) {
+  while (nextline(LINE_CODE, "subroutine")) {
     int32_t n = p_declare(AGT_SUB);
     char name[32];
     snprintf(name, sizeof name, "subroutine%ld", (long)n);
@@ -54,30 +54,30 @@ void p_sublist() {
 // p_vocab -> VOCABULARY / verb-menu lines / END_VOCABULARY
 // Verb menu lines; pass 2 only.
 void p_vocab() {
-  while (nextline(0, "vocabulary"))
-    if (pass == PASS_2) add_verbrec(lineptr, false);
+  while (nextline(LINE_CODE, "vocabulary"))
+    if (pass == PASS_2) add_verbrec(sc.lineptr, false);
 }
 
 // p_globalnoun -> GLOBAL_NOUNS / noun / END_GLOBAL_NOUNS
 // One global noun per line, the whole line as one word. Pass 1 only.
 void p_globalnoun() {
-  while (nextline(0, "global_nouns")) {
+  while (nextline(LINE_CODE, "global_nouns")) {
     if (pass != PASS_1) continue;
-    globalnoun = (word *)rrealloc_table(globalnoun, (size_t)(numglobal + 1) * sizeof(word));
-    globalnoun[numglobal++] = p_dictline();
+    gd.globalnoun = (word *)rrealloc_table(gd.globalnoun, (size_t)(gd.numglobal + 1) * sizeof(word));
+    gd.globalnoun[gd.numglobal++] = p_dictline();
   }
 }
 
 // p_flagnoun -> FLAG_NOUNS / [roomflag] noun / END_FLAG_NOUNS
 // A room flag and the noun that stands for it. Pass 1 only.
 void p_flagnoun() {
-  while (nextline(0, "flag_nouns")) {
+  while (nextline(LINE_CODE, "flag_nouns")) {
     if (pass != PASS_1) continue;
     int32_t n = p_declare(AGT_ROOMFLAG);
     if (n >= 1 && n <= 31) {
-      flag_noun[n - 1] = p_dictline();
+      gd.flag_noun[n - 1] = p_dictline();
       // A numbered flag noun counts as well, so command headers know it.
-      if (n > flag_noun_cnt) flag_noun_cnt = (int16_t)n;
+      if (n > gd.flag_noun_cnt) gd.flag_noun_cnt = (int16_t)n;
     } else {
       reporterror(PASS_1, E_ERROR, "RoomFLAG value out of range.", nullptr);
     }
@@ -88,23 +88,23 @@ void p_flagnoun() {
 // Every word of the head line. Pass 1 only.
 void p_preplist() {
   if (pass != PASS_1) return;
-  while (*lineptr != 0) {
+  while (*sc.lineptr != 0) {
     p_space();
-    uint8_t saved = enable_fakespace;
-    if (verflag == v_qgf) enable_fakespace = 1;
+    uint8_t saved = sw.enable_fakespace;
+    if (gd.verflag == v_qgf) sw.enable_fakespace = 1;
     word w = p_dict();
-    enable_fakespace = saved;
+    sw.enable_fakespace = saved;
     if (w == 0) continue;
-    userprep = (slist *)rrealloc_table(userprep, (size_t)(num_prep + 1) * sizeof(slist));
+    gd.userprep = (slist *)rrealloc_table(gd.userprep, (size_t)(gd.num_prep + 1) * sizeof(slist));
     slist entry = add_multi_word(w);
     // A single word gets the list (w, w).
     if (entry == 0) {
-      entry = synptr;
+      entry = vb.synptr;
       addsyn(w);
       addsyn(w);
       addsyn(-1);
     }
-    userprep[num_prep++] = entry;
+    gd.userprep[gd.num_prep++] = entry;
   }
 }
 
@@ -124,12 +124,12 @@ static int p_objtype() {
 // p_userattr -> OBJFLAG | PROP kind ... / [label] | number / END_OBJFLAG | END_PROP
 // One label or number per line.
 void p_userattr(int t) {
-  if (min_ver < 1) min_ver = 1;
+  if (gd.min_ver < 1) gd.min_ver = 1;
   int mask = 0;
   for (int kind = p_objtype(); kind != 0; kind = p_objtype()) mask |= kind;
   if (mask == 0) reporterror(PASS_1, E_ERROR, "ROOM, NOUN, or CREATURE expected.", nullptr);
   const char *name = t == AGT_OBJFLAG ? "objflag" : "prop";
-  while (nextline(0, name)) {
+  while (nextline(LINE_CODE, name)) {
     int32_t n = p_declare(t);
     if (pass == PASS_1) alloc_userattr(n, mask, t);
   }

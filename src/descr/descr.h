@@ -9,6 +9,8 @@ enum text_spec : int16_t {
   T_TEXT, T_CREAT, T_TALK, T_ASK
 };
 
+// Gives back the block kept for section texts.
+void descr_reset();
 // One text line: a quoted text (or, with no_quote, the rest of the line)
 // stored in dptr in pass 2; false when no quote starts it.
 bool p_descline(descr_ptr *dptr, bool no_quote);

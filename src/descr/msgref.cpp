@@ -15,11 +15,11 @@
 // The rest of the line as one dictionary word, read as p_dictline does but
 // without its warning about inner blanks.
 static word exit_word() {
-  char *end = lineptr + strlen(lineptr);
-  while (end > lineptr && is_blank(end[-1])) end--;
+  char *end = sc.lineptr + strlen(sc.lineptr);
+  while (end > sc.lineptr && is_blank(end[-1])) end--;
   char save = *end;
   *end = 0;
-  word w = add_dict(lineptr);
+  word w = add_dict(sc.lineptr);
   *end = save;
   scan_to(end);
   return w;
@@ -43,25 +43,25 @@ static int16_t message_in_place(const char *sectname) {
 int16_t p_exit(const char *field) {
   p_space();
   bool had_word = false;
-  if (verflag == v_qgf && *lineptr != 0 && *lineptr != start_quote &&
-      *lineptr != start_label && !is_digit(*lineptr)) {
-    char *start = lineptr;
+  if (gd.verflag == v_qgf && *sc.lineptr != 0 && *sc.lineptr != sc.start_quote &&
+      *sc.lineptr != sc.start_label && !is_digit(*sc.lineptr)) {
+    char *start = sc.lineptr;
     word w = exit_word();
     if (w != 0 && lookup_verb(w, false, false) != 0) return pass == PASS_2 ? (int16_t)-w : 0;
     scan_to(start);
     had_word = true;
   }
-  p_skipjunk(2, PASS_2);
-  if (*lineptr == start_quote || (*lineptr == 0 && !had_word)) {
+  p_skipjunk(SKIP_TO_QUOTE, PASS_2);
+  if (*sc.lineptr == sc.start_quote || (*sc.lineptr == 0 && !had_word)) {
     int16_t m = message_in_place(field);
-    return pass == PASS_2 ? (int16_t)(exitmsg_base + m) : 0;
+    return pass == PASS_2 ? (int16_t)(gd.exitmsg_base + m) : 0;
   }
   return (int16_t)p_label(AGT_EXIT);
 }
 
 // p_genmsg -> [label] | number | "text" | (end of line) lines ... END_<sectname>
 int16_t p_genmsg(const char *sectname) {
-  p_skipjunk(2, PASS_2);
-  if (*lineptr == 0 || *lineptr == start_quote) return message_in_place(sectname);
+  p_skipjunk(SKIP_TO_QUOTE, PASS_2);
+  if (*sc.lineptr == 0 || *sc.lineptr == sc.start_quote) return message_in_place(sectname);
   return (int16_t)p_label(AGT_MSG);
 }

@@ -73,18 +73,6 @@ static void check_output(const compile_options &opt, diag_sink &sink, compile_re
   throw run_failure{F_REPORTED, {}};
 }
 
-// The switches as a run begins: the dialect's PURE_ settings come from
-// version_defaults, the rest from the source.
-static void run_defaults(const compile_options &opt) {
-  init_flags();
-  init_game_switches();
-  label_whitespace = 0;
-  label_case = 1;
-  debug_mode = opt.debug;
-  for (uint8_t *sw : {&PURE_TIME, &PURE_ADJ, &PURE_NOUN, &PURE_SYN, &verboseflag, &irun_mode})
-    *sw = 2;
-}
-
 static std::string file_name(fc_type fc, filetype ft) {
   char *name = assemble_filename(fc->path, fc->shortname, extname[ft]);
   std::string s = name;
@@ -116,7 +104,6 @@ static int run_passes(const compile_options &opt, fc_type fc, fc_type fc_out, di
                       compile_result &r) {
   pass = PASS_1;
   run_out = opt.write_game ? fc_out : nullptr;
-  run_defaults(opt);
   init();
   opened_qgf = false;
   diag_progress("First pass: Building symbol table and dictionary...\n");
@@ -205,6 +192,7 @@ static compile_result run_compile(const compile_options &opt, source_provider &s
   }
   closesrc();
   close_ins_file();
+  release_run();  // every module's tables given back; the counts stay
   release_file_context(&fc);
   release_file_context(&out);
   diag_counts_rec c = diag_counts();

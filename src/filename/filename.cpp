@@ -16,7 +16,7 @@ const char *const extname[] = {
     ".voc", ".cfg", ".agt", ".dat", ".msg", ".cmd", ".std", "agt.std", ".sym"};
 
 // This host writes directories with "/" only.
-static const char *path_sep = "/";
+static const char *const path_sep = "/";
 
 bool absolute_path(const char *path) { return path[0] == '/'; }
 
@@ -27,7 +27,6 @@ bool smatch(char c, const char *matchset) {
 }
 
 int find_path_sep(const char *name) {
-  if (path_sep == nullptr) return -1;
   for (int i = static_cast<int>(strlen(name)) - 1; i >= 0; i--)
     if (smatch(name[i], path_sep)) return i;
   return -1;

@@ -18,7 +18,7 @@ static int cmp_cmd(const cmdkey_rec *cmd1, const cmdkey_rec *cmd2) {
 // record fields, so the records keep every field and any number of
 // commands can be tagged.
 static void rsort() {
-  int32_t n = last_cmd;
+  int32_t n = gd.last_cmd;
   if (n <= 0) return;
   cmdkey_rec *keys = (cmdkey_rec *)rmalloc_table((size_t)n * sizeof(cmdkey_rec));
   // Creature commands (and ANYBODY) are grouped under the addressing verb.
@@ -26,7 +26,7 @@ static void rsort() {
   int32_t owner_key = 0;
   bool have_owner = false;
   for (int32_t i = 0; i < n; i++) {
-    const cmd_rec *c = &command[i];
+    const cmd_rec *c = &gd.command[i];
     keys[i].tag = i;
     if (c->actor < 0) {  // a REDIRECT header stays behind its command
       if (!have_owner) agtwarn("First command header is REDIRECT object!", 0);
@@ -41,13 +41,13 @@ static void rsort() {
     return cmp_cmd(&a, &b) < 0;
   });
   cmd_rec *sorted = (cmd_rec *)rmalloc_table((size_t)n * sizeof(cmd_rec));
-  for (int32_t i = 0; i < n; i++) sorted[i] = command[keys[i].tag];
-  memcpy(command, sorted, (size_t)n * sizeof(cmd_rec));
+  for (int32_t i = 0; i < n; i++) sorted[i] = gd.command[keys[i].tag];
+  memcpy(gd.command, sorted, (size_t)n * sizeof(cmd_rec));
   r_free(sorted);
   r_free(keys);
 }
 
 void sort_cmd() {
-  if (mars_fix) return;
-  if (aver >= 16) rsort();
+  if (gd.mars_fix) return;
+  if (gd.aver >= 16) rsort();
 }

@@ -85,107 +85,114 @@ enum version_id : int16_t {
   v_gags = 0, v_class = 1, v_183 = 2, v_default = 3, v_master = 4, v_qgf = 5
 };
 
-// Objects and commands.
-extern room_rec *room;
-extern noun_rec *noun;
-extern creat_rec *creature;
 // Marks an object kind that pass 1 has not seen (first_room, ...).
 constexpr int16_t NO_OBJ = 32767;
-// The dialect's defaults of a new object (adjusted by VERSION), from which
-// declarations give birth to each room, noun and creature.
-extern room_rec default0_room;
-extern noun_rec default0_noun;
-extern creat_rec default0_creat;
-extern int16_t first_room, maxroom, first_noun, maxnoun, first_creat, maxcreat;
-extern int16_t last_obj;
-extern cmd_rec *command;
-extern int32_t last_cmd;
-extern int32_t *cmd_ptr;
 
-// Texts.
-extern char *static_str;
-extern int32_t ss_size, strptr;
-extern descr_ptr *err_ptr, *msg_ptr, *quest_ptr, *ans_ptr;
-extern descr_ptr *room_ptr, *help_ptr, *special_ptr;
-extern descr_ptr *noun_ptr, *push_ptr, *pull_ptr, *text_ptr, *turn_ptr,
-    *play_ptr;
-extern descr_ptr *creat_ptr, *talk_ptr, *ask_ptr;
-extern descr_ptr intro_ptr, title_ptr, ins_ptr;
-extern tline *userstr;
-extern char **pictlist, **pixlist, **fontlist, **songlist;
-extern int16_t pix_name[31];
-extern int16_t flag_noun[31];
-extern int16_t flag_noun_cnt;
-extern word *globalnoun;
-extern int32_t numglobal;
-extern slist *userprep;
-extern int32_t num_prep;
-extern verbentry_rec *verbinfo;
-extern int16_t vm_size;
+// The data of the game being compiled: its objects, commands, texts,
+// counts and settings. One record, so that a new compilation starts from
+// gamedata_reset() with every field at its initialiser.
+struct game_data_rec {
+  // Objects and commands.
+  room_rec *room = nullptr;
+  noun_rec *noun = nullptr;
+  creat_rec *creature = nullptr;
+  // The dialect's defaults of a new object (adjusted by VERSION), from which
+  // declarations give birth to each room, noun and creature.
+  room_rec default0_room{};
+  noun_rec default0_noun{};
+  creat_rec default0_creat{};
+  int16_t first_room = NO_OBJ, maxroom = 0;
+  int16_t first_noun = NO_OBJ, maxnoun = 0;
+  int16_t first_creat = NO_OBJ, maxcreat = 0;
+  int16_t last_obj = 0;
+  cmd_rec *command = nullptr;
+  int32_t last_cmd = 0;
+  int32_t *cmd_ptr = nullptr;
 
-// Counts of numbered things.
-extern int16_t NUM_ERR, DVERB, MAX_SUB, MAX_USTR, VAR_NUM, CNT_NUM, FLAG_NUM;
-extern int32_t MaxQuestion, last_message;
-extern int32_t maxpict, maxpix, maxfont, maxsong;
-extern int16_t exitmsg_base;
+  // Texts.
+  char *static_str = nullptr;
+  int32_t ss_size = 0, strptr = 0;
+  descr_ptr *err_ptr = nullptr, *msg_ptr = nullptr, *quest_ptr = nullptr,
+            *ans_ptr = nullptr;
+  descr_ptr *room_ptr = nullptr, *help_ptr = nullptr, *special_ptr = nullptr;
+  descr_ptr *noun_ptr = nullptr, *push_ptr = nullptr, *pull_ptr = nullptr,
+            *text_ptr = nullptr, *turn_ptr = nullptr, *play_ptr = nullptr;
+  descr_ptr *creat_ptr = nullptr, *talk_ptr = nullptr, *ask_ptr = nullptr;
+  descr_ptr intro_ptr = {0, 0}, title_ptr = {0, 0}, ins_ptr = {0, 0};
+  tline *userstr = nullptr;
+  char **pictlist = nullptr, **pixlist = nullptr, **fontlist = nullptr,
+       **songlist = nullptr;
+  int16_t pix_name[31]{};
+  int16_t flag_noun[31]{};
+  int16_t flag_noun_cnt = 0;
+  word *globalnoun = nullptr;
+  int32_t numglobal = 0;
+  slist *userprep = nullptr;
+  int32_t num_prep = 0;
+  verbentry_rec *verbinfo = nullptr;
+  int16_t vm_size = 0;
 
-// User attributes.
-extern flagdef_rec *flagtable;
-extern int16_t oflag_cnt;
-extern propdef_rec *proptable;
-extern int16_t oprop_cnt;
-extern int16_t num_rflags, num_nflags, num_cflags;
-extern int16_t num_rprops, num_nprops, num_cprops;
-extern uint8_t *objflag;
-extern int32_t *objprop;
+  // Counts of numbered things.
+  int16_t NUM_ERR = 0, DVERB = 0, MAX_SUB = 0, MAX_USTR = 0;
+  int16_t VAR_NUM = -1, CNT_NUM = -1, FLAG_NUM = 0;
+  int32_t MaxQuestion = 0, last_message = 0;
+  int32_t maxpict = 0, maxpix = 0, maxfont = 0, maxsong = 0;
+  int16_t exitmsg_base = 1000;
 
-// Game settings.
-extern int16_t start_room, treas_room, resurrect_room, max_lives;
-extern int32_t max_score;
-extern int16_t start_time, delta_time;
-extern uint8_t statusmode, score_mode;
-extern rbool freeze_mode, milltime_mode, bold_mode, debug_mode, intro_first,
-    box_title, mars_fix;
-extern rbool have_meta;
-extern int16_t min_ver;
-extern int16_t font_status;
-extern int32_t game_sig;
-extern int16_t ver, aver;
-extern version_id verflag;
-extern uint8_t opt_data[14];
-extern rbool have_opt;  // opt_data holds an option block for the game file
+  // User attributes.
+  flagdef_rec *flagtable = nullptr;
+  int16_t oflag_cnt = 0;
+  propdef_rec *proptable = nullptr;
+  int16_t oprop_cnt = 0;
+  int16_t num_rflags = 0, num_nflags = 0, num_cflags = 0;
+  int16_t num_rprops = 0, num_nprops = 0, num_cprops = 0;
+  uint8_t *objflag = nullptr;
+  int32_t *objprop = nullptr;
+
+  // Game settings.
+  int16_t start_room = 2, treas_room = 2, resurrect_room = 1000, max_lives = 3;
+  int32_t max_score = 0;
+  int16_t start_time = 1200, delta_time = 5;
+  uint8_t statusmode = 0, score_mode = 0;
+  rbool freeze_mode = 0, milltime_mode = 0, bold_mode = 0, intro_first = 0,
+        box_title = 0, mars_fix = 0;
+  rbool debug_mode = 1;  // -d- or NO_DEBUG turn it off
+  rbool have_meta = 0;
+  int16_t min_ver = 0;
+  int16_t font_status = 0;
+  int32_t game_sig = 0;
+  int16_t ver = 3, aver = 16;
+  version_id verflag = v_default;
+  uint8_t opt_data[14]{};
+  rbool have_opt = 0;  // opt_data holds an option block for the game file
+
+  // Interpreter switches stored in the game file: 0 off, 1 on, 2 not set
+  // (the choice left to the interpreter).
+  uint8_t PURE_ROOMTITLE = 2, PURE_TIME = 2, PURE_ANSWER = 2, PURE_ADJ = 2,
+          PURE_NOUN = 2, PURE_SYN = 2, PURE_METAVERB = 2, PURE_AND = 2,
+          PURE_HOSTILE = 2, PURE_PROSUB = 2, PURE_SUBNAME = 2, PURE_DUMMY = 2,
+          PURE_ALL = 2, PURE_DISAMBIG = 2, PURE_GETHOSTILE = 2,
+          PURE_GRAMMAR = 2;
+  uint8_t PURE_OBJ_DESC = 1, PURE_SIZE = 1, PURE_SYSMSG = 1, PURE_AFTER = 1,
+          PURE_ERROR = 0, TWO_CYCLE = 0;
+  uint8_t verboseflag = 2, irun_mode = 2;
+
+  // Process switches.
+  bool no_auxsyn = false;
+  int32_t descr_maxmem = 0;
+  char *gamepath = nullptr;
+};
+extern game_data_rec gd;
+
 extern const char *const verstr[];
 extern const char *const averstr[];
-extern const char *portstr;
-
-// Interpreter switches stored in the game file: 0 off, 1 on, 2 not set.
-extern uint8_t PURE_ROOMTITLE, PURE_TIME, PURE_ANSWER, PURE_ADJ, PURE_NOUN,
-    PURE_SYN, PURE_METAVERB, PURE_AND, PURE_HOSTILE, PURE_PROSUB,
-    PURE_SUBNAME, PURE_DUMMY, PURE_ALL, PURE_DISAMBIG, PURE_GETHOSTILE,
-    PURE_GRAMMAR, PURE_OBJ_DESC, PURE_SIZE, PURE_SYSMSG, PURE_AFTER,
-    PURE_ERROR, TWO_CYCLE;
-extern uint8_t verboseflag, irun_mode;
-
-// Process switches reset by init_flags.
-extern bool no_auxsyn;
-extern int32_t descr_maxmem;
-extern char *gamepath;
+extern const char *const portstr;
 
 int32_t objextsize(int op);
 int16_t num_oattrs(int t, bool isflag);
 int32_t lookup_objflag(int id, int t, int *ofs);
 int32_t lookup_objprop(int id, int t);
-int32_t calcindex(int obj, int objbase, int ocnt, int32_t base);
 rbool op_simpflag(uint8_t *pf, int ofs, int op);
-rbool op_objflag(int op, int obj, int id);
-int32_t op_objprop(int op, int obj, int id, int32_t val);
-descr_line *read_descr(int32_t start, int32_t size);
 void free_descr(descr_line *txt);
-// Process switches, once before the command line.
-void init_flags();
-// The interpreter switches as the program starts them (before the
-// command line's and the dialect's defaults).
-void init_game_switches();
-// The game's counts, tables and settings before pass 1 (the dialect's
-// settings follow from version_defaults).
-void init_gamedata();
+// Frees the game's tables and puts every field back to its initialiser.
+void gamedata_reset();

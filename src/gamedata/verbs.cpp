@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "gamedata/dict.h"
 #include "util/chars.h"
@@ -90,80 +91,31 @@ const char verbdef[] =
     " introduction intro!"
     "dir_addr.";
 
-word *syntbl = nullptr;
-int16_t synptr = 0;
-int32_t syntbl_size = 0;
-rbool no_syn = 0;
-
-word *csyntbl = nullptr;
-int32_t csynptr = 0;
-
-slist *synlist = nullptr;
-int16_t *auxsyn = nullptr;
-int16_t *preplist = nullptr;
-uint8_t *verbflag = nullptr;
-static words *verblist = nullptr;
-word *sub_name = nullptr;
-uint32_t verb_table_edits = 0;
-
-slist *comblist = nullptr;
-int32_t num_comb = 0;
-slist *auxcomb = nullptr;
-int32_t num_auxcomb = 0;
+verbs_rec vb;
 
 static const int NUM_BUILTIN = 76;  // verb codes 1..76
 static const int MAXSYN = 32767;    // syntbl entries allocated at most
 static const int SYNSTEP = 32;
 
 // Verb codes in use: none, the built-ins, dummy verbs, subroutines.
-static int num_verbcodes() { return NUM_BUILTIN + 1 + DVERB + MAX_SUB; }
-
-void init_dict() {
-  verb_table_edits++;
-  r_free(dict);
-  dict = nullptr;
-  r_free(verblist);
-  verblist = nullptr;
-  r_free(syntbl);
-  syntbl = nullptr;
-  synptr = 0;
-  syntbl_size = 0;
-  r_free(csyntbl);
-  csyntbl = nullptr;
-  csynptr = 0;
-  r_free(synlist);
-  synlist = nullptr;
-  r_free(comblist);
-  comblist = nullptr;
-  num_comb = 0;
-  r_free(auxsyn);
-  auxsyn = nullptr;
-  r_free(preplist);
-  preplist = nullptr;
-  r_free(verbflag);
-  verbflag = nullptr;
-  r_free(auxcomb);
-  auxcomb = nullptr;
-  num_auxcomb = 0;
-  no_syn = 0;
-}
+static int num_verbcodes() { return NUM_BUILTIN + 1 + gd.DVERB + gd.MAX_SUB; }
 
 void addsyn(word w) {
-  if (no_syn || w == 0) return;
+  if (vb.no_syn || w == 0) return;
   if (w == -1) w = 0;
-  if (synptr >= syntbl_size) {
-    syntbl_size += SYNSTEP;
-    if (syntbl_size > MAXSYN) fatal("Too many synonyms.");
-    syntbl = (word *)rrealloc_table(syntbl, (size_t)syntbl_size * sizeof(word));
+  if (vb.synptr >= vb.syntbl_size) {
+    vb.syntbl_size += SYNSTEP;
+    if (vb.syntbl_size > MAXSYN) fatal("Too many synonyms.");
+    vb.syntbl = (word *)rrealloc_table(vb.syntbl, (size_t)vb.syntbl_size * sizeof(word));
   }
-  syntbl[synptr++] = w;
+  vb.syntbl[vb.synptr++] = w;
 }
 
 slist add_multi_word(word w) {
   if (strchr(gdict(w), ' ') == nullptr) return 0;
   // Adding the parts may move dictstr, so work on a copy of the text.
   char *text = rstrdup(gdict(w));
-  slist start = synptr;
+  slist start = vb.synptr;
   addsyn(w);
   for (char *p = text; *p;) {
     char *end = strchr(p, ' ');
@@ -178,12 +130,12 @@ slist add_multi_word(word w) {
 }
 
 static void verb_multiword(int vp) {
-  if (no_syn) return;
-  for (int i = auxsyn[vp]; syntbl[i] != 0; i++) {
-    slist c = add_multi_word(syntbl[i]);
+  if (vb.no_syn) return;
+  for (int i = vb.auxsyn[vp]; vb.syntbl[i] != 0; i++) {
+    slist c = add_multi_word(vb.syntbl[i]);
     if (c == 0) continue;
-    auxcomb = (slist *)rrealloc_table(auxcomb, (size_t)(num_auxcomb + 1) * sizeof(slist));
-    auxcomb[num_auxcomb++] = c;
+    vb.auxcomb = (slist *)rrealloc_table(vb.auxcomb, (size_t)(vb.num_auxcomb + 1) * sizeof(slist));
+    vb.auxcomb[vb.num_auxcomb++] = c;
   }
 }
 
@@ -195,8 +147,8 @@ static void enter_verbs(int vp, const char *s) {
   bool multi = false;
   int ncodes = num_verbcodes();
   if (vp < 0 || vp >= ncodes) return;
-  verb_table_edits++;
-  auxsyn[vp] = synptr;
+  vb.verb_table_edits++;
+  vb.auxsyn[vp] = vb.synptr;
   for (; *s; s++) {
     char c = *s;
     bool space = is_blank(c);
@@ -209,15 +161,15 @@ static void enter_verbs(int vp, const char *s) {
       if (space) continue;
       addsyn(-1);
       if (c == ',') {
-        preplist[vp] = synptr;
+        vb.preplist[vp] = vb.synptr;
         continue;
       }
-      if (c == ';') verbflag[vp] |= 1;
-      if (c == '!') verbflag[vp] |= 2;
+      if (c == ';') vb.verbflag[vp] |= 1;
+      if (c == '!') vb.verbflag[vp] |= 2;
       if (multi) verb_multiword(vp);
       multi = false;
       if (++vp >= ncodes) return;
-      auxsyn[vp] = synptr;
+      vb.auxsyn[vp] = vb.synptr;
     } else if (len < (int)sizeof(buf) - 1) {
       if (c == '&') {
         c = ' ';
@@ -230,7 +182,7 @@ static void enter_verbs(int vp, const char *s) {
 
 static void set_verbflag() {
   static const int objverbs[] = {14, 29, 33, 41, 51, 52};
-  for (int v : objverbs) verbflag[v] |= 4;
+  for (int v : objverbs) vb.verbflag[v] |= 4;
 }
 
 static word add_numbered(const char *fmt, int n) {
@@ -240,39 +192,50 @@ static word add_numbered(const char *fmt, int n) {
 }
 
 void reinit_dict() {
-  if (no_auxsyn) no_syn = 1;
+  if (gd.no_auxsyn) vb.no_syn = 1;
   int ncodes = num_verbcodes();
-  r_free(auxsyn);
-  r_free(preplist);
-  r_free(verbflag);
-  auxsyn = (int16_t *)rmalloc_table((size_t)ncodes * sizeof(int16_t));
-  preplist = (int16_t *)rmalloc_table((size_t)ncodes * sizeof(int16_t));
-  verbflag = (uint8_t *)rmalloc_table((size_t)ncodes);
-  memset(auxsyn, 0, (size_t)ncodes * sizeof(int16_t));
-  memset(preplist, 0, (size_t)ncodes * sizeof(int16_t));
+  r_free(vb.auxsyn);
+  r_free(vb.preplist);
+  r_free(vb.verbflag);
+  vb.auxsyn = (int16_t *)rmalloc_table((size_t)ncodes * sizeof(int16_t));
+  vb.preplist = (int16_t *)rmalloc_table((size_t)ncodes * sizeof(int16_t));
+  vb.verbflag = (uint8_t *)rmalloc_table((size_t)ncodes);
+  memset(vb.auxsyn, 0, (size_t)ncodes * sizeof(int16_t));
+  memset(vb.preplist, 0, (size_t)ncodes * sizeof(int16_t));
   init0_dict();
-  memset(verbflag, 0, (size_t)ncodes);
+  memset(vb.verbflag, 0, (size_t)ncodes);
 
-  auxsyn[0] = synptr;
+  vb.auxsyn[0] = vb.synptr;
   addsyn(-1);
   enter_verbs(1, verbdef);
   set_verbflag();
 
-  for (int n = 1; n <= DVERB; n++) {
-    auxsyn[NUM_BUILTIN + n] = synptr;
+  for (int n = 1; n <= gd.DVERB; n++) {
+    vb.auxsyn[NUM_BUILTIN + n] = vb.synptr;
     addsyn(add_numbered("dummy_verb%d", n));
     addsyn(-1);
   }
-  if (MAX_SUB > 0) {
-    r_free(sub_name);
-    sub_name = (word *)rmalloc_table((size_t)MAX_SUB * sizeof(word));
+  if (gd.MAX_SUB > 0) {
+    r_free(vb.sub_name);
+    vb.sub_name = (word *)rmalloc_table((size_t)gd.MAX_SUB * sizeof(word));
   }
-  for (int n = 1; n <= MAX_SUB; n++) {
-    auxsyn[NUM_BUILTIN + DVERB + n] = synptr;
-    sub_name[n - 1] = add_numbered("subroutine%d", n);
-    addsyn(sub_name[n - 1]);
+  for (int n = 1; n <= gd.MAX_SUB; n++) {
+    vb.auxsyn[NUM_BUILTIN + gd.DVERB + n] = vb.synptr;
+    vb.sub_name[n - 1] = add_numbered("subroutine%d", n);
+    addsyn(vb.sub_name[n - 1]);
     addsyn(-1);
   }
-  no_syn = 0;
-  verb_table_edits++;
+  vb.no_syn = 0;
+  vb.verb_table_edits++;
+}
+
+void verbs_reset() {
+  for (void *table : {(void *)vb.syntbl, (void *)vb.csyntbl, (void *)vb.synlist,
+                      (void *)vb.auxsyn, (void *)vb.preplist, (void *)vb.verbflag,
+                      (void *)vb.verblist, (void *)vb.sub_name, (void *)vb.comblist,
+                      (void *)vb.auxcomb})
+    r_free(table);
+  uint32_t edits = vb.verb_table_edits;
+  vb = verbs_rec{};
+  vb.verb_table_edits = edits + 1;  // never repeats: answers kept by a lookup go stale
 }

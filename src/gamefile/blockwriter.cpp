@@ -13,67 +13,73 @@
 
 static const int32_t WINDOW_MAX = 16384;
 
-static genfile bfile = nullptr;
-static file_id_type bw_fileid = nullptr;
-static uint8_t *buffer = nullptr;
-static int32_t buffsize = 0;
-static int32_t record_size = 0;
-static int32_t block_offset = 0;
-static int32_t block_size = 0;
-static int32_t buff_frame = 0;
-static int32_t buff_fcnt = 0;
-static int32_t bw_first = 0, bw_last = 0;
+// The game file being written: the file, its current block, and the slots
+// of the buffer not yet written.
+struct blockwriter_rec {
+  genfile bfile = nullptr;
+  file_id_type bw_fileid = nullptr;
+  uint8_t *buffer = nullptr;
+  int32_t buffsize = 0;
+  int32_t record_size = 0;
+  int32_t block_offset = 0;
+  int32_t block_size = 0;
+  int32_t buff_frame = 0;
+  int32_t buff_fcnt = 0;
+  int32_t bw_first = 0, bw_last = 0;
+  int64_t unsynced = 0;  // bytes written since the disk writes last began
+};
+static blockwriter_rec bw;
 
 void bw_open(fc_type fc, filetype ft) {
-  assert(buffer == nullptr && "buffer==NULL");
+  assert(bw.buffer == nullptr && "buffer==NULL");
   char *errstr = nullptr;
-  bfile = writeopen(fc, ft, &bw_fileid, &errstr);
-  if (bfile == nullptr) {
-    r_free(bw_fileid);
-    bw_fileid = nullptr;
+  bw.bfile = writeopen(fc, ft, &bw.bw_fileid, &errstr);
+  if (bw.bfile == nullptr) {
+    r_free(bw.bw_fileid);
+    bw.bw_fileid = nullptr;
     fatal_free(errstr);
   }
-  bw_first = bw_last = 0;
-  buffsize = 0;
-  buffer = nullptr;
+  bw.bw_first = bw.bw_last = 0;
+  bw.buffsize = 0;
+  bw.buffer = nullptr;
 }
 
 static void drop_window() {
-  r_free(buffer);
-  buffer = nullptr;
+  r_free(bw.buffer);
+  bw.buffer = nullptr;
 }
 
 void bw_setblock(int32_t fofs, int32_t recnum, int32_t rsize) {
   assert(rsize > 0);
-  if (buffer != nullptr) {
+  if (bw.buffer != nullptr) {
     bw_flush();
     drop_window();
   }
-  block_size = recnum * rsize;
-  block_offset = fofs;
-  record_size = rsize;
-  buff_frame = 0;
-  bw_first = bw_last = 0;
-  buffsize = WINDOW_MAX;
-  if (block_size < buffsize) buffsize = block_size;
-  if (buffsize < rsize) buffsize = rsize;
-  buff_fcnt = buffsize / rsize;
-  buffsize = buff_fcnt * rsize;
-  buffer = static_cast<uint8_t *>(rmalloc(buffsize));
+  bw.block_size = recnum * rsize;
+  bw.block_offset = fofs;
+  bw.record_size = rsize;
+  bw.buff_frame = 0;
+  bw.bw_first = bw.bw_last = 0;
+  bw.buffsize = WINDOW_MAX;
+  if (bw.block_size < bw.buffsize) bw.buffsize = bw.block_size;
+  if (bw.buffsize < rsize) bw.buffsize = rsize;
+  bw.buff_fcnt = bw.buffsize / rsize;
+  bw.buffsize = bw.buff_fcnt * rsize;
+  bw.buffer = static_cast<uint8_t *>(rmalloc(bw.buffsize));
 }
 
 uint8_t *bw_getbuff(int32_t index) {
-  int32_t rel = index - buff_frame;
-  if (rel < bw_first || rel > bw_last || rel >= buff_fcnt) {
+  int32_t rel = index - bw.buff_frame;
+  if (rel < bw.bw_first || rel > bw.bw_last || rel >= bw.buff_fcnt) {
     bw_flush();
-    bw_first = bw_last = 0;
-    buff_frame = index;
+    bw.bw_first = bw.bw_last = 0;
+    bw.buff_frame = index;
     rel = 0;
   }
-  uint8_t *slot = buffer + rel * record_size;
-  if (rel == bw_last) {
-    bw_last++;
-    memset(slot, 0, static_cast<size_t>(record_size));
+  uint8_t *slot = bw.buffer + rel * bw.record_size;
+  if (rel == bw.bw_last) {
+    bw.bw_last++;
+    memset(slot, 0, static_cast<size_t>(bw.record_size));
   }
   return slot;
 }
@@ -83,30 +89,27 @@ uint8_t *bw_getbuff(int32_t index) {
 // Every WRITEBACK_STEP bytes the disk writes begin, so that they overlap the
 // rest of the compilation instead of all waiting for the final fsync.
 static const int64_t WRITEBACK_STEP = 1 << 21;
-static int64_t unsynced = 0;
 
 static void write_out(const void *buff, int32_t recsize, int32_t recnum) {
-  if (!binwrite(bfile, buff, recsize, recnum, false))
-    fatal_free(file_error("write", bw_fileid, strerror(errno)));
-  unsynced += static_cast<int64_t>(recsize) * recnum;
-  if (unsynced >= WRITEBACK_STEP) {
-    start_writeback(bfile);
-    unsynced = 0;
+  if (!binwrite(bw.bfile, buff, recsize, recnum, false))
+    fatal_free(file_error("write", bw.bw_fileid, strerror(errno)));
+  bw.unsynced += static_cast<int64_t>(recsize) * recnum;
+  if (bw.unsynced >= WRITEBACK_STEP) {
+    start_writeback(bw.bfile);
+    bw.unsynced = 0;
   }
 }
 
 void bw_flush() {
-  if (bw_first == bw_last) return;
-  binseek(bfile, block_offset + (buff_frame + bw_first) * record_size);
-  write_out(buffer, record_size, bw_last - bw_first);
-  bw_first = bw_last = 0;
+  if (bw.bw_first == bw.bw_last) return;
+  binseek(bw.bfile, bw.block_offset + (bw.buff_frame + bw.bw_first) * bw.record_size);
+  write_out(bw.buffer, bw.record_size, bw.bw_last - bw.bw_first);
+  bw.bw_first = bw.bw_last = 0;
 }
-
-void bw_seek(int32_t offset) { binseek(bfile, offset); }
 
 void bw_blockwrite(const void *buff, int32_t size, int32_t offset) {
   bw_flush();
-  binseek(bfile, offset);
+  binseek(bw.bfile, offset);
   write_out(buff, size, 1);
 }
 
@@ -114,13 +117,13 @@ void bw_read_back(void (*take)(void *ctx, const uint8_t *data, size_t len), void
   bw_flush();
   static const size_t PIECE = 65536;
   uint8_t *buf = static_cast<uint8_t *>(rmalloc_table(PIECE));
-  int fd = fileno(bfile);
+  int fd = fileno(bw.bfile);
   for (off_t at = 0;;) {
     ssize_t n = pread(fd, buf, PIECE, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       r_free(buf);
-      fatal(file_error("read", bw_fileid, strerror(errno)));
+      fatal(file_error("read", bw.bw_fileid, strerror(errno)));
     }
     if (n == 0) break;
     take(ctx, buf, static_cast<size_t>(n));
@@ -134,21 +137,21 @@ void bw_read_back(void (*take)(void *ctx, const uint8_t *data, size_t len), void
 void bw_close() {
   bw_flush();
   drop_window();
-  genfile f = bfile;
-  file_id_type id = bw_fileid;
-  bfile = nullptr;
-  bw_fileid = nullptr;
+  genfile f = bw.bfile;
+  file_id_type id = bw.bw_fileid;
+  bw.bfile = nullptr;
+  bw.bw_fileid = nullptr;
   writeclose(f, id);
 }
 
 // Safe to call in any state, since a fatal error may arrive at any point.
 void bw_abort() {
   drop_window();
-  bw_first = bw_last = 0;
-  if (bfile == nullptr) return;
-  genfile f = bfile;
-  file_id_type id = bw_fileid;
-  bfile = nullptr;
-  bw_fileid = nullptr;
+  bw.bw_first = bw.bw_last = 0;
+  if (bw.bfile == nullptr) return;
+  genfile f = bw.bfile;
+  file_id_type id = bw.bw_fileid;
+  bw.bfile = nullptr;
+  bw.bw_fileid = nullptr;
   binremove(f, id);
 }

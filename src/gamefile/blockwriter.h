@@ -13,7 +13,6 @@ void bw_setblock(int32_t fofs, int32_t recnum, int32_t rsize);
 // the next flush whether or not it was filled (unfilled slots are zeros).
 uint8_t *bw_getbuff(int32_t index);
 void bw_flush();
-void bw_seek(int32_t offset);
 void bw_blockwrite(const void *buff, int32_t size, int32_t offset);
 // Reads the whole file written so far back through the writer's own
 // descriptor (never by name), handing it to take piece by piece, in order;

@@ -72,8 +72,8 @@ int32_t compute_recsize(const file_info *fields) {
 }
 
 static uint16_t version_code() {
-  int code = aver >= 0 && aver < 17 ? qgf_version[aver] : 0;
-  if (ver == 2 || ver == 4) code++;
+  int code = gd.aver >= 0 && gd.aver < 17 ? qgf_version[gd.aver] : 0;
+  if (gd.ver == 2 || gd.ver == 4) code++;
   return static_cast<uint16_t>(code);
 }
 
@@ -101,10 +101,10 @@ static inline void encode_value(int ftype, int dtype, const void *p, uint8_t *q)
       break;
     }
     case FLD_STRREF:
-      put32(q, text_offset(*static_cast<char *const *>(p), static_str));
+      put32(q, text_offset(*static_cast<char *const *>(p), gd.static_str));
       break;
     case FLD_DICTREF:
-      put32(q, text_offset(*static_cast<char *const *>(p), dictstr));
+      put32(q, text_offset(*static_cast<char *const *>(p), dc.dictstr));
       break;
     case FLD_SLIST: put16(q, static_cast<uint16_t>(*static_cast<const slist *>(p))); break;
     case FLD_PATHS: {
@@ -286,7 +286,7 @@ static void encode_values(int ftype, const uint8_t *src, int32_t n, uint8_t *q) 
     }
     case FLD_STRREF:
     case FLD_DICTREF: {
-      const char *block = ftype == FLD_STRREF ? static_str : dictstr;
+      const char *block = ftype == FLD_STRREF ? gd.static_str : dc.dictstr;
       char *const *v = reinterpret_cast<char *const *>(src);
       for (int32_t i = 0; i < n; i++) put32(q + 4 * i, text_offset(v[i], block));
       break;
@@ -335,9 +335,9 @@ int32_t write_recblock(void *base, int ftype, int32_t numrec,
 
 int qgf_decode_version(int vercode) {
   if (vercode & 1)
-    ver = vercode == 3201 ? 4 : 2;
+    gd.ver = vercode == 3201 ? 4 : 2;
   else
-    ver = vercode >= 10000 ? 3 : 1;
+    gd.ver = vercode >= 10000 ? 3 : 1;
   switch (vercode & ~1) {
     case 0: return 1;
     case 1800: return 2;
@@ -400,8 +400,8 @@ static void decode_field(const file_info *f, const uint8_t *q) {
       d->size = static_cast<int32_t>(get32(q + 4));
       break;
     }
-    case FLD_STRREF: *static_cast<char **>(p) = static_str + get32(q); break;
-    case FLD_DICTREF: *static_cast<char **>(p) = dictstr + get32(q); break;
+    case FLD_STRREF: *static_cast<char **>(p) = gd.static_str + get32(q); break;
+    case FLD_DICTREF: *static_cast<char **>(p) = dc.dictstr + get32(q); break;
     case FLD_SLIST: *static_cast<slist *>(p) = static_cast<slist>(get16(q)); break;
     case FLD_PATHS: {
       int16_t *path = static_cast<int16_t *>(p);

@@ -85,66 +85,66 @@ const file_info fi_index[] = {
 // The game information record of the earlier revision ends after
 // exitmsg_base; the later one adds the fields from PURE_GRAMMAR on.
 #define GAMEINFO_EARLIER \
-    GLOBAL(FLD_VERSION, aver), \
-    GLOBAL(FLD_UINT32, game_sig), \
-    GLOBAL(FLD_BOOL, debug_mode), \
-    GLOBAL(FLD_BOOL, freeze_mode), \
-    GLOBAL(FLD_BOOL, milltime_mode), \
-    GLOBAL(FLD_BOOL, bold_mode), \
-    GLOBAL(FLD_BOOL, have_meta), \
-    GLOBAL(FLD_BOOL, mars_fix), \
-    GLOBAL(FLD_BOOL, intro_first), \
-    GLOBAL(FLD_BOOL, box_title), \
-    GLOBAL(FLD_BYTE, score_mode), \
-    GLOBAL(FLD_BYTE, statusmode), \
-    GLOBAL(FLD_INT16, max_lives), \
-    GLOBAL(FLD_UINT32, max_score), \
-    GLOBAL(FLD_INT16, start_time), \
-    GLOBAL(FLD_INT16, delta_time), \
-    GLOBAL(FLD_DESCR, intro_ptr), \
-    GLOBAL(FLD_DESCR, title_ptr), \
-    GLOBAL(FLD_DESCR, ins_ptr), \
-    GLOBAL(FLD_INT16, treas_room), \
-    GLOBAL(FLD_INT16, start_room), \
-    GLOBAL(FLD_INT16, resurrect_room), \
-    GLOBAL(FLD_INT16, first_room), \
-    GLOBAL(FLD_INT16, first_noun), \
-    GLOBAL(FLD_INT16, first_creat), \
-    GLOBAL(FLD_INT16, FLAG_NUM), \
-    GLOBAL(FLD_INT16, CNT_NUM), \
-    GLOBAL(FLD_INT16, VAR_NUM), \
+    GLOBAL(FLD_VERSION, gd.aver), \
+    GLOBAL(FLD_UINT32, gd.game_sig), \
+    GLOBAL(FLD_BOOL, gd.debug_mode), \
+    GLOBAL(FLD_BOOL, gd.freeze_mode), \
+    GLOBAL(FLD_BOOL, gd.milltime_mode), \
+    GLOBAL(FLD_BOOL, gd.bold_mode), \
+    GLOBAL(FLD_BOOL, gd.have_meta), \
+    GLOBAL(FLD_BOOL, gd.mars_fix), \
+    GLOBAL(FLD_BOOL, gd.intro_first), \
+    GLOBAL(FLD_BOOL, gd.box_title), \
+    GLOBAL(FLD_BYTE, gd.score_mode), \
+    GLOBAL(FLD_BYTE, gd.statusmode), \
+    GLOBAL(FLD_INT16, gd.max_lives), \
+    GLOBAL(FLD_UINT32, gd.max_score), \
+    GLOBAL(FLD_INT16, gd.start_time), \
+    GLOBAL(FLD_INT16, gd.delta_time), \
+    GLOBAL(FLD_DESCR, gd.intro_ptr), \
+    GLOBAL(FLD_DESCR, gd.title_ptr), \
+    GLOBAL(FLD_DESCR, gd.ins_ptr), \
+    GLOBAL(FLD_INT16, gd.treas_room), \
+    GLOBAL(FLD_INT16, gd.start_room), \
+    GLOBAL(FLD_INT16, gd.resurrect_room), \
+    GLOBAL(FLD_INT16, gd.first_room), \
+    GLOBAL(FLD_INT16, gd.first_noun), \
+    GLOBAL(FLD_INT16, gd.first_creat), \
+    GLOBAL(FLD_INT16, gd.FLAG_NUM), \
+    GLOBAL(FLD_INT16, gd.CNT_NUM), \
+    GLOBAL(FLD_INT16, gd.VAR_NUM), \
     GLOBAL(FLD_INT16, old_base_verb), \
-    GLOBAL(FLD_CONFIG, PURE_ANSWER), \
-    GLOBAL(FLD_CONFIG, PURE_ROOMTITLE), \
-    GLOBAL(FLD_CONFIG, PURE_AND), \
-    GLOBAL(FLD_CONFIG, PURE_METAVERB), \
-    GLOBAL(FLD_CONFIG, PURE_SYN), \
-    GLOBAL(FLD_CONFIG, PURE_NOUN), \
-    GLOBAL(FLD_CONFIG, PURE_ADJ), \
-    GLOBAL(FLD_CONFIG, PURE_DUMMY), \
-    GLOBAL(FLD_CONFIG, PURE_SUBNAME), \
-    GLOBAL(FLD_CONFIG, PURE_PROSUB), \
-    GLOBAL(FLD_CONFIG, PURE_HOSTILE), \
-    GLOBAL(FLD_CONFIG, PURE_GETHOSTILE), \
-    GLOBAL(FLD_CONFIG, PURE_DISAMBIG), \
-    GLOBAL(FLD_CONFIG, PURE_ALL), \
-    GLOBAL(FLD_CONFIG, irun_mode), \
-    GLOBAL(FLD_CONFIG, verboseflag), \
-    GLOBAL(FLD_CONFIG, PURE_TIME), \
-    GLOBAL(FLD_CONFIG, PURE_OBJ_DESC), \
-    GLOBAL(FLD_INT16, exitmsg_base)
+    GLOBAL(FLD_CONFIG, gd.PURE_ANSWER), \
+    GLOBAL(FLD_CONFIG, gd.PURE_ROOMTITLE), \
+    GLOBAL(FLD_CONFIG, gd.PURE_AND), \
+    GLOBAL(FLD_CONFIG, gd.PURE_METAVERB), \
+    GLOBAL(FLD_CONFIG, gd.PURE_SYN), \
+    GLOBAL(FLD_CONFIG, gd.PURE_NOUN), \
+    GLOBAL(FLD_CONFIG, gd.PURE_ADJ), \
+    GLOBAL(FLD_CONFIG, gd.PURE_DUMMY), \
+    GLOBAL(FLD_CONFIG, gd.PURE_SUBNAME), \
+    GLOBAL(FLD_CONFIG, gd.PURE_PROSUB), \
+    GLOBAL(FLD_CONFIG, gd.PURE_HOSTILE), \
+    GLOBAL(FLD_CONFIG, gd.PURE_GETHOSTILE), \
+    GLOBAL(FLD_CONFIG, gd.PURE_DISAMBIG), \
+    GLOBAL(FLD_CONFIG, gd.PURE_ALL), \
+    GLOBAL(FLD_CONFIG, gd.irun_mode), \
+    GLOBAL(FLD_CONFIG, gd.verboseflag), \
+    GLOBAL(FLD_CONFIG, gd.PURE_TIME), \
+    GLOBAL(FLD_CONFIG, gd.PURE_OBJ_DESC), \
+    GLOBAL(FLD_INT16, gd.exitmsg_base)
 #define GAMEINFO_LATER \
-    GLOBAL(FLD_CONFIG, PURE_GRAMMAR), \
-    GLOBAL(FLD_BOOL, TWO_CYCLE), \
-    GLOBAL(FLD_BOOL, PURE_AFTER), \
-    GLOBAL(FLD_INT16, min_ver), \
-    GLOBAL(FLD_BYTE, font_status), \
-    GLOBAL(FLD_INT16, num_rflags), \
-    GLOBAL(FLD_INT16, num_nflags), \
-    GLOBAL(FLD_INT16, num_cflags), \
-    GLOBAL(FLD_INT16, num_rprops), \
-    GLOBAL(FLD_INT16, num_nprops), \
-    GLOBAL(FLD_INT16, num_cprops)
+    GLOBAL(FLD_CONFIG, gd.PURE_GRAMMAR), \
+    GLOBAL(FLD_BOOL, gd.TWO_CYCLE), \
+    GLOBAL(FLD_BOOL, gd.PURE_AFTER), \
+    GLOBAL(FLD_INT16, gd.min_ver), \
+    GLOBAL(FLD_BYTE, gd.font_status), \
+    GLOBAL(FLD_INT16, gd.num_rflags), \
+    GLOBAL(FLD_INT16, gd.num_nflags), \
+    GLOBAL(FLD_INT16, gd.num_cflags), \
+    GLOBAL(FLD_INT16, gd.num_rprops), \
+    GLOBAL(FLD_INT16, gd.num_nprops), \
+    GLOBAL(FLD_INT16, gd.num_cprops)
 
 const file_info fi_gameinfo[] = {GAMEINFO_EARLIER, GAMEINFO_LATER, END_TABLE};
 const file_info fi_gameinfo_08[] = {GAMEINFO_EARLIER, END_TABLE};

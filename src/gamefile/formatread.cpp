@@ -18,7 +18,11 @@
 
 #define MEMBER(rec, m, kind) {#m, kind, static_cast<int32_t>(offsetof(rec, m)), nullptr}
 #define ARRAY(name) {name, FK_PLAIN, -1, nullptr}
-#define GVAR(v, kind) {#v, kind, -1, &(v)}
+// A global's name without the record it lives in ("gd.aver" is "aver").
+static constexpr const char *bare_name(const char *s) {
+  return s[0] == 'g' && s[1] == 'd' && s[2] == '.' ? s + 3 : s;
+}
+#define GVAR(v, kind) {bare_name(#v), kind, -1, &(v)}
 #define COUNT(a) static_cast<int>(sizeof(a) / sizeof((a)[0]))
 
 static const field_desc_rec fd_header[] = {
@@ -41,36 +45,36 @@ static const field_desc_rec fd_index[] = {
 };
 
 static const field_desc_rec fd_gameinfo[] = {
-    GVAR(aver, FK_PLAIN),           GVAR(game_sig, FK_PLAIN),
-    GVAR(debug_mode, FK_PLAIN),     GVAR(freeze_mode, FK_PLAIN),
-    GVAR(milltime_mode, FK_PLAIN),  GVAR(bold_mode, FK_PLAIN),
-    GVAR(have_meta, FK_PLAIN),      GVAR(mars_fix, FK_PLAIN),
-    GVAR(intro_first, FK_PLAIN),    GVAR(box_title, FK_PLAIN),
-    GVAR(score_mode, FK_PLAIN),     GVAR(statusmode, FK_PLAIN),
-    GVAR(max_lives, FK_PLAIN),      GVAR(max_score, FK_PLAIN),
-    GVAR(start_time, FK_PLAIN),     GVAR(delta_time, FK_PLAIN),
-    GVAR(intro_ptr, FK_PLAIN),      GVAR(title_ptr, FK_PLAIN),
-    GVAR(ins_ptr, FK_PLAIN),        GVAR(treas_room, FK_OBJECT),
-    GVAR(start_room, FK_OBJECT),    GVAR(resurrect_room, FK_OBJECT),
-    GVAR(first_room, FK_PLAIN),     GVAR(first_noun, FK_PLAIN),
-    GVAR(first_creat, FK_PLAIN),    GVAR(FLAG_NUM, FK_PLAIN),
-    GVAR(CNT_NUM, FK_PLAIN),        GVAR(VAR_NUM, FK_PLAIN),
-    GVAR(old_base_verb, FK_PLAIN),  GVAR(PURE_ANSWER, FK_PLAIN),
-    GVAR(PURE_ROOMTITLE, FK_PLAIN), GVAR(PURE_AND, FK_PLAIN),
-    GVAR(PURE_METAVERB, FK_PLAIN),  GVAR(PURE_SYN, FK_PLAIN),
-    GVAR(PURE_NOUN, FK_PLAIN),      GVAR(PURE_ADJ, FK_PLAIN),
-    GVAR(PURE_DUMMY, FK_PLAIN),     GVAR(PURE_SUBNAME, FK_PLAIN),
-    GVAR(PURE_PROSUB, FK_PLAIN),    GVAR(PURE_HOSTILE, FK_PLAIN),
-    GVAR(PURE_GETHOSTILE, FK_PLAIN), GVAR(PURE_DISAMBIG, FK_PLAIN),
-    GVAR(PURE_ALL, FK_PLAIN),       GVAR(irun_mode, FK_PLAIN),
-    GVAR(verboseflag, FK_PLAIN),    GVAR(PURE_TIME, FK_PLAIN),
-    GVAR(PURE_OBJ_DESC, FK_PLAIN),  GVAR(exitmsg_base, FK_PLAIN),
-    GVAR(PURE_GRAMMAR, FK_PLAIN),   GVAR(TWO_CYCLE, FK_PLAIN),
-    GVAR(PURE_AFTER, FK_PLAIN),     GVAR(min_ver, FK_PLAIN),
-    GVAR(font_status, FK_PLAIN),    GVAR(num_rflags, FK_PLAIN),
-    GVAR(num_nflags, FK_PLAIN),     GVAR(num_cflags, FK_PLAIN),
-    GVAR(num_rprops, FK_PLAIN),     GVAR(num_nprops, FK_PLAIN),
-    GVAR(num_cprops, FK_PLAIN),
+    GVAR(gd.aver, FK_PLAIN),           GVAR(gd.game_sig, FK_PLAIN),
+    GVAR(gd.debug_mode, FK_PLAIN),     GVAR(gd.freeze_mode, FK_PLAIN),
+    GVAR(gd.milltime_mode, FK_PLAIN),  GVAR(gd.bold_mode, FK_PLAIN),
+    GVAR(gd.have_meta, FK_PLAIN),      GVAR(gd.mars_fix, FK_PLAIN),
+    GVAR(gd.intro_first, FK_PLAIN),    GVAR(gd.box_title, FK_PLAIN),
+    GVAR(gd.score_mode, FK_PLAIN),     GVAR(gd.statusmode, FK_PLAIN),
+    GVAR(gd.max_lives, FK_PLAIN),      GVAR(gd.max_score, FK_PLAIN),
+    GVAR(gd.start_time, FK_PLAIN),     GVAR(gd.delta_time, FK_PLAIN),
+    GVAR(gd.intro_ptr, FK_PLAIN),      GVAR(gd.title_ptr, FK_PLAIN),
+    GVAR(gd.ins_ptr, FK_PLAIN),        GVAR(gd.treas_room, FK_OBJECT),
+    GVAR(gd.start_room, FK_OBJECT),    GVAR(gd.resurrect_room, FK_OBJECT),
+    GVAR(gd.first_room, FK_PLAIN),     GVAR(gd.first_noun, FK_PLAIN),
+    GVAR(gd.first_creat, FK_PLAIN),    GVAR(gd.FLAG_NUM, FK_PLAIN),
+    GVAR(gd.CNT_NUM, FK_PLAIN),        GVAR(gd.VAR_NUM, FK_PLAIN),
+    GVAR(old_base_verb, FK_PLAIN),  GVAR(gd.PURE_ANSWER, FK_PLAIN),
+    GVAR(gd.PURE_ROOMTITLE, FK_PLAIN), GVAR(gd.PURE_AND, FK_PLAIN),
+    GVAR(gd.PURE_METAVERB, FK_PLAIN),  GVAR(gd.PURE_SYN, FK_PLAIN),
+    GVAR(gd.PURE_NOUN, FK_PLAIN),      GVAR(gd.PURE_ADJ, FK_PLAIN),
+    GVAR(gd.PURE_DUMMY, FK_PLAIN),     GVAR(gd.PURE_SUBNAME, FK_PLAIN),
+    GVAR(gd.PURE_PROSUB, FK_PLAIN),    GVAR(gd.PURE_HOSTILE, FK_PLAIN),
+    GVAR(gd.PURE_GETHOSTILE, FK_PLAIN), GVAR(gd.PURE_DISAMBIG, FK_PLAIN),
+    GVAR(gd.PURE_ALL, FK_PLAIN),       GVAR(gd.irun_mode, FK_PLAIN),
+    GVAR(gd.verboseflag, FK_PLAIN),    GVAR(gd.PURE_TIME, FK_PLAIN),
+    GVAR(gd.PURE_OBJ_DESC, FK_PLAIN),  GVAR(gd.exitmsg_base, FK_PLAIN),
+    GVAR(gd.PURE_GRAMMAR, FK_PLAIN),   GVAR(gd.TWO_CYCLE, FK_PLAIN),
+    GVAR(gd.PURE_AFTER, FK_PLAIN),     GVAR(gd.min_ver, FK_PLAIN),
+    GVAR(gd.font_status, FK_PLAIN),    GVAR(gd.num_rflags, FK_PLAIN),
+    GVAR(gd.num_nflags, FK_PLAIN),     GVAR(gd.num_cflags, FK_PLAIN),
+    GVAR(gd.num_rprops, FK_PLAIN),     GVAR(gd.num_nprops, FK_PLAIN),
+    GVAR(gd.num_cprops, FK_PLAIN),
 };
 
 static const field_desc_rec fd_room[] = {
@@ -618,11 +622,11 @@ static bool check_gameinfo(qgf_image_rec *img) {
   for (int i = 0; i < n; i++)
     if (pos[i].ftype == FLD_UINT32 && pos[i].pos + 4 <= rs && (rec[pos[i].pos + 3] & 0x80))
       agtwarn("File value out of range", 0);
-  int16_t saved_ver = ver;
+  int16_t saved_ver = gd.ver;
   img->version_code = static_cast<uint16_t>(value("aver"));
   img->aver = static_cast<int16_t>(qgf_decode_version(img->version_code));
-  img->ver = ver;
-  ver = saved_ver;
+  img->ver = gd.ver;
+  gd.ver = saved_ver;
   const char *firsts[3] = {"first_room", "first_noun", "first_creat"};
   const char *flags[3] = {"num_rflags", "num_nflags", "num_cflags"};
   const char *props[3] = {"num_rprops", "num_nprops", "num_cprops"};

@@ -83,12 +83,12 @@ static void write_contents(FILE *f, fc_type fc, int64_t size, uint64_t digest) {
   fprintf(f, "{\n  \"format\": \"%s\",\n  \"game\": ", symfile_format);
   json_string(f, game);
   r_free(game);
-  fprintf(f, ",\n  \"signature\": %ld,\n", (long)game_sig);
+  fprintf(f, ",\n  \"signature\": %ld,\n", (long)gd.game_sig);
   fprintf(f, "  \"game_size\": %lld,\n  \"game_digest\": \"%016llx\",\n", (long long)size,
           (unsigned long long)digest);
-  range_member(f, "rooms", first_room, maxroom);
-  range_member(f, "nouns", first_noun, maxnoun);
-  range_member(f, "creatures", first_creat, maxcreat);
+  range_member(f, "rooms", gd.first_room, gd.maxroom);
+  range_member(f, "nouns", gd.first_noun, gd.maxnoun);
+  range_member(f, "creatures", gd.first_creat, gd.maxcreat);
   size_t n;
   symbol_def **list = labels_in_order(&n);
   fputs(n > 0 ? "  \"labels\": [\n" : "  \"labels\": [", f);

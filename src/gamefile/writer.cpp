@@ -20,13 +20,18 @@
 #include "util/hash.h"
 #include "util/memory.h"
 
-// The index of the file being written; exists from qgf_create to
-// qgf_wclose or qgf_wabort.
-static index_rec *gindex = nullptr;
-
-// The size and digest of the last game file completed.
-static int64_t written_size = -1;
-static uint64_t written_digest = 0;
+// The writer's state from qgf_create to qgf_wclose or qgf_wabort.
+struct writer_rec {
+  index_rec *gindex = nullptr;  // the index of the file being written
+  char *batch = nullptr;
+  int32_t batch_len = 0;
+  int32_t batch_offset = 0;
+  // The size and digest of the last game file completed (the symbol file
+  // written after it names them).
+  int64_t written_size = -1;
+  uint64_t written_digest = 0;
+};
+static writer_rec wr;
 
 static const int32_t INDEX_OFFSET = QGF_HEADER_SIZE;
 
@@ -95,19 +100,19 @@ static void left_out_objects(char *out, size_t size, const record_desc_rec *rd,
 void earlier_layout_left_out(char *out, size_t size) {
   out[0] = '\0';
   char item[120];
-  if (oflag_cnt > 0 || oprop_cnt > 0) {
+  if (gd.oflag_cnt > 0 || gd.oprop_cnt > 0) {
     char flags[40] = "", props[40] = "";
-    if (oflag_cnt > 0)
-      snprintf(flags, sizeof flags, "%d object flag%s", oflag_cnt, oflag_cnt == 1 ? "" : "s");
-    if (oprop_cnt > 0)
-      snprintf(props, sizeof props, "%d object propert%s", oprop_cnt, oprop_cnt == 1 ? "y" : "ies");
+    if (gd.oflag_cnt > 0)
+      snprintf(flags, sizeof flags, "%d object flag%s", gd.oflag_cnt, gd.oflag_cnt == 1 ? "" : "s");
+    if (gd.oprop_cnt > 0)
+      snprintf(props, sizeof props, "%d object propert%s", gd.oprop_cnt, gd.oprop_cnt == 1 ? "y" : "ies");
     snprintf(item, sizeof item, "%s%s%s (no command uses them)", flags,
              flags[0] && props[0] ? " and " : "", props);
     append(out, size, item);
   }
   // Their counts are the attributes just named.
-  const void *const attr_counts[] = {&num_rflags, &num_nflags, &num_cflags,
-                                     &num_rprops, &num_nprops, &num_cprops};
+  const void *const attr_counts[] = {&gd.num_rflags, &gd.num_nflags, &gd.num_cflags,
+                                     &gd.num_rprops, &gd.num_nprops, &gd.num_cprops};
   for (int i = count_fields(fi_gameinfo_08); fi_gameinfo[i].ftype != FLD_END; i++) {
     const file_info *f = &fi_gameinfo[i];
     if (!holds_value(f, f->ptr)) continue;
@@ -117,22 +122,22 @@ void earlier_layout_left_out(char *out, size_t size) {
              plain_int(f, f->ptr));
     append(out, size, item);
   }
-  left_out_objects(out, size, &rd_noun, fi_noun_08, noun, sizeof(noun_rec),
-                   static_cast<int32_t>(objcount(first_noun, maxnoun)), "noun");
-  left_out_objects(out, size, &rd_creat, fi_creat_08, creature, sizeof(creat_rec),
-                   static_cast<int32_t>(objcount(first_creat, maxcreat)), "creature");
+  left_out_objects(out, size, &rd_noun, fi_noun_08, gd.noun, sizeof(noun_rec),
+                   static_cast<int32_t>(objcount(gd.first_noun, gd.maxnoun)), "noun");
+  left_out_objects(out, size, &rd_creat, fi_creat_08, gd.creature, sizeof(creat_rec),
+                   static_cast<int32_t>(objcount(gd.first_creat, gd.maxcreat)), "creature");
 }
 
 static void starts_after(int block, int prev) {
-  gindex[block].file_offset = gindex[prev].file_offset + gindex[prev].blocksize;
+  wr.gindex[block].file_offset = wr.gindex[prev].file_offset + wr.gindex[prev].blocksize;
 }
 
 // Description text and command tokens follow the index, because the
 // description block grows during pass 2; everything else comes after them.
 static void qgf_compute_index() {
   for (int i = 0; i < QGF_NUM_BLOCKS; i++)
-    gindex[i].blocksize = gindex[i].numrec * gindex[i].recsize;
-  gindex[QB_INDEX].file_offset = QGF_HEADER_SIZE;
+    wr.gindex[i].blocksize = wr.gindex[i].numrec * wr.gindex[i].recsize;
+  wr.gindex[QB_INDEX].file_offset = QGF_HEADER_SIZE;
   starts_after(QB_DESCR, QB_INDEX);
   starts_after(QB_CMDTOKEN, QB_DESCR);
   starts_after(QB_GAMEINFO, QB_CMDTOKEN);
@@ -145,50 +150,50 @@ static void qgf_compute_index() {
 static void qgf_finish_index() {
   uint32_t n[QGF_NUM_BLOCKS] = {};
   n[QB_GAMEINFO] = 1;
-  n[QB_ROOM] = objcount(first_room, maxroom);
-  n[QB_NOUN] = objcount(first_noun, maxnoun);
-  n[QB_CREAT] = objcount(first_creat, maxcreat);
-  n[QB_CMDHEAD] = last_cmd;
-  n[QB_ERR] = NUM_ERR;
-  n[QB_MSG] = last_message;
-  n[QB_QUEST] = n[QB_ANS] = MaxQuestion;
-  n[QB_USTR] = userstr != nullptr ? MAX_USTR : 0;
-  n[QB_STATIC] = strptr;
-  n[QB_SUBNAME] = MAX_SUB;
-  n[QB_SYNLIST] = DVERB + MAX_SUB + OLD_BASE_VERB;
-  n[QB_PIXNAME] = maxpix;
-  n[QB_GLOBALNOUN] = numglobal;
+  n[QB_ROOM] = objcount(gd.first_room, gd.maxroom);
+  n[QB_NOUN] = objcount(gd.first_noun, gd.maxnoun);
+  n[QB_CREAT] = objcount(gd.first_creat, gd.maxcreat);
+  n[QB_CMDHEAD] = gd.last_cmd;
+  n[QB_ERR] = gd.NUM_ERR;
+  n[QB_MSG] = gd.last_message;
+  n[QB_QUEST] = n[QB_ANS] = gd.MaxQuestion;
+  n[QB_USTR] = gd.userstr != nullptr ? gd.MAX_USTR : 0;
+  n[QB_STATIC] = gd.strptr;
+  n[QB_SUBNAME] = gd.MAX_SUB;
+  n[QB_SYNLIST] = gd.DVERB + gd.MAX_SUB + OLD_BASE_VERB;
+  n[QB_PIXNAME] = gd.maxpix;
+  n[QB_GLOBALNOUN] = gd.numglobal;
   n[QB_FLAGNOUN] = 31;
-  n[QB_SYNTBL] = synptr;
-  n[QB_DICTSTR] = dictstrptr;
-  n[QB_DICT] = dp;
-  n[QB_OPT] = have_opt ? sizeof opt_data : 0;
-  n[QB_PICTFILE] = maxpict;
-  n[QB_PIXFILE] = maxpix;
-  n[QB_FONTFILE] = maxfont;
-  n[QB_SONGFILE] = maxsong;
-  n[QB_VERBINFO] = vm_size;
-  n[QB_COMB] = num_comb;
-  n[QB_PREP] = num_prep;
+  n[QB_SYNTBL] = vb.synptr;
+  n[QB_DICTSTR] = dc.dictstrptr;
+  n[QB_DICT] = dc.dp;
+  n[QB_OPT] = gd.have_opt ? sizeof gd.opt_data : 0;
+  n[QB_PICTFILE] = gd.maxpict;
+  n[QB_PIXFILE] = gd.maxpix;
+  n[QB_FONTFILE] = gd.maxfont;
+  n[QB_SONGFILE] = gd.maxsong;
+  n[QB_VERBINFO] = gd.vm_size;
+  n[QB_COMB] = vb.num_comb;
+  n[QB_PREP] = gd.num_prep;
   // The earlier revision's files have no attribute blocks.
   if (!options().old_format) {
     n[QB_OBJFLAG] = objextsize(0);
     n[QB_OBJPROP] = objextsize(1);
-    n[QB_FLAGTABLE] = oflag_cnt;
-    n[QB_PROPTABLE] = oprop_cnt;
+    n[QB_FLAGTABLE] = gd.oflag_cnt;
+    n[QB_PROPTABLE] = gd.oprop_cnt;
   }
   for (int i = 0; i < QGF_NUM_BLOCKS; i++)
     if (i != QB_INDEX && i != QB_DESCR && i != QB_CMDTOKEN)
-      gindex[i].numrec = n[i];
+      wr.gindex[i].numrec = n[i];
   qgf_compute_index();
 }
 
 void qgf_create(fc_type fc) {
-  written_size = -1;
+  wr.written_size = -1;
   bw_open(fc, fQGF);
-  gindex = static_cast<index_rec *>(rmalloc(QGF_NUM_BLOCKS * sizeof(index_rec)));
-  memset(gindex, 0, QGF_NUM_BLOCKS * sizeof(index_rec));
-  gindex[QB_INDEX].numrec = QGF_NUM_BLOCKS;
+  wr.gindex = static_cast<index_rec *>(rmalloc(QGF_NUM_BLOCKS * sizeof(index_rec)));
+  memset(wr.gindex, 0, QGF_NUM_BLOCKS * sizeof(index_rec));
+  wr.gindex[QB_INDEX].numrec = QGF_NUM_BLOCKS;
   // Claimed now, written by qgf_wclose.
   write_recarray(nullptr, sizeof(file_head_rec), 1, fi_header, 0);
   write_recarray(nullptr, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
@@ -211,7 +216,7 @@ void qgf_create(fc_type fc) {
       {QB_FONTFILE, FLD_STRREF},  {QB_SONGFILE, FLD_STRREF},
       {QB_OBJPROP, FLD_INT32},
   };
-  for (const auto &w : widths) gindex[w.block].recsize = ft_leng[w.ftype];
+  for (const auto &w : widths) wr.gindex[w.block].recsize = ft_leng[w.ftype];
   const struct {
     int block;
     const file_info *fields;
@@ -225,7 +230,7 @@ void qgf_create(fc_type fc) {
       {QB_PROPTABLE, fi_proprec},
   };
   for (const auto &r : records)
-    gindex[r.block].recsize = compute_recsize(r.fields);
+    wr.gindex[r.block].recsize = compute_recsize(r.fields);
   qgf_compute_index();
 }
 
@@ -233,21 +238,18 @@ void qgf_create(fc_type fc) {
 // file together, in one write of at most DESCR_BATCH bytes that starts at
 // file offset batch_offset.
 static const int32_t DESCR_BATCH = 16384;
-static char *batch = nullptr;
-static int32_t batch_len = 0;
-static int32_t batch_offset = 0;
 
 static void flush_descr() {
-  if (batch_len == 0) return;
-  int32_t n = batch_len;
-  batch_len = 0;
-  write_recblock(batch, FLD_CHAR, n, batch_offset);
+  if (wr.batch_len == 0) return;
+  int32_t n = wr.batch_len;
+  wr.batch_len = 0;
+  write_recblock(wr.batch, FLD_CHAR, n, wr.batch_offset);
 }
 
 static void drop_batch() {
-  r_free(batch);
-  batch = nullptr;
-  batch_len = 0;
+  r_free(wr.batch);
+  wr.batch = nullptr;
+  wr.batch_len = 0;
 }
 
 static void put_lines(char *q, descr_line *txt) {
@@ -262,7 +264,7 @@ static void put_lines(char *q, descr_line *txt) {
 // at packed, or (packed null) the lines of txt one after another.
 static void append_descr(descr_ptr *dp, const char *packed, descr_line *txt, size_t size) {
   if (size > INT32_MAX) size = INT32_MAX;  // still over the block limit
-  index_rec *text = &gindex[QB_DESCR];
+  index_rec *text = &wr.gindex[QB_DESCR];
   dp->start = static_cast<int32_t>(text->numrec);
   dp->size = static_cast<int32_t>(size);
   if (size == 0) return;
@@ -276,12 +278,12 @@ static void append_descr(descr_ptr *dp, const char *packed, descr_line *txt, siz
     r_free(buff);
     return;
   }
-  if (batch_len + static_cast<int32_t>(size) > DESCR_BATCH) flush_descr();
-  if (batch == nullptr) batch = static_cast<char *>(rmalloc(DESCR_BATCH));
-  if (batch_len == 0) batch_offset = offset;
-  if (packed) memcpy(batch + batch_len, packed, size);
-  else put_lines(batch + batch_len, txt);
-  batch_len += static_cast<int32_t>(size);
+  if (wr.batch_len + static_cast<int32_t>(size) > DESCR_BATCH) flush_descr();
+  if (wr.batch == nullptr) wr.batch = static_cast<char *>(rmalloc(DESCR_BATCH));
+  if (wr.batch_len == 0) wr.batch_offset = offset;
+  if (packed) memcpy(wr.batch + wr.batch_len, packed, size);
+  else put_lines(wr.batch + wr.batch_len, txt);
+  wr.batch_len += static_cast<int32_t>(size);
   text->numrec += static_cast<uint32_t>(size);
 }
 
@@ -308,7 +310,7 @@ void write_descr(descr_ptr *dp, descr_line *txt) {
       packed = false;
     size += strlen(*l) + 1;
   }
-  if (gindex == nullptr) {
+  if (wr.gindex == nullptr) {
     size_only(dp, size);
     return;
   }
@@ -318,7 +320,7 @@ void write_descr(descr_ptr *dp, descr_line *txt) {
 void write_descr_block(descr_ptr *dp, const char *text, size_t size) {
   dp->start = 0;
   dp->size = 0;
-  if (gindex == nullptr) {
+  if (wr.gindex == nullptr) {
     size_only(dp, size);
     return;
   }
@@ -330,24 +332,24 @@ void write_descr_block(descr_ptr *dp, const char *text, size_t size) {
 static const int32_t CMD_BATCH = 4096;
 
 static int32_t write_command(int32_t file_offset) {
-  r_free(cmd_ptr);
-  cmd_ptr = static_cast<int32_t *>(
-      rmalloc_table(static_cast<size_t>(rangefix(last_cmd)) * sizeof(int32_t)));
+  r_free(gd.cmd_ptr);
+  gd.cmd_ptr = static_cast<int32_t *>(
+      rmalloc_table(static_cast<size_t>(rangefix(gd.last_cmd)) * sizeof(int32_t)));
   int16_t *run = static_cast<int16_t *>(rmalloc_table(CMD_BATCH * sizeof(int16_t)));
   int32_t run_len = 0, run_start = 0;
   int32_t total = 0;
-  for (int32_t i = 0; i < last_cmd; i++) {
-    cmd_ptr[i] = total;
-    int32_t n = command[i].cmdsize;
+  for (int32_t i = 0; i < gd.last_cmd; i++) {
+    gd.cmd_ptr[i] = total;
+    int32_t n = gd.command[i].cmdsize;
     if (run_len > 0 && run_len + n > CMD_BATCH) {
       write_recblock(run, FLD_INT16, run_len, file_offset + 2 * run_start);
       run_len = 0;
     }
     if (n > CMD_BATCH) {
-      write_recblock(command[i].data, FLD_INT16, n, file_offset + 2 * total);
+      write_recblock(gd.command[i].data, FLD_INT16, n, file_offset + 2 * total);
     } else if (n > 0) {
       if (run_len == 0) run_start = total;
-      memcpy(run + run_len, command[i].data, static_cast<size_t>(n) * sizeof(int16_t));
+      memcpy(run + run_len, gd.command[i].data, static_cast<size_t>(n) * sizeof(int16_t));
       run_len += n;
     }
     total += n;
@@ -358,27 +360,27 @@ static int32_t write_command(int32_t file_offset) {
 }
 
 static void wset_roomdesc(file_info *fi) {
-  fi[0].ptr = help_ptr;
-  fi[1].ptr = room_ptr;
-  fi[2].ptr = special_ptr;
+  fi[0].ptr = gd.help_ptr;
+  fi[1].ptr = gd.room_ptr;
+  fi[2].ptr = gd.special_ptr;
 }
 
 static void wset_noundesc(file_info *fi) {
-  fi[0].ptr = noun_ptr;
-  fi[1].ptr = text_ptr;
-  fi[2].ptr = turn_ptr;
-  fi[3].ptr = push_ptr;
-  fi[4].ptr = pull_ptr;
-  fi[5].ptr = play_ptr;
+  fi[0].ptr = gd.noun_ptr;
+  fi[1].ptr = gd.text_ptr;
+  fi[2].ptr = gd.turn_ptr;
+  fi[3].ptr = gd.push_ptr;
+  fi[4].ptr = gd.pull_ptr;
+  fi[5].ptr = gd.play_ptr;
 }
 
 static void wset_creatdesc(file_info *fi) {
-  fi[0].ptr = creat_ptr;
-  fi[1].ptr = talk_ptr;
-  fi[2].ptr = ask_ptr;
+  fi[0].ptr = gd.creat_ptr;
+  fi[1].ptr = gd.talk_ptr;
+  fi[2].ptr = gd.ask_ptr;
 }
 
-static void wset_cmdptr(file_info *fi) { fi[0].ptr = cmd_ptr; }
+static void wset_cmdptr(file_info *fi) { fi[0].ptr = gd.cmd_ptr; }
 
 // A record layout to be written: a copy of its table, whose array entries
 // the wset_ functions point at the arrays of the game data.
@@ -394,65 +396,65 @@ static void copy_layout(layout_copy_rec *c, const file_info *table) {
 
 static void write_records(int block, void *base, int32_t eltsize,
                           const file_info *fields) {
-  write_recarray(base, eltsize, gindex[block].numrec, fields,
-                 gindex[block].file_offset);
+  write_recarray(base, eltsize, wr.gindex[block].numrec, fields,
+                 wr.gindex[block].file_offset);
 }
 
 static void write_values(int block, void *base, int ftype) {
-  write_recblock(base, ftype, gindex[block].numrec, gindex[block].file_offset);
+  write_recblock(base, ftype, wr.gindex[block].numrec, wr.gindex[block].file_offset);
 }
 
 void qgf_write() {
   flush_descr();
   drop_batch();
-  index_rec *text = &gindex[QB_DESCR];
+  index_rec *text = &wr.gindex[QB_DESCR];
   text->blocksize = text->numrec * text->recsize;
-  gindex[QB_CMDTOKEN].file_offset = text->file_offset + text->blocksize;
-  gindex[QB_CMDTOKEN].numrec = write_command(gindex[QB_CMDTOKEN].file_offset);
+  wr.gindex[QB_CMDTOKEN].file_offset = text->file_offset + text->blocksize;
+  wr.gindex[QB_CMDTOKEN].numrec = write_command(wr.gindex[QB_CMDTOKEN].file_offset);
   qgf_finish_index();
 
-  write_globalrec(layout().gameinfo, gindex[QB_GAMEINFO].file_offset);
+  write_globalrec(layout().gameinfo, wr.gindex[QB_GAMEINFO].file_offset);
   layout_copy_rec c;
   copy_layout(&c, fi_room);
   wset_roomdesc(c.fields);
-  write_records(QB_ROOM, room, sizeof(room_rec), c.fields);
+  write_records(QB_ROOM, gd.room, sizeof(room_rec), c.fields);
   copy_layout(&c, layout().noun);
   wset_noundesc(c.fields);
-  write_records(QB_NOUN, noun, sizeof(noun_rec), c.fields);
+  write_records(QB_NOUN, gd.noun, sizeof(noun_rec), c.fields);
   copy_layout(&c, layout().creat);
   wset_creatdesc(c.fields);
-  write_records(QB_CREAT, creature, sizeof(creat_rec), c.fields);
+  write_records(QB_CREAT, gd.creature, sizeof(creat_rec), c.fields);
   copy_layout(&c, fi_cmdhead);
   wset_cmdptr(c.fields);
-  write_records(QB_CMDHEAD, command, sizeof(cmd_rec), c.fields);
+  write_records(QB_CMDHEAD, gd.command, sizeof(cmd_rec), c.fields);
 
-  write_records(QB_ERR, err_ptr, sizeof(descr_ptr), fi_descptr);
-  write_records(QB_MSG, msg_ptr, sizeof(descr_ptr), fi_descptr);
-  write_records(QB_QUEST, quest_ptr, sizeof(descr_ptr), fi_descptr);
-  write_records(QB_ANS, ans_ptr, sizeof(descr_ptr), fi_descptr);
-  if (userstr != nullptr) write_records(QB_USTR, userstr, sizeof(tline), fi_tline);
+  write_records(QB_ERR, gd.err_ptr, sizeof(descr_ptr), fi_descptr);
+  write_records(QB_MSG, gd.msg_ptr, sizeof(descr_ptr), fi_descptr);
+  write_records(QB_QUEST, gd.quest_ptr, sizeof(descr_ptr), fi_descptr);
+  write_records(QB_ANS, gd.ans_ptr, sizeof(descr_ptr), fi_descptr);
+  if (gd.userstr != nullptr) write_records(QB_USTR, gd.userstr, sizeof(tline), fi_tline);
 
-  write_values(QB_STATIC, static_str, FLD_CHAR);
-  write_values(QB_SUBNAME, sub_name, FLD_INT16);
-  write_values(QB_SYNLIST, synlist, FLD_SLIST);
-  write_values(QB_PIXNAME, pix_name, FLD_INT16);
-  write_values(QB_GLOBALNOUN, globalnoun, FLD_INT16);
-  write_values(QB_FLAGNOUN, flag_noun, FLD_INT16);
-  write_values(QB_SYNTBL, syntbl, FLD_INT16);
-  write_values(QB_DICTSTR, dictstr, FLD_CHAR);
-  write_values(QB_DICT, dict, FLD_DICTREF);
-  if (have_opt) write_values(QB_OPT, opt_data, FLD_BYTE);
-  write_values(QB_PICTFILE, pictlist, FLD_STRREF);
-  write_values(QB_PIXFILE, pixlist, FLD_STRREF);
-  write_values(QB_FONTFILE, fontlist, FLD_STRREF);
-  write_values(QB_SONGFILE, songlist, FLD_STRREF);
-  write_records(QB_VERBINFO, verbinfo, sizeof(verbentry_rec), fi_verbentry);
-  write_values(QB_COMB, comblist, FLD_SLIST);
-  write_values(QB_PREP, userprep, FLD_SLIST);
-  write_values(QB_OBJFLAG, objflag, FLD_BYTE);
-  write_values(QB_OBJPROP, objprop, FLD_INT32);
-  write_records(QB_FLAGTABLE, flagtable, sizeof(flagdef_rec), fi_flagrec);
-  write_records(QB_PROPTABLE, proptable, sizeof(propdef_rec), fi_proprec);
+  write_values(QB_STATIC, gd.static_str, FLD_CHAR);
+  write_values(QB_SUBNAME, vb.sub_name, FLD_INT16);
+  write_values(QB_SYNLIST, vb.synlist, FLD_SLIST);
+  write_values(QB_PIXNAME, gd.pix_name, FLD_INT16);
+  write_values(QB_GLOBALNOUN, gd.globalnoun, FLD_INT16);
+  write_values(QB_FLAGNOUN, gd.flag_noun, FLD_INT16);
+  write_values(QB_SYNTBL, vb.syntbl, FLD_INT16);
+  write_values(QB_DICTSTR, dc.dictstr, FLD_CHAR);
+  write_values(QB_DICT, dc.dict, FLD_DICTREF);
+  if (gd.have_opt) write_values(QB_OPT, gd.opt_data, FLD_BYTE);
+  write_values(QB_PICTFILE, gd.pictlist, FLD_STRREF);
+  write_values(QB_PIXFILE, gd.pixlist, FLD_STRREF);
+  write_values(QB_FONTFILE, gd.fontlist, FLD_STRREF);
+  write_values(QB_SONGFILE, gd.songlist, FLD_STRREF);
+  write_records(QB_VERBINFO, gd.verbinfo, sizeof(verbentry_rec), fi_verbentry);
+  write_values(QB_COMB, vb.comblist, FLD_SLIST);
+  write_values(QB_PREP, gd.userprep, FLD_SLIST);
+  write_values(QB_OBJFLAG, gd.objflag, FLD_BYTE);
+  write_values(QB_OBJPROP, gd.objprop, FLD_INT32);
+  write_records(QB_FLAGTABLE, gd.flagtable, sizeof(flagdef_rec), fi_flagrec);
+  write_records(QB_PROPTABLE, gd.proptable, sizeof(propdef_rec), fi_proprec);
 }
 
 // A file without object attributes is marked so that a reader of the first
@@ -466,11 +468,11 @@ static void write_header() {
   head.extnum = QGF_EXTNUM;
   head.eol_chk1 = 10;
   head.eol_chk2 = 13;
-  if (gindex[QB_OBJFLAG].numrec == 0 && gindex[QB_OBJPROP].numrec == 0 &&
-      gindex[QB_FLAGTABLE].numrec == 0 && gindex[QB_PROPTABLE].numrec == 0) {
-    gindex[QB_INDEX].numrec = QGF_NUM_BLOCKS_REDUCED;
-    gindex[QB_INDEX].blocksize =
-        QGF_NUM_BLOCKS_REDUCED * gindex[QB_INDEX].recsize;
+  if (wr.gindex[QB_OBJFLAG].numrec == 0 && wr.gindex[QB_OBJPROP].numrec == 0 &&
+      wr.gindex[QB_FLAGTABLE].numrec == 0 && wr.gindex[QB_PROPTABLE].numrec == 0) {
+    wr.gindex[QB_INDEX].numrec = QGF_NUM_BLOCKS_REDUCED;
+    wr.gindex[QB_INDEX].blocksize =
+        QGF_NUM_BLOCKS_REDUCED * wr.gindex[QB_INDEX].recsize;
     head.version = QGF_VERSION_REDUCED;
     head.extnum = QGF_EXTNUM_REDUCED;
   }
@@ -479,40 +481,40 @@ static void write_header() {
 
 static void digest_piece(void *ctx, const uint8_t *data, size_t len) {
   (void)ctx;
-  written_digest = qgf_digest(written_digest, data, len);
-  written_size += static_cast<int64_t>(len);
+  wr.written_digest = qgf_digest(wr.written_digest, data, len);
+  wr.written_size += static_cast<int64_t>(len);
 }
 
 bool qgf_written_digest(int64_t *size, uint64_t *digest) {
-  *size = written_size;
-  *digest = written_digest;
-  return written_size >= 0;
+  *size = wr.written_size;
+  *digest = wr.written_digest;
+  return wr.written_size >= 0;
 }
 
 void qgf_wclose() {
   flush_descr();
   drop_batch();
   write_header();
-  write_recarray(gindex, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
+  write_recarray(wr.gindex, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
                  INDEX_OFFSET);
   // Before the file gets its name: what another run may write under that
   // name later is not this file. Only the symbol file needs the digest.
-  written_size = -1;
+  wr.written_size = -1;
   if (options().symbols) {
-    written_size = 0;
-    written_digest = FNV_BASIS;
+    wr.written_size = 0;
+    wr.written_digest = FNV_BASIS;
     bw_read_back(digest_piece, nullptr);
   }
   bw_close();
-  r_free(gindex);
-  gindex = nullptr;
+  r_free(wr.gindex);
+  wr.gindex = nullptr;
 }
 
 void qgf_wabort() {
   drop_batch();
   bw_abort();
-  r_free(gindex);
-  gindex = nullptr;
+  r_free(wr.gindex);
+  wr.gindex = nullptr;
 }
 
 // unlink, not remove: a directory of that name is not the game file. A

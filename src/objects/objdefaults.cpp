@@ -14,9 +14,7 @@
 #include "util/failure.h"
 #include "util/memory.h"
 
-room_rec default_room;
-noun_rec default_noun;
-creat_rec default_creat;
+objdefaults_rec od;
 
 // Per kind (0 room, 1 noun, 2 creature).
 struct objtypeinfo {
@@ -25,16 +23,12 @@ struct objtypeinfo {
   int16_t *first;  // first object number of the kind
   int32_t size;    // record size
 };
-static objtypeinfo typedata[3] = {
-    {&default_room, &default0_room, &first_room, sizeof(room_rec)},
-    {&default_noun, &default0_noun, &first_noun, sizeof(noun_rec)},
-    {&default_creat, &default0_creat, &first_creat, sizeof(creat_rec)},
+static const objtypeinfo typedata[3] = {
+    {&od.default_room, &gd.default0_room, &gd.first_room, sizeof(room_rec)},
+    {&od.default_noun, &gd.default0_noun, &gd.first_noun, sizeof(noun_rec)},
+    {&od.default_creat, &gd.default0_creat, &gd.first_creat, sizeof(creat_rec)},
 };
 
-// The DEFAULT and dialect user-attribute areas: one slice per kind, rooms
-// first. NULL until the end of pass 1; the dialect areas stay 0.
-static uint8_t *def0_objflag, *default_objflag;
-static int32_t *def0_objprop, *default_objprop;
 
 #define ROW(yes, no, rec, field, dflt) \
   { yes, no, dflt, offsetof(rec, field) }
@@ -141,26 +135,26 @@ static void set_default_attr(const attr_map *attrlist, void *obj) {
 
 static void *kind_table(int tindex) {
   switch (tindex) {
-    case 0: return room;
-    case 1: return noun;
-    default: return creature;
+    case 0: return gd.room;
+    case 1: return gd.noun;
+    default: return gd.creature;
   }
 }
 
 static int32_t kind_count(int tindex) {
   switch (tindex) {
-    case 0: return rangefix(maxroom - first_room + 1);
-    case 1: return rangefix(maxnoun - first_noun + 1);
-    default: return rangefix(maxcreat - first_creat + 1);
+    case 0: return rangefix(gd.maxroom - gd.first_room + 1);
+    case 1: return rangefix(gd.maxnoun - gd.first_noun + 1);
+    default: return rangefix(gd.maxcreat - gd.first_creat + 1);
   }
 }
 
 static int16_t kind_flags(int tindex) {
-  return tindex == 0 ? num_rflags : tindex == 1 ? num_nflags : num_cflags;
+  return tindex == 0 ? gd.num_rflags : tindex == 1 ? gd.num_nflags : gd.num_cflags;
 }
 
 static int16_t kind_props(int tindex) {
-  return tindex == 0 ? num_rprops : tindex == 1 ? num_nprops : num_cprops;
+  return tindex == 0 ? gd.num_rprops : tindex == 1 ? gd.num_nprops : gd.num_cprops;
 }
 
 // A number outside the kind's table (only after a failed declaration)
@@ -176,10 +170,6 @@ static bool setref(void **rref, int tindex, int32_t curr) {
   return true;
 }
 
-void setrecord(void **rref, int tindex, void *rval) {
-  if (tindex >= 0 && tindex <= 2) *rref = rval;
-}
-
 // The kinds' parts of an area follow each other: rooms, nouns, creatures.
 // A slice that does not exist (pass 1, an object of no kind) is NULL.
 // curr -1: the DEFAULT slices, -2: the dialect slices of the kind.
@@ -188,26 +178,26 @@ static void setoattr(uint8_t **oflag, int32_t **oprop, int tindex, int32_t curr)
   int32_t nn = curr >= 0 ? kind_count(1) : 1;
   int32_t f = 0, p = 0;
   if (tindex >= 1) {
-    f += nr * num_rflags;
-    p += nr * num_rprops;
+    f += nr * gd.num_rflags;
+    p += nr * gd.num_rprops;
   }
   if (tindex == 2) {
-    f += nn * num_nflags;
-    p += nn * num_nprops;
+    f += nn * gd.num_nflags;
+    p += nn * gd.num_nprops;
   }
   uint8_t *fbase = nullptr;
   int32_t *pbase = nullptr;
   if (curr == -2) {
-    fbase = def0_objflag;
-    pbase = def0_objprop;
+    fbase = od.def0_objflag;
+    pbase = od.def0_objprop;
   } else if (curr == -1) {
-    fbase = default_objflag;
-    pbase = default_objprop;
+    fbase = od.default_objflag;
+    pbase = od.default_objprop;
   } else if (curr >= 0) {
     int32_t i = curr - *typedata[tindex].first;
     if (i >= 0 && i < kind_count(tindex)) {
-      fbase = objflag;
-      pbase = objprop;
+      fbase = gd.objflag;
+      pbase = gd.objprop;
       f += i * kind_flags(tindex);
       p += i * kind_props(tindex);
     }
@@ -222,8 +212,8 @@ static void setoattr(uint8_t **oflag, int32_t **oprop, int tindex, int32_t curr)
 // A head word is recognised by its first letters alone, in any case.
 // Head words are lower case, so a first letter that differs settles it.
 static bool head_word(const char *word) {
-  if (lower(lineptr[0]) != word[0]) return false;
-  return qgf::strncasecmp(lineptr, word, (int)strlen(word)) == 0;
+  if (lower(sc.lineptr[0]) != word[0]) return false;
+  return qgf::strncasecmp(sc.lineptr, word, (int)strlen(word)) == 0;
 }
 
 // p_objdeclare -> DEFAULT | [CLASS] object [LIKE object | IS-A object | CLEAR]
@@ -261,7 +251,7 @@ int16_t p_objdeclare(int otype, void **rcobj, void **rdefrec, uint8_t **oflag,
 
   p_space();
   if (head_word("like") || head_word("is-a")) {
-    *ris_a = *lineptr == 'i' || *lineptr == 'I';
+    *ris_a = *sc.lineptr == 'i' || *sc.lineptr == 'I';
     scan_skip(4);
     int16_t m = p_prop(otype, *ris_a ? "IS-A" : "LIKE");
     if (setref(rdefrec, tindex, m)) {
@@ -292,50 +282,53 @@ int16_t p_flagnum() {
 
 void set_obj_defaults() {
   forget_object_places();
-  default_room = default0_room;
-  default_noun = default0_noun;
-  default_creat = default0_creat;
+  od.default_room = gd.default0_room;
+  od.default_noun = gd.default0_noun;
+  od.default_creat = gd.default0_creat;
 }
 
 static void init_def_room() {
-  default0_room = room_rec{};
-  default0_room.oclass = 1;
-  default0_room.unused = 1;
-  set_default_attr(am_room, &default0_room);
+  gd.default0_room = room_rec{};
+  gd.default0_room.oclass = 1;
+  gd.default0_room.unused = 1;
+  set_default_attr(am_room, &gd.default0_room);
 }
 
 static void init_def_noun() {
-  default0_noun = noun_rec{};
-  default0_noun.weight = 10;
-  default0_noun.size = 10;
-  default0_noun.oclass = 1;
-  set_default_attr(am_noun, &default0_noun);
+  gd.default0_noun = noun_rec{};
+  gd.default0_noun.weight = 10;
+  gd.default0_noun.size = 10;
+  gd.default0_noun.oclass = 1;
+  set_default_attr(am_noun, &gd.default0_noun);
 }
 
 static void init_def_creat() {
-  default0_creat = creat_rec{};
-  default0_creat.threshold = 3;
-  default0_creat.timethresh = -1;
-  default0_creat.oclass = 1;
-  set_default_attr(am_creat, &default0_creat);
+  gd.default0_creat = creat_rec{};
+  gd.default0_creat.threshold = 3;
+  gd.default0_creat.timethresh = -1;
+  gd.default0_creat.oclass = 1;
+  set_default_attr(am_creat, &gd.default0_creat);
+}
+
+void objdefaults_reset() {
+  r_free(od.def0_objflag);
+  r_free(od.default_objflag);
+  r_free(od.def0_objprop);
+  r_free(od.default_objprop);
+  od = objdefaults_rec{};
 }
 
 void init_def_obj() {
-  for (void *t : {static_cast<void *>(default_objflag), static_cast<void *>(def0_objflag),
-                  static_cast<void *>(default_objprop), static_cast<void *>(def0_objprop)})
-    r_free(t);
-  def0_objflag = default_objflag = nullptr;
-  def0_objprop = default_objprop = nullptr;
   init_def_room();
   init_def_noun();
   init_def_creat();
 }
 
 void init_room(int32_t numrec) {
-  if (room != nullptr) internal_error("INTERNAL ERROR: init_room() called twice.");
-  room = static_cast<room_rec *>(
+  if (gd.room != nullptr) internal_error("INTERNAL ERROR: init_room() called twice.");
+  gd.room = static_cast<room_rec *>(
       rmalloc_table((size_t)rangefix(numrec) * sizeof(room_rec)));
-  for (int32_t i = 0; i < numrec; i++) room[i] = default0_room;
+  for (int32_t i = 0; i < numrec; i++) gd.room[i] = gd.default0_room;
 }
 
 // n zeroed elements; never NULL, so every slice of a kind has a base.
@@ -348,12 +341,12 @@ static void *zeroed(int32_t n, size_t elsize) {
 
 void set_userattr_defaults() {
   recalc_userattr();
-  int32_t nflag = num_rflags + num_nflags + num_cflags;
-  int32_t nprop = num_rprops + num_nprops + num_cprops;
-  objflag = static_cast<uint8_t *>(zeroed(objextsize(0), 1));
-  default_objflag = static_cast<uint8_t *>(zeroed(nflag, 1));
-  def0_objflag = static_cast<uint8_t *>(zeroed(nflag, 1));
-  objprop = static_cast<int32_t *>(zeroed(objextsize(1), sizeof(int32_t)));
-  default_objprop = static_cast<int32_t *>(zeroed(nprop, sizeof(int32_t)));
-  def0_objprop = static_cast<int32_t *>(zeroed(nprop, sizeof(int32_t)));
+  int32_t nflag = gd.num_rflags + gd.num_nflags + gd.num_cflags;
+  int32_t nprop = gd.num_rprops + gd.num_nprops + gd.num_cprops;
+  gd.objflag = static_cast<uint8_t *>(zeroed(objextsize(0), 1));
+  od.default_objflag = static_cast<uint8_t *>(zeroed(nflag, 1));
+  od.def0_objflag = static_cast<uint8_t *>(zeroed(nflag, 1));
+  gd.objprop = static_cast<int32_t *>(zeroed(objextsize(1), sizeof(int32_t)));
+  od.default_objprop = static_cast<int32_t *>(zeroed(nprop, sizeof(int32_t)));
+  od.def0_objprop = static_cast<int32_t *>(zeroed(nprop, sizeof(int32_t)));
 }

@@ -73,7 +73,7 @@ static void copy_room(room_rec *dest, uint8_t *dflag, int32_t *dprop,
                const room_rec *src, const uint8_t *sflag, const int32_t *sprop) {
   if (src == nullptr) return;
   if (dest != src) *dest = *src;
-  copy_attrs(dflag, sflag, num_rflags, dprop, sprop, num_rprops);
+  copy_attrs(dflag, sflag, gd.num_rflags, dprop, sprop, gd.num_rprops);
 }
 
 // A noun's or creature's name, adjective and synonyms come from pass 1 and
@@ -92,7 +92,7 @@ static void copy_noun(noun_rec *dest, uint8_t *dflag, int32_t *dprop,
                const noun_rec *src, const uint8_t *sflag, const int32_t *sprop) {
   if (src == nullptr) return;
   copy_keeping_words(dest, src);
-  copy_attrs(dflag, sflag, num_nflags, dprop, sprop, num_nprops);
+  copy_attrs(dflag, sflag, gd.num_nflags, dprop, sprop, gd.num_nprops);
 }
 
 static void copy_creat(creat_rec *dest, uint8_t *dflag, int32_t *dprop,
@@ -100,7 +100,7 @@ static void copy_creat(creat_rec *dest, uint8_t *dflag, int32_t *dprop,
                 const int32_t *sprop) {
   if (src == nullptr) return;
   copy_keeping_words(dest, src);
-  copy_attrs(dflag, sflag, num_cflags, dprop, sprop, num_cprops);
+  copy_attrs(dflag, sflag, gd.num_cflags, dprop, sprop, gd.num_cprops);
 }
 
 // The class of an object whose head named a copy source (|r| > 1, r
@@ -198,20 +198,25 @@ struct object_place_rec {
   std::string file;
   int32_t line;
 };
-static std::unordered_map<const void *, object_place_rec> object_places;
+struct objects_state_rec {
+  std::unordered_map<const void *, object_place_rec> object_places;
+};
+static objects_state_rec obs;
 
-void forget_object_places() { object_places.clear(); }
+void objects_reset() { obs = objects_state_rec{}; }
+
+void forget_object_places() { obs.object_places.clear(); }
 
 // The head of an object's section, in pass 2: its first definition, or a
 // second one (dup_msg), noted at the first.
 static void object_defined(const void *rec, bool again, const char *dup_msg) {
   if (!again) {
-    object_places[rec] = {srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : ""),
+    obs.object_places[rec] = {srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : ""),
                           lineno};
     return;
   }
-  auto it = object_places.find(rec);
-  if (it != object_places.end() && it->second.line > 0)
+  auto it = obs.object_places.find(rec);
+  if (it != obs.object_places.end() && it->second.line > 0)
     diag_hint({"first defined here", it->second.file, it->second.line, 0, 0});
   reporterror(PASS_2, E_ERROR, dup_msg, nullptr);
 }
@@ -266,9 +271,9 @@ static int exit_index(key_type k) {
 // The items of a FLAGS line (nounflag set) or a PIX line (nounflag NULL).
 static void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
   for (;;) {
-    p_skipjunk(1, PASS_1);
-    if (*lineptr == 0) return;
-    char *item = lineptr;
+    p_skipjunk(SKIP_TO_DIGIT, PASS_1);
+    if (*sc.lineptr == 0) return;
+    char *item = sc.lineptr;
     int32_t v = p_label(nounflag != nullptr ? AGT_GENFLAG : AGT_PIX) - 1;
     if (nounflag == nullptr) v += 32;
     if (v >= 0 && v < 32) {
@@ -276,7 +281,7 @@ static void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
     } else if (v >= 32 && v < 64) {
       *pixflag |= 1u << (v - 32);
     }
-    if (lineptr == item) p_skiplabel();
+    if (sc.lineptr == item) p_skiplabel();
   }
 }
 
@@ -286,7 +291,7 @@ static void p_roomflag(uint32_t *nounflag, uint32_t *pixflag) {
 static void room_line(room_rec *rec, const attr_slices &a) {
   int16_t errors = e_cnt[E_ERROR];
   if (p_objattr(0, a.oflag, a.oprop, false)) return line_done(errors);
-  const char *kw = lineptr;
+  const char *kw = sc.lineptr;
   key_type k = p_key();
   int d = exit_index(k);
   if (pass == PASS_1 || rec == nullptr) {
@@ -304,7 +309,7 @@ static void room_line(room_rec *rec, const attr_slices &a) {
     case kKey: rec->key = p_prop(AGT_NONE | AGT_NOUN | AGT_CREAT, "key"); break;
     case kLight: rec->light = p_prop(AGT_NONE | AGT_SELF | AGT_NOUN | AGT_CREAT, "light"); break;
     case kLockedDoor:
-      if (verflag == v_qgf)
+      if (gd.verflag == v_qgf)
         reporterror(PASS_2, E_WARNING, "LOCKED_DOOR option is ignored for VERSION QGFC.",
                     nullptr);
       else
@@ -343,7 +348,7 @@ static void room_line(room_rec *rec, const attr_slices &a) {
 void p_room() {
   obj_head h = read_head(AGT_ROOM);
   room_rec *rec = static_cast<room_rec *>(h.rec);
-  bool is_default = rec == &default_room;
+  bool is_default = rec == &od.default_room;
   if (pass == PASS_2 && rec != nullptr) {
     const room_rec *src = static_cast<const room_rec *>(h.src);
     // A DEFAULT section edits; it may come any number of times.
@@ -360,11 +365,11 @@ void p_room() {
       rec->oclass = marked_class(rec->oclass, h.r);
   }
   if (!is_default) {
-    if (!nextline(1, "room")) {
+    if (!nextline(LINE_TEXT, "room")) {
       reporterror(PASS_1, E_ERROR, "Empty room description.", nullptr);
       return;
     }
-    char *name = new_string(line);
+    char *name = new_string(lr.line);
     if (pass == PASS_1) {
       check_for_key(AGT_ROOM);
     } else if (rec != nullptr) {
@@ -372,7 +377,7 @@ void p_room() {
       rec->unused = 0;
     }
   }
-  while (nextline(0, "room")) room_line(rec, h.a);
+  while (nextline(LINE_CODE, "room")) room_line(rec, h.a);
 }
 
 /* ---------------------------------------------------------------------- */
@@ -396,24 +401,24 @@ static const head_msgs creat_msgs = {
 
 static bool read_head(const head_msgs &m, int otype, char **savename,
                       word *name, word *adj, char **shortdesc) {
-  if (!nextline(2, m.sect)) {
+  if (!nextline(LINE_BLANKS, m.sect)) {
     reporterror(PASS_1, E_ERROR, m.empty, nullptr);
     return false;
   }
   if (pass == PASS_1) {
-    *savename = rstrdup(line);
+    *savename = rstrdup(lr.line);
     *name = p_dictline();
   }
-  if (!nextline(2, m.sect)) {
+  if (!nextline(LINE_BLANKS, m.sect)) {
     reporterror(PASS_1, E_ERROR, m.no_adj, nullptr);
     return false;
   }
   if (pass == PASS_1) *adj = p_dictline();
-  if (!nextline(1, m.sect)) {
+  if (!nextline(LINE_TEXT, m.sect)) {
     reporterror(PASS_1, E_ERROR, m.no_short, nullptr);
     return false;
   }
-  char *s = new_string(line);
+  char *s = new_string(lr.line);
   if (pass == PASS_1)
     check_for_key(otype);
   else
@@ -436,7 +441,7 @@ static void read_body(const head_msgs &m, int otype, R *rec, bool is_default,
                    &rec->shortdesc))
       return;
   }
-  while (nextline(0, m.sect)) attr_line(rec, a, savename);
+  while (nextline(LINE_CODE, m.sect)) attr_line(rec, a, savename);
   if (pass == PASS_1 && rec != nullptr && !is_default && rec->syns == 0)
     rec->syns = default_syns(savename, rec->name);
 }
@@ -445,7 +450,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
                       const char *savename) {
   int16_t errors = e_cnt[E_ERROR];
   if (p_objattr(1, a.oflag, a.oprop, false)) return line_done(errors);
-  const char *kw = lineptr;
+  const char *kw = sc.lineptr;
   key_type k = p_key();
   if (rec == nullptr) {
     if (k == kInitial) p_genmsg("initial");
@@ -457,7 +462,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
       case kNounSynonym: rec->syns = p_syns_2(savename, rec->name); break;
       case kPosition:
         p_space();
-        new_string(lineptr);
+        new_string(sc.lineptr);
         break;
       case kInitial: p_genmsg("initial"); break;
       default: break;
@@ -479,7 +484,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
     case kNumShots: rec->num_shots = (int16_t)p_option(-1, "num_shots"); break;
     case kPosition:
       p_space();
-      rec->position = new_string(lineptr);
+      rec->position = new_string(sc.lineptr);
       break;
     case kRelatedName: rec->related_name = p_dictline(); break;
     case kNounSynonyms:
@@ -500,7 +505,7 @@ static void noun_line(noun_rec *rec, const attr_slices &a,
 void p_noun() {
   obj_head h = read_head(AGT_NOUN);
   noun_rec *rec = static_cast<noun_rec *>(h.rec);
-  bool is_default = rec == &default_noun;
+  bool is_default = rec == &od.default_noun;
   if (pass == PASS_2 && rec != nullptr) {
     const noun_rec *src = static_cast<const noun_rec *>(h.src);
     bool again = rec->shortdesc != nullptr && !is_default;
@@ -534,7 +539,7 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
                        const char *savename) {
   int16_t errors = e_cnt[E_ERROR];
   if (p_objattr(2, a.oflag, a.oprop, false)) return line_done(errors);
-  const char *kw = lineptr;
+  const char *kw = sc.lineptr;
   key_type k = p_key();
   if (rec == nullptr || pass == PASS_1) {
     if (k == kInitial) p_genmsg("initial");
@@ -585,7 +590,7 @@ static void creat_line(creat_rec *rec, const attr_slices &a,
 void p_creat() {
   obj_head h = read_head(AGT_CREAT);
   creat_rec *rec = static_cast<creat_rec *>(h.rec);
-  bool is_default = rec == &default_creat;
+  bool is_default = rec == &od.default_creat;
   if (pass == PASS_2 && rec != nullptr) {
     const creat_rec *src = static_cast<const creat_rec *>(h.src);
     bool again = rec->shortdesc != nullptr && !is_default;

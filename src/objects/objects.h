@@ -7,5 +7,7 @@ void p_noun();
 void p_creat();
 
 // Forgets where the objects were defined (the start of each pass).
+// Gives back where the objects were defined.
+void objects_reset();
 void forget_object_places();
 

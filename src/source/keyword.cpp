@@ -72,15 +72,24 @@ static const int KEYSLOTS = 512;
 static key_type keyslot[KEYSLOTS];
 static word_key_rec key_word[NUM_KEYWORDS];
 
+// The collisions met while keytable was built, in order: the keyword, its
+// home slot and the keyword that held it. Built once with the tables.
+struct key_collision_rec {
+  int16_t slot;
+  key_type word, holder;
+};
+static key_collision_rec key_collisions[NUM_KEYWORDS];
+static int key_collision_cnt = 0;
+
 // Linear probing; 191 words in 256 slots, so every probe ends.
-void build_keyhash() {
+static void fill_keyhash() {
   for (key_type &slot : keytable) slot = IllKey;
   for (key_type &slot : keyslot) slot = IllKey;
   for (int k = 0; k < IllKey; k++) {
     int32_t h = keyfunc(keyword_list[k]);
-    if (keytable[h] != IllKey && options().report_collisions)
-      rprintf("Collision(%d): %s <--> %s\n", static_cast<int>(h),
-              keyword_list[k], keyword_list[keytable[h]]);
+    if (keytable[h] != IllKey)
+      key_collisions[key_collision_cnt++] = {static_cast<int16_t>(h), static_cast<key_type>(k),
+                                             keytable[h]};
     while (keytable[h] != IllKey) h = (h + 1) & 255;
     keytable[h] = static_cast<key_type>(k);
     [[maybe_unused]] size_t len = word_key(keyword_list[k], &key_word[k]);
@@ -91,12 +100,24 @@ void build_keyhash() {
   }
 }
 
+void build_keyhash() {
+  static bool built = false;
+  if (!built) fill_keyhash();
+  built = true;
+  if (!options().report_collisions) return;
+  for (int i = 0; i < key_collision_cnt; i++) {
+    const key_collision_rec &c = key_collisions[i];
+    rprintf("Collision(%d): %s <--> %s\n", c.slot, keyword_list[c.word],
+            keyword_list[c.holder]);
+  }
+}
+
 // p_key -> keyword
 // Text not starting with a word character is kEOL, the empty keyword.
 key_type p_key() {
   p_space();
   word_key_rec key;
-  size_t len = word_key(lineptr, &key);
+  size_t len = word_key(sc.lineptr, &key);
   if (len > WORD_KEY_MAX) return IllKey;  // longer than any keyword
   for (uint32_t i = word_key_hash(key) & (KEYSLOTS - 1); keyslot[i] != IllKey;
        i = (i + 1) & (KEYSLOTS - 1))

@@ -41,5 +41,7 @@ extern const char *const keyword_list[NUM_KEYWORDS];
 extern key_type keytable[256];
 
 int32_t keyfunc(const char *s);
+// The keyword tables: built by the first call, which each compilation makes;
+// under -k each call reports the collisions met while building.
 void build_keyhash();
 key_type p_key();

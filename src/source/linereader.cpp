@@ -20,10 +20,7 @@
 #include "util/host.h"
 #include "util/memory.h"
 
-char *line = nullptr;
-int16_t section_code = 0;
-
-static char *litbuf = nullptr;  // the writable text behind litline
+linereader_rec lr;
 
 // A line buffer without length limit. Invariant: len + 10 <= size, so the
 // terminator always fits.
@@ -32,6 +29,59 @@ struct textbuf_rec {
   size_t len;
   size_t size;
 };
+
+// A scan that take_plain_descline made of a line it left to nextline, so
+// that read_plain_line does not repeat it; nothing reads in between.
+struct prescan_rec {
+  const uint8_t *at;
+  int32_t n, tabs;
+  bool seen;
+};
+
+// The characters at which comment removal has something to do outside
+// quotes and labels; rebuilt when the delimiters change.
+struct stop_table_rec {
+  bool stop[256];
+  char quote, label;
+  bool built;
+};
+
+// A section or text block being read (reader_state_rec::open_blocks).
+struct open_block_rec {
+  const char *name;   // as given to nextline
+  std::string head;   // the head line, trimmed (a section) or the block's word
+  std::string file;   // as opened
+  int32_t line, column, end_column;
+  bool text;
+};
+
+// The reader's own state besides the lines it hands out.
+struct reader_state_rec {
+  char *litbuf = nullptr;  // the writable text behind litline
+  // The lines are built here, and both live in them until the next line is
+  // read: litline in lit_scratch, line in cooked_scratch unless it is the
+  // #DEFINE expansion of it, a block of its own (line_owned).
+  textbuf_rec lit_scratch{}, cooked_scratch{};
+  bool line_owned = false;
+  // What read_next_line knows of start_label in line: the character it
+  // looked for, and whether a byte copied unchanged was it. Other bytes
+  // reach the cooked line only as blanks, backslashes, 0xFF and bytes below
+  // 0x20, so for any other label character such a line holds no label
+  // start.
+  char scanned_label = 0;
+  bool scanned_label_seen = true;
+  prescan_rec prescan{};
+  stop_table_rec stops{};
+  // Where litline stands for a tab of the line as written: the offset of
+  // each run of five blanks that replaced one, in order.
+  std::vector<int32_t> lit_tabs;
+  // The sections and text blocks being read, outermost first: each is
+  // opened by the first nextline of its name and closed when nextline ends
+  // it; a top-level read closes all. A block opened inside another is a
+  // text block.
+  std::vector<open_block_rec> open_blocks;
+};
+static reader_state_rec rs;
 
 static void tb_start(textbuf_rec &b) {
   b.size = 128;
@@ -73,15 +123,7 @@ static void tb_blanks(textbuf_rec &b, int n) {
   if (n > 0) tb_append(b, blanks, static_cast<size_t>(n));
 }
 
-// The lines are built here, and both live in them until the next line is
-// read: litline in lit_scratch, line in cooked_scratch unless it is the
-// #DEFINE expansion of it, a block of its own (line_owned).
-static textbuf_rec lit_scratch, cooked_scratch;
-static bool line_owned = false;
 
-// Where litline stands for a tab of the line as written: the offset of each
-// run of five blanks that replaced one, in order.
-static std::vector<int32_t> lit_tabs;
 constexpr int32_t TAB_BLANKS = 5;
 
 // The column of the line as written of a column of litline (both from 1),
@@ -90,7 +132,7 @@ static int32_t written_column(int32_t lit_column) {
   if (litline == nullptr || lit_column <= 0) return 0;
   int32_t off = lit_column - 1, shift = 0;
   if (memchr(litline, '\n', static_cast<size_t>(off)) != nullptr) return 0;
-  for (int32_t t : lit_tabs) {
+  for (int32_t t : rs.lit_tabs) {
     if (t >= off) break;
     if (off < t + TAB_BLANKS) return 0;
     shift += TAB_BLANKS - 1;
@@ -103,7 +145,7 @@ static std::string written_text() {
   std::string s;
   if (litline == nullptr) return s;
   size_t from = 0, n = strlen(litline);
-  for (int32_t t : lit_tabs) {
+  for (int32_t t : rs.lit_tabs) {
     if (static_cast<size_t>(t) + TAB_BLANKS > n) break;
     s.append(litline + from, static_cast<size_t>(t) - from);
     s += '\t';
@@ -115,14 +157,22 @@ static std::string written_text() {
 
 // Set before any line is read (the reports of the diagnostics channel ask).
 [[maybe_unused]] static const bool written_hook_set =
-    (written_line_hook = {written_column, written_text, [] { return static_cast<const char *>(line); }},
+    (written_line_hook = {written_column, written_text, [] { return static_cast<const char *>(lr.line); }},
      true);
 
 void release_lines() {
-  if (line && line_owned) r_free(line);
-  line = litbuf = nullptr;
+  if (lr.line && rs.line_owned) r_free(lr.line);
+  lr.line = rs.litbuf = nullptr;
   litline = nullptr;
-  line_owned = false;
+  rs.line_owned = false;
+}
+
+void linereader_reset() {
+  release_lines();
+  r_free(rs.lit_scratch.text);
+  r_free(rs.cooked_scratch.text);
+  lr = linereader_rec{};
+  rs = reader_state_rec{};
 }
 
 constexpr size_t NO_SLASH = static_cast<size_t>(-1);
@@ -139,19 +189,13 @@ struct logline_rec {
   bool label_run;  // a byte copied unchanged was start_label
 };
 
-// What read_next_line knows of start_label in line: the character it
-// looked for, and whether a byte copied unchanged was it. Other bytes reach
-// the cooked line only as blanks, backslashes, 0xFF and bytes below 0x20,
-// so for any other label character such a line holds no label start.
-static char scanned_label = 0;
-static bool scanned_label_seen = true;
 
 bool line_may_hold_label() {
-  if (line_owned) return true;  // a #DEFINE text may bring labels
-  uint8_t c = static_cast<uint8_t>(start_label);
-  if (scanned_label != start_label || c <= ' ' || c == '\\' || c == 0xFF)
+  if (rs.line_owned) return true;  // a #DEFINE text may bring labels
+  uint8_t c = static_cast<uint8_t>(sc.start_label);
+  if (rs.scanned_label != sc.start_label || c <= ' ' || c == '\\' || c == 0xFF)
     return true;
-  return scanned_label_seen;
+  return rs.scanned_label_seen;
 }
 
 // Closing backslash of a format code: the name since last_slash becomes the
@@ -204,7 +248,7 @@ static void put_byte(logline_rec &r, int c, bool bold, bool qgf) {
       tb_put(r.cooked, c == 0 ? 3 : 0xFF);
       break;
     case '\t':
-      lit_tabs.push_back(static_cast<int32_t>(r.lit.len));
+      rs.lit_tabs.push_back(static_cast<int32_t>(r.lit.len));
       tb_blanks(r.lit, TAB_BLANKS);
       tb_blanks(r.cooked, TAB_BLANKS);
       break;
@@ -212,7 +256,7 @@ static void put_byte(logline_rec &r, int c, bool bold, bool qgf) {
       put_backslash(r, bold, qgf);
       break;
     default:
-      if (c == static_cast<uint8_t>(start_label)) r.label_run = true;
+      if (c == static_cast<uint8_t>(sc.start_label)) r.label_run = true;
       tb_put(r.lit, c);
       tb_put(r.cooked, c);
   }
@@ -364,21 +408,13 @@ static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_
 static char *end_plain_line(uint8_t *p, int32_t n, bool seen) {
   int32_t end_length = p[n] == '\r' && p[n + 1] == '\n' ? 2 : 1;
   p[n] = 0;
-  scanned_label = start_label;
-  scanned_label_seen = seen;
+  rs.scanned_label = sc.start_label;
+  rs.scanned_label_seen = seen;
   lineno++;
   skip_bytes(n + end_length);
   return reinterpret_cast<char *>(p);
 }
 
-// A scan that take_plain_descline made of a line it left to nextline, so
-// that read_plain_line does not repeat it; nothing reads in between.
-struct prescan_rec {
-  const uint8_t *at;
-  int32_t n, tabs;
-  bool seen;
-};
-static prescan_rec prescan = {nullptr, 0, 0, false};
 
 // The common line, one that plain_line accepts without tabs, read without
 // the byte rules: litline is the line in the block itself (its line end,
@@ -388,20 +424,20 @@ static bool read_plain_line() {
   int32_t avail = buffered_bytes(&p);
   int32_t tabs = 0, n;
   bool seen = false;
-  if (avail > 0 && prescan.at == p) {
-    n = prescan.n;
-    tabs = prescan.tabs;
-    seen = prescan.seen;
+  if (avail > 0 && rs.prescan.at == p) {
+    n = rs.prescan.n;
+    tabs = rs.prescan.tabs;
+    seen = rs.prescan.seen;
   } else {
-    n = plain_line(p, avail, static_cast<uint8_t>(start_label), tabs, seen);
+    n = plain_line(p, avail, static_cast<uint8_t>(sc.start_label), tabs, seen);
   }
-  prescan.at = nullptr;
+  rs.prescan.at = nullptr;
   if (n < 0 || tabs != 0) return false;
-  lit_tabs.clear();
-  litline = litbuf = end_plain_line(p, n, seen);
-  tb_reuse(cooked_scratch);
-  tb_append(cooked_scratch, p, static_cast<size_t>(n) + 1);
-  line = cooked_scratch.text;
+  rs.lit_tabs.clear();
+  litline = rs.litbuf = end_plain_line(p, n, seen);
+  tb_reuse(rs.cooked_scratch);
+  tb_append(rs.cooked_scratch, p, static_cast<size_t>(n) + 1);
+  lr.line = rs.cooked_scratch.text;
   return true;
 }
 
@@ -411,7 +447,7 @@ static bool read_plain_line() {
 static bool take_plain_run(logline_rec &r, bool &ended) {
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
-  int32_t n = plain_run(p, avail, static_cast<uint8_t>(start_label), r.label_run);
+  int32_t n = plain_run(p, avail, static_cast<uint8_t>(sc.start_label), r.label_run);
   if (n > 0) {
     if (r.whitescan) {
       for (int32_t i = 0; i < n; i++)
@@ -434,15 +470,15 @@ static bool take_plain_run(logline_rec &r, bool &ended) {
 // for good.
 static bool read_next_line() {
   release_lines();
-  if (fileptr == 0) return false;
+  if (sf.fileptr == 0) return false;
   check_cancel();
   if (read_plain_line()) return true;
-  lit_tabs.clear();
-  tb_reuse(lit_scratch);
-  tb_reuse(cooked_scratch);
-  logline_rec r{lit_scratch, cooked_scratch, {}, NO_SLASH, false, true, false};
-  const bool bold = bold_mode;
-  const bool qgf = verflag == v_qgf;
+  rs.lit_tabs.clear();
+  tb_reuse(rs.lit_scratch);
+  tb_reuse(rs.cooked_scratch);
+  logline_rec r{rs.lit_scratch, rs.cooked_scratch, {}, NO_SLASH, false, true, false};
+  const bool bold = gd.bold_mode;
+  const bool qgf = gd.verflag == v_qgf;
   bool any = false;   // a byte of this logical line was read
   bool phys = false;  // bytes since the last line end
   int c;
@@ -483,12 +519,12 @@ static bool read_next_line() {
   }
   // The last line of a file may lack its line end; it still has a number.
   if (c != '\r' && c != '\n' && phys) lineno++;
-  lit_scratch.text[lit_scratch.len] = 0;
-  litline = litbuf = lit_scratch.text;
-  cooked_scratch.text[cooked_scratch.len] = 0;
-  line = cooked_scratch.text;
-  scanned_label = start_label;
-  scanned_label_seen = r.label_run;
+  rs.lit_scratch.text[rs.lit_scratch.len] = 0;
+  litline = rs.litbuf = rs.lit_scratch.text;
+  rs.cooked_scratch.text[rs.cooked_scratch.len] = 0;
+  lr.line = rs.cooked_scratch.text;
+  rs.scanned_label = sc.start_label;
+  rs.scanned_label_seen = r.label_run;
   if (r.unknown.text) {
     for (size_t i = 0; i < r.unknown.len; i += strlen(r.unknown.text + i) + 1)
       format_code(r.unknown.text + i);
@@ -507,45 +543,45 @@ static bool may_end_section(const uint8_t *p, int32_t n) {
 }
 
 bool take_plain_descline(const char **text, int32_t *len) {
-  if (fileptr == 0 || comment_mode) return false;
+  if (sf.fileptr == 0 || pp.comment_mode) return false;
   check_cancel();
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
   int32_t tabs = 0;
   bool label = false;
-  int32_t n = plain_line(p, avail, static_cast<uint8_t>(start_label), tabs, label);
+  int32_t n = plain_line(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label);
   if (n < 0 || label) {
-    prescan = {avail > 0 ? p : nullptr, n, tabs, label};
+    rs.prescan = {avail > 0 ? p : nullptr, n, tabs, label};
     return false;
   }
   int32_t i = 0;
   while (i < n && is_blank(p[i])) i++;
-  if (i < n && (p[i] == static_cast<uint8_t>(start_keyword) || may_end_section(p + i, n - i))) {
-    prescan = {p, n, tabs, label};
+  if (i < n && (p[i] == static_cast<uint8_t>(sc.start_keyword) || may_end_section(p + i, n - i))) {
+    rs.prescan = {p, n, tabs, label};
     return false;
   }
   release_lines();
-  line = end_plain_line(p, n, false);
+  lr.line = end_plain_line(p, n, false);
   *len = n;
-  lit_tabs.clear();
+  rs.lit_tabs.clear();
   if (tabs != 0) {
     // A tab stands for five blanks in both texts, which are then the same.
-    tb_reuse(lit_scratch);
+    tb_reuse(rs.lit_scratch);
     for (int32_t k = 0; k < n; k++) {
       int32_t run = k;
       while (k < n && p[k] != '\t') k++;
-      tb_append(lit_scratch, p + run, static_cast<size_t>(k - run));
+      tb_append(rs.lit_scratch, p + run, static_cast<size_t>(k - run));
       if (k < n) {
-        lit_tabs.push_back(static_cast<int32_t>(lit_scratch.len));
-        tb_blanks(lit_scratch, TAB_BLANKS);
+        rs.lit_tabs.push_back(static_cast<int32_t>(rs.lit_scratch.len));
+        tb_blanks(rs.lit_scratch, TAB_BLANKS);
       }
     }
-    lit_scratch.text[lit_scratch.len] = 0;
-    line = lit_scratch.text;
-    *len = static_cast<int32_t>(lit_scratch.len);
+    rs.lit_scratch.text[rs.lit_scratch.len] = 0;
+    lr.line = rs.lit_scratch.text;
+    *len = static_cast<int32_t>(rs.lit_scratch.len);
   }
-  litline = litbuf = line;
-  *text = line;
+  litline = rs.litbuf = lr.line;
+  *text = lr.line;
   return true;
 }
 
@@ -570,25 +606,17 @@ static void copy_plain(char *&dst, const char *&src) {
 
 // In-place removal of comments from line. Quoted text runs to the last
 // end_quote of the line; label text is never a comment.
-// The characters at which comment removal has something to do outside
-// quotes and labels; rebuilt when the delimiters change.
-struct stop_table_rec {
-  bool stop[256];
-  char quote, label;
-  bool built;
-};
-static stop_table_rec stops;
 
 static const bool *stop_table() {
-  if (!stops.built || stops.quote != start_quote || stops.label != start_label) {
-    for (int c = 0; c < 256; c++) stops.stop[c] = false;
-    const char chars[] = {0, 13, '(', '!', ';', '*', '>', start_quote, start_label};
-    for (char c : chars) stops.stop[static_cast<uint8_t>(c)] = true;
-    stops.quote = start_quote;
-    stops.label = start_label;
-    stops.built = true;
+  if (!rs.stops.built || rs.stops.quote != sc.start_quote || rs.stops.label != sc.start_label) {
+    for (int c = 0; c < 256; c++) rs.stops.stop[c] = false;
+    const char chars[] = {0, 13, '(', '!', ';', '*', '>', sc.start_quote, sc.start_label};
+    for (char c : chars) rs.stops.stop[static_cast<uint8_t>(c)] = true;
+    rs.stops.quote = sc.start_quote;
+    rs.stops.label = sc.start_label;
+    rs.stops.built = true;
   }
-  return stops.stop;
+  return rs.stops.stop;
 }
 
 // Keeps the bytes from src up to end: moved down to dst once something
@@ -604,24 +632,24 @@ static void strip_comments() {
   // Up to the first character that needs a rule, the line stays as it is;
   // so does each run of such characters later on.
   const bool *stop = stop_table();
-  const char *src = line;
+  const char *src = lr.line;
   while (!stop[static_cast<uint8_t>(*src)]) src++;
-  char *dst = line + (src - line);
+  char *dst = lr.line + (src - lr.line);
   bool in_label = false;
   while (*src) {
     if (in_label) {
       const char *run = src;
-      while (*run != 0 && *run != end_label && *run != 13) run++;
+      while (*run != 0 && *run != sc.end_label && *run != 13) run++;
       keep_run(dst, src, run);
       if (*src == 0) break;
-      if (*src == end_label) in_label = false;
+      if (*src == sc.end_label) in_label = false;
       copy_plain(dst, src);
-    } else if (*src == start_quote) {
-      const char *close = strrchr(src + 1, end_quote);
+    } else if (*src == sc.start_quote) {
+      const char *close = strrchr(src + 1, sc.end_quote);
       const char *stop = close ? close : src + strlen(src);
       keep_run(dst, src, stop);
       if (close) copy_plain(dst, src);
-    } else if (*src == start_label) {
+    } else if (*src == sc.start_label) {
       in_label = true;
       copy_plain(dst, src);
     } else if (src[0] == '(' && src[1] == '*') {
@@ -670,21 +698,10 @@ static bool section_end(const char *start, const char *sectname) {
     }
     reporterror(PASS_1, E_WARNING, "Nonstandard section end directive '%s'.", start);
   }
-  section_code = 0;
+  lr.section_code = 0;
   return true;
 }
 
-// The sections and text blocks being read, outermost first: each is opened
-// by the first nextline of its name and closed when nextline ends it; a
-// top-level read closes all. A block opened inside another is a text block.
-struct open_block_rec {
-  const char *name;   // as given to nextline
-  std::string head;   // the head line, trimmed (a section) or the block's word
-  std::string file;   // as opened
-  int32_t line, column, end_column;
-  bool text;
-};
-static std::vector<open_block_rec> open_blocks;
 
 static bool same_name(const char *a, const char *b) {
   return a == b || (strlen(a) == strlen(b) && same_nocase(a, b, strlen(a)));
@@ -693,7 +710,7 @@ static bool same_name(const char *a, const char *b) {
 // The columns of the line as written of the n bytes at s in line.
 static void set_place(open_block_rec &b, const char *s, size_t n) {
   bool whole = true;
-  int32_t col = word_column(litline, line, s, n, &whole);
+  int32_t col = word_column(litline, lr.line, s, n, &whole);
   b.column = written_column(col);
   b.end_column = b.column > 0 && whole ? written_column(col + static_cast<int32_t>(n)) : 0;
   if (b.end_column != 0 && b.end_column <= b.column) b.column = b.end_column = 0;
@@ -702,8 +719,8 @@ static void set_place(open_block_rec &b, const char *s, size_t n) {
 // The current line heads a block named name.
 static void open_block(const char *name) {
   open_block_rec b{name, {}, srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : ""),
-                   lineno, 0, 0, !open_blocks.empty()};
-  const char *text = line != nullptr ? line : "";
+                   lineno, 0, 0, !rs.open_blocks.empty()};
+  const char *text = lr.line != nullptr ? lr.line : "";
   if (!b.text) {
     const char *s = text;
     while (is_blank(*s)) s++;
@@ -724,12 +741,12 @@ static void open_block(const char *name) {
         break;
       }
   }
-  open_blocks.push_back(std::move(b));
+  rs.open_blocks.push_back(std::move(b));
 }
 
 void hint_open_block() {
-  if (open_blocks.empty()) return;
-  const open_block_rec &b = open_blocks.back();
+  if (rs.open_blocks.empty()) return;
+  const open_block_rec &b = rs.open_blocks.back();
   diag_hint_rec h;
   if (b.text) {
     h.message = "the text of " + b.head + " begins here";
@@ -747,16 +764,16 @@ void hint_open_block() {
 }
 
 void begin_block(const char *sectname) {
-  if (open_blocks.empty() || !same_name(open_blocks.back().name, sectname)) open_block(sectname);
+  if (rs.open_blocks.empty() || !same_name(rs.open_blocks.back().name, sectname)) open_block(sectname);
 }
 
 bool nextline(int raw, const char *sectname) {
-  if (sectname == nullptr) open_blocks.clear();
+  if (sectname == nullptr) rs.open_blocks.clear();
   else begin_block(sectname);
   bool more = read_line_of(raw, sectname);
-  if (!more && sectname != nullptr && !open_blocks.empty() &&
-      same_name(open_blocks.back().name, sectname))
-    open_blocks.pop_back();
+  if (!more && sectname != nullptr && !rs.open_blocks.empty() &&
+      same_name(rs.open_blocks.back().name, sectname))
+    rs.open_blocks.pop_back();
   return more;
 }
 
@@ -768,50 +785,50 @@ static bool read_line_of(int raw, const char *sectname) {
         hint_open_block();
         reporterror(PASS_1, E_FATAL, "Section %s continues past end of file.", sectname);
       }
-      if (fileptr > 0 && popfile()) continue;
+      if (sf.fileptr > 0 && popfile()) continue;
       if (nextfile()) continue;
       check_comment_closed();
       return false;
     }
-    char *start = litbuf;
+    char *start = rs.litbuf;
     while (is_blank(*start)) start++;
-    if (raw == 0 && !*start) continue;
-    if (*start == start_keyword) {
-      lineptr = start;
+    if (raw == LINE_CODE && !*start) continue;
+    if (*start == sc.start_keyword) {
+      sc.lineptr = start;
       if (p_preproc()) continue;
     }
-    if (comment_mode) continue;
-    if (raw != 1 && *start != start_label && is_comment_char(*start)) continue;
+    if (pp.comment_mode) continue;
+    if (raw != LINE_TEXT && *start != sc.start_label && is_comment_char(*start)) continue;
     if (sectname && section_end(start, sectname)) return false;
     // Without a define the expansion would be an exact copy.
     char *first_label = define_hook.expand_changed != nullptr && line_may_hold_label()
-                            ? strchr(line, start_label)
+                            ? strchr(lr.line, sc.start_label)
                             : nullptr;
     if (first_label != nullptr) {
-      char *expanded = define_hook.expand_changed(line, first_label);
+      char *expanded = define_hook.expand_changed(lr.line, first_label);
       if (expanded != nullptr) {
-        if (line_owned) r_free(line);
-        line = expanded;
-        line_owned = true;
+        if (rs.line_owned) r_free(lr.line);
+        lr.line = expanded;
+        rs.line_owned = true;
       }
     }
-    lineptr = line;
-    if (raw == 1) return true;
+    sc.lineptr = lr.line;
+    if (raw == LINE_TEXT) return true;
     strip_comments();
-    if (raw == 0 && blankline(line)) continue;
-    lineptr = line;
+    if (raw == LINE_CODE && blankline(lr.line)) continue;
+    sc.lineptr = lr.line;
     return true;
   }
 }
 
 void set_section_class(int n) {
   if (n != 1) internal_error("INTERNAL ERROR: Invalid section class.");
-  section_code = 1;
+  lr.section_code = 1;
 }
 
 // In a description-class section, "message..." and "descr" close any kind.
 static bool match_section_class(const char *s) {
-  if (section_code != 1) return false;
+  if (lr.section_code != 1) return false;
   return same_nocase(s, "message", 7) || same_nocase(s, "descr", 6);
 }
 

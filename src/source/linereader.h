@@ -8,13 +8,25 @@
 // (13, k) is format code k, (13, 3) a NUL and (13, 255) a 0xFF of the
 // source; a lone 0xFF is the bold marker. The literal text is litline
 // (diag/diag.h). Both belong to the reader and live until the next line.
-extern char *line;
-extern int16_t section_code;  // 1 while a description-class section is read
+struct linereader_rec {
+  char *line = nullptr;
+  int16_t section_code = 0;  // 1 while a description-class section is read
+};
+extern linereader_rec lr;
 
 // False only when line surely holds no start_label (so no label to look up).
 bool line_may_hold_label();
+// What nextline returns (its raw argument).
+enum line_mode : int {
+  LINE_CODE = 0,   // a statement: comment lines, in-line comments and blank lines go
+  LINE_TEXT = 1,   // a text line as written: comment and blank lines stay
+  LINE_BLANKS = 2  // as LINE_CODE, but a line left blank stays
+};
+// The next logical line of the source into line (sectname: the section
+// being read, whose end line ends it with false); false at the end of the
+// source.
 bool nextline(int raw, const char *sectname);
-// A description line that nextline(1, ...) would return as its source
+// A description line that nextline(LINE_TEXT, ...) would return as its source
 // bytes (each tab five blanks): a whole line in the current block, ended by
 // LF, CR LF or CR, of plain bytes and tabs (no backslash, NUL, 0xFF or
 // Ctrl-Z) without a label start, whose first non-blank is neither the
@@ -23,6 +35,8 @@ bool nextline(int raw, const char *sectname);
 // and length given; any other leaves the reader as it was, for nextline.
 bool take_plain_descline(const char **text, int32_t *len);
 void release_lines();
+// Frees the line buffers; the reader as before the first line.
+void linereader_reset();
 
 void set_section_class(int n);
 

@@ -16,15 +16,12 @@
 #include "switches/switches.h"
 #include "util/memory.h"
 
-rbool comment_mode = 0;
+preproc_rec pp;
 define_hook_rec define_hook;
 
-static char *comment_where = nullptr;  // "file line n" of the open #COMMENT
-
-// Include files opened in this pass. A few files that each include the next
-// many times would open it exponentially often; no real game comes near.
+// A few files that each include the next many times would open it
+// exponentially often; no real game comes near.
 static const int32_t MAX_INCLUDES = 10000;
-static int32_t include_cnt = 0;
 
 // Indexed by format code - 1.
 static const char *const fmt_code[14] = {
@@ -35,33 +32,37 @@ static const char *const fmt_code[14] = {
 // ":" saves into and "=" restores from.
 constexpr int FIRST_FLAGOPT = 5, LAST_FLAGOPT = 10;
 static const rbool opton[6] = {0, 1, 0, 1, 0, 0};
-static rbool save_optflag[6];
 
 static bool is_optctl(char c) { return c != 0 && strchr("/=-+:", c); }
 
 // A #COMMENT block left open in one pass does not hide the next pass; the
 // end of the source reports it instead (check_comment_closed).
+void preproc_reset() {
+  r_free(pp.comment_where);
+  pp = preproc_rec{};
+}
+
 void preproc_begin_pass() {
   static const rbool saved_start[6] = {1, 0, 1, 1, 0, 0};
-  memcpy(save_optflag, saved_start, sizeof save_optflag);
-  comment_mode = 0;
-  include_cnt = 0;
+  memcpy(pp.save_optflag, saved_start, sizeof pp.save_optflag);
+  pp.comment_mode = 0;
+  pp.include_cnt = 0;
 }
 
 static void open_comment() {
-  comment_mode = 1;
-  if (comment_where) r_free(comment_where);
+  pp.comment_mode = 1;
+  if (pp.comment_where) r_free(pp.comment_where);
   const char *name = srcname ? srcname : "";
   size_t size = strlen(name) + 24;
-  comment_where = static_cast<char *>(rmalloc_table(size));
-  snprintf(comment_where, size, "%s line %ld", name, static_cast<long>(lineno));
+  pp.comment_where = static_cast<char *>(rmalloc_table(size));
+  snprintf(pp.comment_where, size, "%s line %ld", name, static_cast<long>(lineno));
 }
 
 void check_comment_closed() {
-  if (!comment_mode) return;
+  if (!pp.comment_mode) return;
   reporterror(PASS_1, E_WARNING, "#COMMENT block begun in %s not closed by #END_COMMENT.",
-              comment_where);
-  comment_mode = 0;
+              pp.comment_where);
+  pp.comment_mode = 0;
 }
 
 static void p_include();
@@ -70,13 +71,13 @@ static void p_options();
 // p_preproc -> #COMMENT | #END_COMMENT | #DEFINE [label] text | #INCLUDE name | #OPTIONS ...
 bool p_preproc() {
   scan_skip(1);
-  if (comment_mode) {
-    if (keymatch("end_comment")) comment_mode = 0;
+  if (pp.comment_mode) {
+    if (keymatch("end_comment")) pp.comment_mode = 0;
     return true;
   }
   switch (p_key()) {
     case kComment:
-      if (blankline(lineptr)) open_comment();
+      if (blankline(sc.lineptr)) open_comment();
       return true;
     case kDefine:
       if (define_hook.directive != nullptr) define_hook.directive();
@@ -98,18 +99,18 @@ bool p_preproc() {
 // next blank: relative to the game's directory, or absolute.
 static void p_include() {
   skip_blanks();
-  char *end = lineptr;
+  char *end = sc.lineptr;
   while (*end && !is_blank(*end)) end++;
   *end = 0;
-  if (++include_cnt > MAX_INCLUDES) {
+  if (++pp.include_cnt > MAX_INCLUDES) {
     char limit[12];
     snprintf(limit, sizeof limit, "%d", static_cast<int>(MAX_INCLUDES));
     reporterror(PASS_1, E_FATAL, "More than %s #INCLUDE files opened in one pass.", limit);
   }
   // Checked before the context is made: a fatal error leaves nothing behind.
-  if (fileptr >= MAX_SRCFILES)
+  if (sf.fileptr >= MAX_SRCFILES)
     reporterror(PASS_1, E_FATAL, "Too many nested include files.", nullptr);
-  fc_type fc = convert_file_context(game_fc, fAGT, lineptr);
+  fc_type fc = convert_file_context(sf.game_fc, fAGT, sc.lineptr);
   bool opened = false;
   try {
     opened = pushfile(fc, fNONE);
@@ -119,34 +120,34 @@ static void p_include() {
   }
   if (!opened) {
     release_file_context(&fc);
-    reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", lineptr);
+    reporterror(PASS_1, E_FATAL, "Couldn't open include file %s.", sc.lineptr);
   }
 }
 
 // p_delim -> open-character [close-character]  (an #OPTIONS delimiter)
 static void p_delim(int delim) {
   skip_blanks();
-  if (!*lineptr) {
+  if (!*sc.lineptr) {
     reporterror(PASS_1, E_ERROR, "Invalid delimiter in #OPTIONS.", nullptr);
     return;
   }
-  char open = *lineptr;
+  char open = *sc.lineptr;
   switch (delim) {
-    case 1: start_label = open; break;
-    case 2: start_quote = open; break;
-    case 3: start_keyword = open; break;
-    case 9: fake_space = open; break;
+    case 1: sc.start_label = open; break;
+    case 2: sc.start_quote = open; break;
+    case 3: sc.start_keyword = open; break;
+    case 9: sw.fake_space = open; break;
   }
   if (delim != 1 && delim != 2) return;
   char close = open;
-  if (lineptr[1] && !is_blank(lineptr[1])) {
+  if (sc.lineptr[1] && !is_blank(sc.lineptr[1])) {
     scan_skip(1);
-    close = *lineptr;
+    close = *sc.lineptr;
   }
   if (delim == 1)
-    end_label = close;
+    sc.end_label = close;
   else
-    end_quote = close;
+    sc.end_quote = close;
 }
 
 static void setflagopt(char c, rbool *b, int opt) {
@@ -156,16 +157,16 @@ static void setflagopt(char c, rbool *b, int opt) {
     case '+': *b = opton[i]; break;
     case '-': *b = opton[i] == 0 ? 1 : 0; break;
     case '/': *b = *b == 0 ? 1 : 0; break;
-    case ':': save_optflag[i] = *b; break;
-    case '=': *b = save_optflag[i]; break;
+    case ':': pp.save_optflag[i] = *b; break;
+    case '=': *b = pp.save_optflag[i]; break;
   }
 }
 
 static void setoption(int opt, char c) {
   switch (opt) {
-    case 6: setflagopt(c, &label_whitespace, opt); break;
-    case 7: setflagopt(c, &ignore_extra_text, opt); break;
-    case 10: setflagopt(c, &nomatch_active, opt); break;
+    case 6: setflagopt(c, &sw.label_whitespace, opt); break;
+    case 7: setflagopt(c, &sw.ignore_extra_text, opt); break;
+    case 10: setflagopt(c, &sw.nomatch_active, opt); break;
   }
 }
 
@@ -190,13 +191,13 @@ static int match_option() {
 static void p_options() {
   bool warned = false;
   for (;;) {
-    while (*lineptr && !is_optctl(*lineptr) && !is_alnum(*lineptr)) scan_skip(1);
-    if (!*lineptr) return;
-    const char *ctl = lineptr;
-    while (is_optctl(*lineptr)) scan_skip(1);
-    const char *ctl_end = lineptr;
-    if (!is_alnum(*lineptr)) {
-      if (*lineptr) scan_skip(1);
+    while (*sc.lineptr && !is_optctl(*sc.lineptr) && !is_alnum(*sc.lineptr)) scan_skip(1);
+    if (!*sc.lineptr) return;
+    const char *ctl = sc.lineptr;
+    while (is_optctl(*sc.lineptr)) scan_skip(1);
+    const char *ctl_end = sc.lineptr;
+    if (!is_alnum(*sc.lineptr)) {
+      if (*sc.lineptr) scan_skip(1);
       if (!warned) reporterror(PASS_1, E_WARNING, "Expected option.", nullptr);
       warned = true;
       continue;
@@ -218,15 +219,15 @@ static void p_options() {
         break;
       default: {
         // The word is copied: lineptr lies in the echoed litline.
-        char *end = lineptr;
+        char *end = sc.lineptr;
         while (*end && !is_blank(*end)) end++;
-        size_t len = static_cast<size_t>(end - lineptr);
+        size_t len = static_cast<size_t>(end - sc.lineptr);
         char *word = static_cast<char *>(rmalloc_table(len + 1));
-        memcpy(word, lineptr, len);
+        memcpy(word, sc.lineptr, len);
         word[len] = 0;
         if (pass == PASS_1) {
-          about_word(lineptr, len);
-          suggest_rec s(std::string_view(lineptr, len));
+          about_word(sc.lineptr, len);
+          suggest_rec s(std::string_view(sc.lineptr, len));
           for (const auto &o : options) s.offer(o.word);
           diag_did_you_mean(s.best());
         }

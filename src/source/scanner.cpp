@@ -8,22 +8,20 @@
 #include "source/linereader.h"
 #include "switches/switches.h"
 
-char *lineptr = nullptr;
+scanner_rec sc;
 
-char start_quote = '"', end_quote = '"';
-char start_label = '[', end_label = ']';
-char start_keyword = '#';
+void scanner_reset() { sc = scanner_rec{}; }
 
+// The cursor stays: the line it points into belongs to the reader.
 void scanner_begin_pass() {
-  start_quote = end_quote = '"';
-  start_label = '[';
-  end_label = ']';
-  start_keyword = '#';
+  char *cursor = sc.lineptr;
+  sc = scanner_rec{};
+  sc.lineptr = cursor;
 }
 
 const char *skip_space(const char *s) {
-  while (*s && !is_alnum(*s) && *s != '_' && *s != '-' && *s != start_quote &&
-         *s != start_label)
+  while (*s && !is_alnum(*s) && *s != '_' && *s != '-' && *s != sc.start_quote &&
+         *s != sc.start_label)
     s++;
   return s;
 }
@@ -31,28 +29,28 @@ const char *skip_space(const char *s) {
 bool keymatch_whole(const char *key) {
   size_t len = 0;
   for (; key[len] != 0; len++)
-    if (lower_table.low[static_cast<unsigned char>(lineptr[len])] !=
+    if (lower_table.low[static_cast<unsigned char>(sc.lineptr[len])] !=
         lower_table.low[static_cast<unsigned char>(key[len])])
       return false;
-  if (is_wordchar(lineptr[len])) return false;
-  lineptr += len;
+  if (is_wordchar(sc.lineptr[len])) return false;
+  sc.lineptr += len;
   return true;
 }
 
 // p_number -> digits
 int32_t p_number() {
   int64_t n = 0;
-  for (; is_digit(*lineptr); lineptr++) {
-    n = n * 10 + (*lineptr - '0');
+  for (; is_digit(*sc.lineptr); sc.lineptr++) {
+    n = n * 10 + (*sc.lineptr - '0');
     if (n > INT32_MAX) n = INT32_MAX;  // saturates like strtol
   }
   return (int32_t)n;
 }
 
-void about_word(const char *s, size_t len) { diag_about(line, s, len); }
+void about_word(const char *s, size_t len) { diag_about(lr.line, s, len); }
 
 void about_text(const char *word) {
-  if (pass == PASS_2 && word != nullptr) diag_about(line, word, strlen(word));
+  if (pass == PASS_2 && word != nullptr) diag_about(lr.line, word, strlen(word));
 }
 
 // The extra text is reported from s to the end of the line, its trailing
@@ -67,14 +65,14 @@ static void extra_text(const char *s, int epass) {
 // p_skipjunk -> text up to a label, digit, quote or letter (by digitok)
 void p_skipjunk(int digitok, int epass) {
   bool warned = false;
-  for (; *lineptr != 0; lineptr++) {
-    char c = *lineptr;
-    if (c == start_label) return;
+  for (; *sc.lineptr != 0; sc.lineptr++) {
+    char c = *sc.lineptr;
+    if (c == sc.start_label) return;
     if (digitok >= 1 && is_digit(c)) return;
     if (digitok == 3 && is_alpha(c)) return;
-    if (digitok >= 2 && c == start_quote) return;
-    if (!warned && !ignore_extra_text && (is_alnum(c) || c == start_quote)) {
-      extra_text(lineptr, epass);
+    if (digitok >= 2 && c == sc.start_quote) return;
+    if (!warned && !sw.ignore_extra_text && (is_alnum(c) || c == sc.start_quote)) {
+      extra_text(sc.lineptr, epass);
       warned = true;
     }
   }
@@ -83,33 +81,33 @@ void p_skipjunk(int digitok, int epass) {
 void check_minus(int epass) {
   // The cursor may stand in a text other than the current line: only a
   // minus sign inside the line is looked at.
-  if (line == nullptr || !is_digit(*lineptr)) return;
-  uintptr_t at = reinterpret_cast<uintptr_t>(lineptr), start = reinterpret_cast<uintptr_t>(line);
-  if (at <= start || at > start + strlen(line)) return;
-  if (lineptr[-1] != '-') return;
+  if (lr.line == nullptr || !is_digit(*sc.lineptr)) return;
+  uintptr_t at = reinterpret_cast<uintptr_t>(sc.lineptr), start = reinterpret_cast<uintptr_t>(lr.line);
+  if (at <= start || at > start + strlen(lr.line)) return;
+  if (sc.lineptr[-1] != '-') return;
   size_t digits = 0;
-  while (is_digit(lineptr[digits])) digits++;
-  if (pass == epass) about_word(lineptr - 1, digits + 1);  // the sign and the number
+  while (is_digit(sc.lineptr[digits])) digits++;
+  if (pass == epass) about_word(sc.lineptr - 1, digits + 1);  // the sign and the number
   reporterror(epass, E_WARNING, "Minus sign ignored; this number cannot be negative.", nullptr);
 }
 
-void check_extra_text(int epass) { check_extra_text(epass, lineptr); }
+void check_extra_text(int epass) { check_extra_text(epass, sc.lineptr); }
 
 void check_extra_text(int epass, const char *rest) {
-  if (ignore_extra_text) return;
+  if (sw.ignore_extra_text) return;
   rest = skip_space(rest);
   if (*rest != 0) extra_text(rest, epass);
 }
 
 // p_skiplabel -> junk [label]
 void p_skiplabel() {
-  p_skipjunk(1, PASS_1);
+  p_skipjunk(SKIP_TO_DIGIT, PASS_1);
   // The end is searched behind the label start, which may be the same
   // character (#OPTIONS labels |).
-  char *end = find_label_end(*lineptr == start_label ? lineptr + 1 : lineptr);
-  lineptr = end != nullptr ? end + 1 : lineptr + strlen(lineptr);
+  char *end = find_label_end(*sc.lineptr == sc.start_label ? sc.lineptr + 1 : sc.lineptr);
+  sc.lineptr = end != nullptr ? end + 1 : sc.lineptr + strlen(sc.lineptr);
 }
 
 char *find_label_end(char *p) {
-  return end_label != 0 ? strchr(p, end_label) : nullptr;
+  return sc.end_label != 0 ? strchr(p, sc.end_label) : nullptr;
 }

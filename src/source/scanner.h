@@ -6,14 +6,20 @@
 
 #include "util/chars.h"
 
-// The parse cursor into the current line (source/linereader.h). Parsers
-// read through the functions below and move it themselves only past what
-// they have just matched.
-extern char *lineptr;
+struct scanner_rec {
+  // The parse cursor into the current line (source/linereader.h). Parsers
+  // read through the functions below and move it themselves only past what
+  // they have just matched.
+  char *lineptr = nullptr;
+  // Delimiters of the source text (#OPTIONS may change them), reset at the
+  // start of each pass.
+  char start_quote = '"', end_quote = '"';
+  char start_label = '[', end_label = ']';
+  char start_keyword = '#';
+};
+extern scanner_rec sc;
 
-// Delimiters of the source text (#OPTIONS may change them), reset at the
-// start of each pass.
-extern char start_quote, end_quote, start_label, end_label, start_keyword;
+void scanner_reset();
 void scanner_begin_pass();
 
 // Whether s holds nothing but blanks (a null s too).
@@ -32,21 +38,21 @@ inline char *skip_space(char *s) {
 // Moves the cursor to the next thing skip_space would find; a letter is
 // such a thing, tested inline since the cursor is mostly on one.
 inline void p_space() {
-  if (!is_alpha(*lineptr)) lineptr = skip_space(lineptr);
+  if (!is_alpha(*sc.lineptr)) sc.lineptr = skip_space(sc.lineptr);
 }
 
 // The other moves of the cursor: to p (within the current line), by n
 // characters, or over a run of one class.
-inline void scan_to(char *p) { lineptr = p; }
-inline void scan_skip(ptrdiff_t n) { lineptr += n; }
+inline void scan_to(char *p) { sc.lineptr = p; }
+inline void scan_skip(ptrdiff_t n) { sc.lineptr += n; }
 inline void skip_blanks() {
-  while (is_blank(*lineptr)) lineptr++;
+  while (is_blank(*sc.lineptr)) sc.lineptr++;
 }
 inline void skip_digits() {
-  while (is_digit(*lineptr)) lineptr++;
+  while (is_digit(*sc.lineptr)) sc.lineptr++;
 }
 inline void skip_alnum() {
-  while (is_alnum(*lineptr)) lineptr++;
+  while (is_alnum(*sc.lineptr)) sc.lineptr++;
 }
 
 // Whether the text at the cursor is the word key (any case) and no longer
@@ -55,7 +61,7 @@ bool keymatch_whole(const char *key);
 // Most tries fail on the first letter: that test is made inline, and the
 // rest of the word only when it passes.
 inline bool keymatch(const char *key) {
-  if (key[0] != 0 && lower_table.low[static_cast<unsigned char>(lineptr[0])] !=
+  if (key[0] != 0 && lower_table.low[static_cast<unsigned char>(sc.lineptr[0])] !=
                          lower_table.low[static_cast<unsigned char>(key[0])])
     return false;
   return keymatch_whole(key);
@@ -101,9 +107,17 @@ inline uint32_t word_key_hash(const word_key_rec &key) {
 
 // The decimal digits at the cursor (none: 0), saturated at INT32_MAX.
 int32_t p_number();
-// Steps over text that is no argument up to a label start, a digit
-// (digitok >= 1), a quote (>= 2) or a letter (3); text that looks meant is
-// warned about in pass epass unless ignore_extra_text.
+// Where p_skipjunk stops: each stops where the one before it does and at
+// one thing more.
+enum skip_stop : int {
+  SKIP_TO_LABEL = 0,  // a label start
+  SKIP_TO_DIGIT = 1,  // or a digit
+  SKIP_TO_QUOTE = 2,  // or a quote
+  SKIP_TO_WORD = 3    // or a letter
+};
+// Steps over text that is no argument up to where digitok (skip_stop)
+// stops; text that looks meant is warned about in pass epass unless
+// ignore_extra_text.
 void p_skipjunk(int digitok, int epass);
 // A number is about to be read at the cursor: a minus sign right before it,
 // which the readers pass over as junk, is warned about in pass epass.
@@ -136,7 +150,7 @@ struct label_end_rec {
   bool none = false;  // no end_label behind the last search's start
   char *behind(char *start) {
     if (!none && (end == nullptr || end <= start)) {
-      end = strchr(start + 1, end_label);
+      end = strchr(start + 1, sc.end_label);
       none = end == nullptr;
     }
     return none ? nullptr : end;

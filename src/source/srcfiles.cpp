@@ -16,8 +16,8 @@
 
 constexpr int32_t BLOCK = 16384;  // bytes read at a time; bp (16 bits) indexes it
 
-// One open source file; the reading state of the top entry lives in the
-// globals below and is saved here only while another file is above it.
+// One open source file; the reading state of the top entry lives in stk
+// (below) and is saved here only while another file is above it.
 struct filerec {
   genfile f;
   int32_t lineno;  // 32 bits: long sources keep their numbers across includes
@@ -29,35 +29,45 @@ struct filerec {
   int32_t buffend;
 };
 
-static filerec filestack[MAX_SRCFILES];
-int16_t fileptr = 0;
-fc_type game_fc = nullptr;
-// 0 .agt or bare name, 1 .dat, 2 .cmd, 3 .msg, 4 standard messages
-static int16_t whichfile = 0;
-
-static genfile currfile = nullptr;
-static uint8_t *filebuff = nullptr;
-static int16_t bp = -1;        // last byte returned; -1 after end of file
-static int32_t buffend = 0;    // valid bytes in filebuff
-
-// What each source file held when the run first opened it, by the name it
-// was opened under: both passes must read the same bytes.
+// What a source file held when the run first opened it.
 struct source_identity_rec {
   int64_t size, version;
 };
-static std::map<std::string, source_identity_rec> identities;
+
+// The open files and the block being read.
+struct source_stack_rec {
+  filerec filestack[MAX_SRCFILES]{};
+  int16_t whichfile = 0;  // 0 .agt or bare name, 1 .dat, 2 .cmd, 3 .msg, 4 standard messages
+  genfile currfile = nullptr;
+  uint8_t *filebuff = nullptr;
+  int16_t bp = -1;        // last byte returned; -1 after end of file
+  int32_t buffend = 0;    // valid bytes in filebuff
+  // Each source file by the name it was opened under, as the run first
+  // opened it: both passes must read the same bytes.
+  std::map<std::string, source_identity_rec> identities;
+};
+static source_stack_rec stk;
+
+srcfiles_rec sf;
+
+void srcfiles_reset() {
+  while (sf.fileptr > 0) popfile();
+  sf = srcfiles_rec{};
+  stk = source_stack_rec{};
+}
+
 
 // A file whose size or version (modification time) differs from the first
 // open of the run has been changed in between: the passes would mix both.
 static void check_identity(const char *opened, const source_stream_rec &now) {
-  auto [it, fresh] = identities.try_emplace(opened, source_identity_rec{now.size, now.version});
+  auto [it, fresh] = stk.identities.try_emplace(opened, source_identity_rec{now.size, now.version});
   if (fresh || (it->second.size == now.size && it->second.version == now.version)) return;
   std::string name = opened;
   reporterror(PASS_1, E_FATAL, "Source file %s changed during compilation.", name.c_str());
 }
 
 bool pushfile(fc_type fc, filetype ext) {
-  if (fileptr >= MAX_SRCFILES)
+  if (sf.fileptr >= MAX_SRCFILES)
     reporterror(PASS_1, E_FATAL, "Too many nested include files.", nullptr);
   char *opened = nullptr;
   source_stream_rec identity;
@@ -70,93 +80,93 @@ bool pushfile(fc_type fc, filetype ext) {
     r_free(opened);
     throw;
   }
-  if (fileptr > 0) {
-    filerec &below = filestack[fileptr - 1];
+  if (sf.fileptr > 0) {
+    filerec &below = stk.filestack[sf.fileptr - 1];
     below.lineno = lineno;
-    below.bp = bp;
-    below.buffend = buffend;
+    below.bp = stk.bp;
+    below.buffend = stk.buffend;
   }
-  filerec &top = filestack[fileptr++];
+  filerec &top = stk.filestack[sf.fileptr++];
   top.f = f;
   top.name = formal_name(fc, ext);
   top.opened = opened;
   top.fc = fc;
   top.buff = static_cast<uint8_t *>(rmalloc(BLOCK));
-  currfile = f;
-  filebuff = top.buff;
+  stk.currfile = f;
+  stk.filebuff = top.buff;
   srcname = top.name;
   srcpath = top.opened;
-  bp = BLOCK - 1;  // the first nextchar reads a block
-  buffend = BLOCK;
+  stk.bp = BLOCK - 1;  // the first nextchar reads a block
+  stk.buffend = BLOCK;
   lineno = 0;
   return true;
 }
 
 bool popfile() {
-  if (fileptr == 0) internal_error("INTERNAL ERROR: File stack underflow.");
-  filerec &top = filestack[--fileptr];
+  if (sf.fileptr == 0) internal_error("INTERNAL ERROR: File stack underflow.");
+  filerec &top = stk.filestack[--sf.fileptr];
   readclose(top.f);
   r_free(top.name);
   r_free(top.opened);
   r_free(top.buff);
   fc_type closed_fc = top.fc;
   top = filerec{};
-  if (fileptr == 0) {
-    currfile = nullptr;
-    filebuff = nullptr;
+  if (sf.fileptr == 0) {
+    stk.currfile = nullptr;
+    stk.filebuff = nullptr;
     srcname = nullptr;
     srcpath = nullptr;
-    bp = -1;
-    buffend = 0;
+    stk.bp = -1;
+    stk.buffend = 0;
     return false;
   }
   // An include file's context belongs to the stack; the main file's and the
   // later parts' context is the driver's game_fc.
-  if (closed_fc != game_fc) release_file_context(&closed_fc);
-  const filerec &cur = filestack[fileptr - 1];
-  currfile = cur.f;
+  if (closed_fc != sf.game_fc) release_file_context(&closed_fc);
+  const filerec &cur = stk.filestack[sf.fileptr - 1];
+  stk.currfile = cur.f;
   srcname = cur.name;
   srcpath = cur.opened;
   lineno = cur.lineno;
-  bp = cur.bp;
-  buffend = cur.buffend;
-  filebuff = cur.buff;
+  stk.bp = cur.bp;
+  stk.buffend = cur.buffend;
+  stk.filebuff = cur.buff;
   return true;
 }
 
 // A read error counts as end of file.
 int nextchar() {
-  if (++bp >= buffend) {
+  if (++stk.bp >= stk.buffend) {
     char *err = nullptr;
-    int32_t n = varread(currfile, filebuff, 1, BLOCK, &err);
+    int32_t n = varread(stk.currfile, stk.filebuff, 1, BLOCK, &err);
     if (err) r_free(err);
-    bp = 0;
-    buffend = n;
+    stk.bp = 0;
+    stk.buffend = n;
     if (n <= 0) {
-      bp = -1;
+      stk.bp = -1;
       return -1;
     }
   }
-  return filebuff[bp];
+  return stk.filebuff[stk.bp];
 }
 
 int32_t buffered_bytes(uint8_t **p) {
-  if (bp < -1 || bp + 1 >= buffend) return 0;
-  *p = filebuff + bp + 1;
-  return buffend - bp - 1;
+  if (stk.bp < -1 || stk.bp + 1 >= stk.buffend) return 0;
+  *p = stk.filebuff + stk.bp + 1;
+  return stk.buffend - stk.bp - 1;
 }
 
-void skip_bytes(int32_t n) { bp = static_cast<int16_t>(bp + n); }
+void skip_bytes(int32_t n) { stk.bp = static_cast<int16_t>(stk.bp + n); }
 
 void killchar(int c) {
   int ch = nextchar();
-  if (ch >= 0 && ch != c) bp--;
+  if (ch >= 0 && ch != c) stk.bp--;
 }
 
 void markeof(int c) {
-  bp = -1;
-  buffend = 1;
-  filebuff[0] = static_cast<uint8_t>(c);
+  stk.bp = -1;
+  stk.buffend = 1;
+  stk.filebuff[0] = static_cast<uint8_t>(c);
 }
 
 // Ends the run: no part of the source opens. The names tried are those of
@@ -177,24 +187,22 @@ void markeof(int c) {
 }
 
 void closesrc() {
-  while (fileptr > 0) popfile();
-  game_fc = nullptr;
+  while (sf.fileptr > 0) popfile();
+  sf.game_fc = nullptr;
 }
 
 void opensrc(fc_type fc) {
-  while (fileptr > 0) popfile();
-  if (pass != PASS_2) identities.clear();
-  scanner_begin_pass();
-  preproc_begin_pass();
-  whichfile = 0;
+  while (sf.fileptr > 0) popfile();
+  if (pass != PASS_2) stk.identities.clear();
+  stk.whichfile = 0;
   if (!pushfile(fc, fAGT)) {
-    whichfile = 1;
+    stk.whichfile = 1;
     if (!pushfile(fc, fDAT)) {
-      whichfile = 0;
+      stk.whichfile = 0;
       if (!pushfile(fc, fNONE)) source_not_found(fc);
     }
   }
-  game_fc = fc;
+  sf.game_fc = fc;
   release_lines();
 }
 
@@ -203,14 +211,14 @@ void opensrc(fc_type fc) {
 bool nextfile() {
   release_lines();
   for (;;) {
-    if (whichfile == 0 || whichfile == 3)
-      whichfile = 4;
-    else if (whichfile >= 4)
+    if (stk.whichfile == 0 || stk.whichfile == 3)
+      stk.whichfile = 4;
+    else if (stk.whichfile >= 4)
       return false;
     else
-      whichfile++;
-    filetype ft = whichfile == 2 ? fCMD : whichfile == 3 ? fMSG : fSTD;
-    if (pushfile(game_fc, ft)) return true;
-    if (whichfile == 4 && pushfile(game_fc, fAGT_STD)) return true;
+      stk.whichfile++;
+    filetype ft = stk.whichfile == 2 ? fCMD : stk.whichfile == 3 ? fMSG : fSTD;
+    if (pushfile(sf.game_fc, ft)) return true;
+    if (stk.whichfile == 4 && pushfile(sf.game_fc, fAGT_STD)) return true;
   }
 }

@@ -7,8 +7,14 @@
 // The main file and at most 5 nested include files.
 constexpr int MAX_SRCFILES = 6;
 
-extern int16_t fileptr;    // open source files; entry fileptr-1 is read
-extern fc_type game_fc;    // main source: base of includes and later parts
+struct srcfiles_rec {
+  int16_t fileptr = 0;       // open source files; entry fileptr-1 is read
+  fc_type game_fc = nullptr; // main source: base of includes and later parts
+};
+extern srcfiles_rec sf;
+
+// Closes every open source file; every field back to its initialiser.
+void srcfiles_reset();
 
 bool pushfile(fc_type fc, filetype ext);
 bool popfile();

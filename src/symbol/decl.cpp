@@ -15,27 +15,13 @@
 #include "symbol/symtab.h"
 #include "util/memory.h"
 
-uint8_t categ_type[CATEG_COUNT];
-
 // Built-in verb codes 0..76 come before dummy verbs and subroutines.
 static const int BASE_VERBS = 77;
 static const int16_t MAXNUM = 32767;
 
+decl_rec dl;
 
-/* ---------------------------------------------------------------------- */
-/* Tables that grow one entry at a time keep spare room, so that thousands */
-/* of declarations cost linear time. A table's block may be replaced by   */
-/* its owner (set-up frees or reallocates it); a block not the one last   */
-/* grown here is taken as having no spare room.                           */
-
-struct grow_rec {
-  void *block;
-  size_t cap;  // elements
-};
-
-static grow_rec nouns_grow, creats_grow, synlist_grow, auxsyn_grow,
-    subname_grow, csyn_grow, flagtable_grow, proptable_grow, msgptr_grow;
-
+// Grows a table of count elements, with spare room (grow_rec).
 static void *grow_table(grow_rec *g, void *cur, size_t count, size_t elsize) {
   if (cur != g->block || cur == nullptr) g->cap = 0;
   if (count > g->cap) {
@@ -47,28 +33,23 @@ static void *grow_table(grow_rec *g, void *cur, size_t count, size_t elsize) {
   return cur;
 }
 
-void init_declarations() {
-  for (uint8_t &c : categ_type) c = 2;
-  grow_rec *all[] = {&nouns_grow,   &creats_grow,    &synlist_grow,
-                     &auxsyn_grow,  &subname_grow,   &csyn_grow,
-                     &flagtable_grow, &proptable_grow, &msgptr_grow};
-  for (grow_rec *g : all) *g = grow_rec{nullptr, 0};
-  release_rejected_symbol();
+void decl_reset() {
+  dl = decl_rec{};
 }
 
 static void resize_nouns(int32_t count) {
-  noun = (noun_rec *)grow_table(&nouns_grow, noun, (size_t)count, sizeof(noun_rec));
+  gd.noun = (noun_rec *)grow_table(&dl.nouns_grow, gd.noun, (size_t)count, sizeof(noun_rec));
 }
 
 static void resize_creats(int32_t count) {
-  creature = (creat_rec *)grow_table(&creats_grow, creature, (size_t)count,
+  gd.creature = (creat_rec *)grow_table(&dl.creats_grow, gd.creature, (size_t)count,
                                      sizeof(creat_rec));
 }
 
 // Both verb tables hold one entry per verb code.
 static void resize_verbtables(int32_t count) {
-  synlist = (slist *)grow_table(&synlist_grow, synlist, (size_t)count, sizeof(slist));
-  auxsyn = (int16_t *)grow_table(&auxsyn_grow, auxsyn, (size_t)count, sizeof(int16_t));
+  vb.synlist = (slist *)grow_table(&dl.synlist_grow, vb.synlist, (size_t)count, sizeof(slist));
+  vb.auxsyn = (int16_t *)grow_table(&dl.auxsyn_grow, vb.auxsyn, (size_t)count, sizeof(int16_t));
 }
 
 /* ---------------------------------------------------------------------- */
@@ -90,14 +71,14 @@ static void set_category_type(int dtype, bool is_label) {
     rprintf("INT ERR: set_category_type(), unexpected dtype.\n");
     return;
   }
-  if (categ_type[i] == 2) {
-    categ_type[i] = is_label;
+  if (dl.categ_type[i] == 2) {
+    dl.categ_type[i] = is_label;
     // Exits lead to rooms or messages: once these are labelled, exits are
     // expected as labels too.
-    if (is_label && ((dtype == AGT_ROOM && categ_type[5] != 0) ||
-                     (dtype == AGT_MSG && categ_type[0] != 0)))
-      categ_type[categ_index(AGT_EXIT)] = 1;
-  } else if (categ_type[i] != (uint8_t)is_label && !mixable(dtype)) {
+    if (is_label && ((dtype == AGT_ROOM && dl.categ_type[5] != 0) ||
+                     (dtype == AGT_MSG && dl.categ_type[0] != 0)))
+      dl.categ_type[categ_index(AGT_EXIT)] = 1;
+  } else if (dl.categ_type[i] != (uint8_t)is_label && !mixable(dtype)) {
     reporterror(PASS_1, E_FATAL, "Mixing numbers and labels for %ss.", type_name(dtype));
   }
 }
@@ -136,18 +117,18 @@ static int16_t next16(int16_t *cnt, int dtype) {
 
 static int16_t new_attr_entry(int dtype) {
   bool isflag = dtype == AGT_OBJFLAG;
-  int16_t *cnt = isflag ? &oflag_cnt : &oprop_cnt;
+  int16_t *cnt = isflag ? &gd.oflag_cnt : &gd.oprop_cnt;
   if (!room_for_one_more(*cnt, dtype)) return 0;
   int16_t n = (*cnt)++;
   // Not placed yet: recalc_userattr assigns the positions.
   if (isflag) {
-    flagtable = (flagdef_rec *)grow_table(&flagtable_grow, flagtable,
-                                          (size_t)oflag_cnt, sizeof(flagdef_rec));
-    flagtable[n] = flagdef_rec{-1, -1, -1, 0, 0, 0};
+    gd.flagtable = (flagdef_rec *)grow_table(&dl.flagtable_grow, gd.flagtable,
+                                          (size_t)gd.oflag_cnt, sizeof(flagdef_rec));
+    gd.flagtable[n] = flagdef_rec{-1, -1, -1, 0, 0, 0};
   } else {
-    proptable = (propdef_rec *)grow_table(&proptable_grow, proptable,
-                                          (size_t)oprop_cnt, sizeof(propdef_rec));
-    proptable[n] = propdef_rec{-1, -1, -1};
+    gd.proptable = (propdef_rec *)grow_table(&dl.proptable_grow, gd.proptable,
+                                          (size_t)gd.oprop_cnt, sizeof(propdef_rec));
+    gd.proptable[n] = propdef_rec{-1, -1, -1};
   }
   return n;
 }
@@ -157,45 +138,45 @@ static int16_t get_next_obj(int dtype) {
   set_category_type(dtype, true);
   switch (dtype) {
     case AGT_ROOM:
-      return alloc_objectnum(&first_room, &maxroom);
+      return alloc_objectnum(&gd.first_room, &gd.maxroom);
     case AGT_NOUN: {
-      int16_t n = alloc_objectnum(&first_noun, &maxnoun);
-      resize_nouns(maxnoun + 1);
-      noun[maxnoun] = default0_noun;
+      int16_t n = alloc_objectnum(&gd.first_noun, &gd.maxnoun);
+      resize_nouns(gd.maxnoun + 1);
+      gd.noun[gd.maxnoun] = gd.default0_noun;
       return n;
     }
     case AGT_CREAT: {
-      int16_t n = alloc_objectnum(&first_creat, &maxcreat);
-      resize_creats(maxcreat + 1);
-      creature[maxcreat] = default0_creat;
+      int16_t n = alloc_objectnum(&gd.first_creat, &gd.maxcreat);
+      resize_creats(gd.maxcreat + 1);
+      gd.creature[gd.maxcreat] = gd.default0_creat;
       return n;
     }
-    case AGT_VAR: return next16(&VAR_NUM, dtype);
-    case AGT_FLAG: return next16(&FLAG_NUM, dtype);
-    case AGT_CNT: return next16(&CNT_NUM, dtype);
-    case AGT_STR: return next16(&MAX_USTR, dtype);
-    case AGT_ERR: return next16(&NUM_ERR, dtype);
-    case AGT_QUEST: return (int16_t)++MaxQuestion;
-    case AGT_MSG: return (int16_t)++last_message;
-    case AGT_PIC: return (int16_t)++maxpict;
-    case AGT_FONT: return (int16_t)++maxfont;
-    case AGT_SONG: return (int16_t)++maxsong;
+    case AGT_VAR: return next16(&gd.VAR_NUM, dtype);
+    case AGT_FLAG: return next16(&gd.FLAG_NUM, dtype);
+    case AGT_CNT: return next16(&gd.CNT_NUM, dtype);
+    case AGT_STR: return next16(&gd.MAX_USTR, dtype);
+    case AGT_ERR: return next16(&gd.NUM_ERR, dtype);
+    case AGT_QUEST: return (int16_t)++gd.MaxQuestion;
+    case AGT_MSG: return (int16_t)++gd.last_message;
+    case AGT_PIC: return (int16_t)++gd.maxpict;
+    case AGT_FONT: return (int16_t)++gd.maxfont;
+    case AGT_SONG: return (int16_t)++gd.maxsong;
     case AGT_PIX:
-      if (maxpix >= 31) {
+      if (gd.maxpix >= 31) {
         reporterror(PASS_1, E_ERROR, "Too many RoomPIXs defined.", nullptr);
         return 0;
       }
-      return (int16_t)++maxpix;
+      return (int16_t)++gd.maxpix;
     case AGT_ROOMFLAG:
-      if (flag_noun_cnt >= 31) {
+      if (gd.flag_noun_cnt >= 31) {
         reporterror(PASS_1, E_ERROR, "Too many flag nouns defined.", nullptr);
         return 0;
       }
-      return ++flag_noun_cnt;
+      return ++gd.flag_noun_cnt;
     case AGT_SUB:
-      if (!room_for_one_more(MAX_SUB, dtype)) return 0;
-      create_sub(MAX_SUB + 1);
-      return MAX_SUB;
+      if (!room_for_one_more(gd.MAX_SUB, dtype)) return 0;
+      create_sub(gd.MAX_SUB + 1);
+      return gd.MAX_SUB;
     case AGT_OBJFLAG:
     case AGT_PROP:
       return new_attr_entry(dtype);
@@ -208,44 +189,44 @@ static int16_t get_next_obj(int dtype) {
 // Copies the dialect default into every record of the range that lies
 // outside oldfirst..oldlast (the records that did not exist before).
 static void init_newitem(int16_t oldfirst, int16_t oldlast) {
-  for (int32_t i = first_noun; i <= maxnoun; i++)
-    if (i < oldfirst || i > oldlast) noun[i - first_noun] = default0_noun;
+  for (int32_t i = gd.first_noun; i <= gd.maxnoun; i++)
+    if (i < oldfirst || i > oldlast) gd.noun[i - gd.first_noun] = gd.default0_noun;
 }
 
 static void init_newcreat(int16_t oldfirst, int16_t oldlast) {
-  for (int32_t i = first_creat; i <= maxcreat; i++)
-    if (i < oldfirst || i > oldlast) creature[i - first_creat] = default0_creat;
+  for (int32_t i = gd.first_creat; i <= gd.maxcreat; i++)
+    if (i < oldfirst || i > oldlast) gd.creature[i - gd.first_creat] = gd.default0_creat;
 }
 
 // Keeps every record at index number - first after the first number went
 // down from oldfirst to newfirst.
 static void update_firstnoun(int16_t newfirst, int16_t oldfirst) {
-  if (maxnoun >= oldfirst)
-    memmove(noun + (oldfirst - newfirst), noun,
-            (size_t)(maxnoun - oldfirst + 1) * sizeof(noun_rec));
+  if (gd.maxnoun >= oldfirst)
+    memmove(gd.noun + (oldfirst - newfirst), gd.noun,
+            (size_t)(gd.maxnoun - oldfirst + 1) * sizeof(noun_rec));
 }
 
 static void update_firstcreat(int16_t newfirst, int16_t oldfirst) {
-  if (maxcreat >= oldfirst)
-    memmove(creature + (oldfirst - newfirst), creature,
-            (size_t)(maxcreat - oldfirst + 1) * sizeof(creat_rec));
+  if (gd.maxcreat >= oldfirst)
+    memmove(gd.creature + (oldfirst - newfirst), gd.creature,
+            (size_t)(gd.maxcreat - oldfirst + 1) * sizeof(creat_rec));
 }
 
 static void number_noun(int16_t n) {
-  int16_t oldfirst = first_noun, oldmax = maxnoun;
-  if (n < first_noun) first_noun = n;
-  if (n > maxnoun) maxnoun = n;
-  resize_nouns(maxnoun - first_noun + 1);
-  if (first_noun < oldfirst) update_firstnoun(first_noun, oldfirst);
+  int16_t oldfirst = gd.first_noun, oldmax = gd.maxnoun;
+  if (n < gd.first_noun) gd.first_noun = n;
+  if (n > gd.maxnoun) gd.maxnoun = n;
+  resize_nouns(gd.maxnoun - gd.first_noun + 1);
+  if (gd.first_noun < oldfirst) update_firstnoun(gd.first_noun, oldfirst);
   init_newitem(oldfirst, oldmax);
 }
 
 static void number_creat(int16_t n) {
-  int16_t oldfirst = first_creat, oldmax = maxcreat;
-  if (n < first_creat) first_creat = n;
-  if (n > maxcreat) maxcreat = n;
-  resize_creats(maxcreat - first_creat + 1);
-  if (first_creat < oldfirst) update_firstcreat(first_creat, oldfirst);
+  int16_t oldfirst = gd.first_creat, oldmax = gd.maxcreat;
+  if (n < gd.first_creat) gd.first_creat = n;
+  if (n > gd.maxcreat) gd.maxcreat = n;
+  resize_creats(gd.maxcreat - gd.first_creat + 1);
+  if (gd.first_creat < oldfirst) update_firstcreat(gd.first_creat, oldfirst);
   init_newcreat(oldfirst, oldmax);
 }
 
@@ -271,35 +252,35 @@ int16_t make_obj(int32_t objnum, int dtype) {
   }
   switch (dtype) {
     case AGT_ROOM:
-      if (n < first_room) first_room = (int16_t)n;
-      if (n > maxroom) maxroom = (int16_t)n;
+      if (n < gd.first_room) gd.first_room = (int16_t)n;
+      if (n > gd.maxroom) gd.maxroom = (int16_t)n;
       break;
     case AGT_NOUN: number_noun((int16_t)n); break;
     case AGT_CREAT: number_creat((int16_t)n); break;
-    case AGT_VAR: raise_to(&VAR_NUM, n); break;
-    case AGT_FLAG: raise_to(&FLAG_NUM, n); break;
-    case AGT_CNT: raise_to(&CNT_NUM, n); break;
-    case AGT_STR: raise_to(&MAX_USTR, n); break;
-    case AGT_ERR: raise_to(&NUM_ERR, n); break;
-    case AGT_QUEST: raise_to(&MaxQuestion, n); break;
-    case AGT_MSG: raise_to(&last_message, n); break;
-    case AGT_PIC: raise_to(&maxpict, n); break;
-    case AGT_FONT: raise_to(&maxfont, n); break;
-    case AGT_SONG: raise_to(&maxsong, n); break;
+    case AGT_VAR: raise_to(&gd.VAR_NUM, n); break;
+    case AGT_FLAG: raise_to(&gd.FLAG_NUM, n); break;
+    case AGT_CNT: raise_to(&gd.CNT_NUM, n); break;
+    case AGT_STR: raise_to(&gd.MAX_USTR, n); break;
+    case AGT_ERR: raise_to(&gd.NUM_ERR, n); break;
+    case AGT_QUEST: raise_to(&gd.MaxQuestion, n); break;
+    case AGT_MSG: raise_to(&gd.last_message, n); break;
+    case AGT_PIC: raise_to(&gd.maxpict, n); break;
+    case AGT_FONT: raise_to(&gd.maxfont, n); break;
+    case AGT_SONG: raise_to(&gd.maxsong, n); break;
     case AGT_SUB:
-      if (n > MAX_SUB) create_sub(n);
+      if (n > gd.MAX_SUB) create_sub(n);
       break;
     case AGT_PIX:
       // Numbered room pictures size the list too; pix_name holds 31.
-      if (n <= 31) raise_to(&maxpix, n);
+      if (n <= 31) raise_to(&gd.maxpix, n);
       break;
     case AGT_ROOMFLAG:
       break;
     case AGT_OBJFLAG:
-      while (oflag_cnt <= n) new_attr_entry(dtype);
+      while (gd.oflag_cnt <= n) new_attr_entry(dtype);
       break;
     case AGT_PROP:
-      while (oprop_cnt <= n) new_attr_entry(dtype);
+      while (gd.oprop_cnt <= n) new_attr_entry(dtype);
       break;
     default:
       rprintf("INT ERR: make_obj(), unexpected dtype.\n");
@@ -313,7 +294,7 @@ int16_t make_obj(int32_t objnum, int dtype) {
 // p_new_symbol -> [label]  (a new record, not yet entered)
 symbol_def *p_new_symbol() {
   release_rejected_symbol();
-  char *start = lineptr + 1;
+  char *start = sc.lineptr + 1;
   char *end = find_label_end(start);
   if (end == nullptr) {
     reporterror(PASS_1, E_ERROR, "Label '%s' without end brace.", start);
@@ -328,7 +309,7 @@ symbol_def *p_new_symbol() {
     reporterror(PASS_1, E_ERROR, "Label too long (more than %s characters).", limit);
   }
   symbol_def *sym = new_symbol_rec(start, (size_t)(end - start));
-  if (pass == PASS_1) about_word(lineptr, (size_t)(end + (save != 0) - lineptr));
+  if (pass == PASS_1) about_word(sc.lineptr, (size_t)(end + (save != 0) - sc.lineptr));
   if (!add_symbol(sym)) keep_rejected_symbol(sym);
   else if (pass == PASS_1) diag_drop_detail();
   scan_to(save != 0 ? end + 1 : end);
@@ -346,7 +327,7 @@ static std::string label_hint(const char *name, size_t n) {
     for (symbol_def *p = b; p != nullptr; p = p->next) s.offer(p->name);
   std::string best = s.best();
   if (best.empty()) return best;
-  return std::string(1, start_label) + best + std::string(1, end_label);
+  return std::string(1, sc.start_label) + best + std::string(1, sc.end_label);
 }
 
 symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
@@ -359,13 +340,13 @@ symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
   *end = 0;
   symbol_def *sym = symsearch_len(start, (size_t)(end - start));
   if (sym == nullptr && report_error && pass == PASS_2) {
-    *end = end_label;
+    *end = sc.end_label;
     about_word(*ptr, (size_t)(end + 1 - *ptr));
     diag_did_you_mean(label_hint(start, (size_t)(end - start)));
     *end = 0;
   }
   if (sym == nullptr && report_error) reporterror(PASS_2, E_ERROR, "Undefined label [%s].", start);
-  *end = end_label;
+  *end = sc.end_label;
   if (sym == nullptr) return nullptr;
   if (pass == PASS_2) sym->usecnt++;
   *ptr = end + 1;
@@ -377,8 +358,8 @@ symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
 
 // p_basic_declare -> [label] | number  (pass 1: declares the label)
 int32_t p_basic_declare(int dtype) {
-  p_skipjunk(1, PASS_1);
-  if (*lineptr == start_label) {
+  p_skipjunk(SKIP_TO_DIGIT, PASS_1);
+  if (*sc.lineptr == sc.start_label) {
     symbol_def *sym = p_new_symbol();
     int16_t n = get_next_obj(dtype);
     if (n < 0) n = 0;
@@ -386,7 +367,7 @@ int32_t p_basic_declare(int dtype) {
     sym->dtype = (int16_t)dtype;
     return n;
   }
-  if (is_digit(*lineptr)) {
+  if (is_digit(*sc.lineptr)) {
     int16_t n = make_obj(p_number(), dtype);
     skip_alnum();
     return n;
@@ -401,11 +382,11 @@ int32_t p_declare(int dtype) {
   // What is wrong with the declaration itself pass 1 reported: text before
   // the label, no label, a label without its end (declared by the rest of
   // the line).
-  p_skipjunk(1, PASS_1);
-  if (*lineptr == 0) return 0;
-  if (*lineptr == start_label && find_label_end(lineptr + 1) == nullptr) {
-    symbol_def *sym = symsearch(lineptr + 1);
-    lineptr += strlen(lineptr);
+  p_skipjunk(SKIP_TO_DIGIT, PASS_1);
+  if (*sc.lineptr == 0) return 0;
+  if (*sc.lineptr == sc.start_label && find_label_end(sc.lineptr + 1) == nullptr) {
+    symbol_def *sym = symsearch(sc.lineptr + 1);
+    sc.lineptr += strlen(sc.lineptr);
     if (sym == nullptr || sym->dtype != dtype) return 0;
     sym->usecnt++;  // as scan_label counts a label found in pass 2
     return sym->value.n;
@@ -419,11 +400,11 @@ int32_t p_dyndeclare(int dtype) { return p_lookup_label(dtype, true); }
 // p_declare_seq -> [label] | number, [label] ...  (VARIABLE, FLAG, COUNTER)
 // A number can only come first; later items are labels.
 void p_declare_seq(int dtype) {
-  while (*lineptr != 0) {
-    char *before = lineptr;
+  while (*sc.lineptr != 0) {
+    char *before = sc.lineptr;
     p_declare(dtype);
-    p_skipjunk(0, PASS_1);
-    if (lineptr == before) p_skiplabel();
+    p_skipjunk(SKIP_TO_LABEL, PASS_1);
+    if (sc.lineptr == before) p_skiplabel();
   }
 }
 
@@ -444,8 +425,8 @@ static const declare_type_rec declare_types[] = {
 // Names a number without declaring anything.
 void p_declaration() {
   if (pass != PASS_1) return;
-  p_skipjunk(0, PASS_1);
-  if (*lineptr != start_label) {
+  p_skipjunk(SKIP_TO_LABEL, PASS_1);
+  if (*sc.lineptr != sc.start_label) {
     reporterror(PASS_1, E_ERROR, "Expected label, found nothing.", nullptr);
     return;
   }
@@ -462,16 +443,16 @@ void p_declaration() {
       break;
     }
   if (t == nullptr) {
-    reporterror(PASS_1, E_ERROR, "Unrecognized type in '%s....'", lineptr);
+    reporterror(PASS_1, E_ERROR, "Unrecognized type in '%s....'", sc.lineptr);
     return;
   }
-  p_skipjunk(1, PASS_1);
+  p_skipjunk(SKIP_TO_DIGIT, PASS_1);
   int32_t n = 0;
-  if (is_digit(*lineptr)) {
+  if (is_digit(*sc.lineptr)) {
     check_minus(PASS_1);
     n = p_number();
   } else {
-    reporterror(PASS_1, E_ERROR, "Expected number, found '%s'.", lineptr);
+    reporterror(PASS_1, E_ERROR, "Expected number, found '%s'.", sc.lineptr);
   }
   bool is_object = t->dtype == 0;
   int dtype = t->dtype;
@@ -495,17 +476,17 @@ void p_declaration() {
 
 static void caddsyn(word w) {
   if (w == 0) return;
-  csyntbl = (word *)grow_table(&csyn_grow, csyntbl, (size_t)csynptr + 1, sizeof(word));
-  csyntbl[csynptr++] = w == -1 ? 0 : w;
+  vb.csyntbl = (word *)grow_table(&dl.csyn_grow, vb.csyntbl, (size_t)vb.csynptr + 1, sizeof(word));
+  vb.csyntbl[vb.csynptr++] = w == -1 ? 0 : w;
 }
 
 // A one-word built-in list for a generated verb word.
 static void add_verb_word(int code, const char *fmt, int num, word *saved) {
   char buf[32];
   snprintf(buf, sizeof buf, fmt, num);
-  verb_table_edits++;
-  synlist[code] = 0;
-  auxsyn[code] = (int16_t)csynptr;
+  vb.verb_table_edits++;
+  vb.synlist[code] = 0;
+  vb.auxsyn[code] = (int16_t)vb.csynptr;
   word w = add_dict(buf);
   if (saved != nullptr) *saved = w;
   caddsyn(w);
@@ -513,25 +494,25 @@ static void add_verb_word(int code, const char *fmt, int num, word *saved) {
 }
 
 void create_sub(int newsub) {
-  if (newsub <= MAX_SUB) return;
-  int oldsub = MAX_SUB;
-  MAX_SUB = (int16_t)newsub;
-  resize_verbtables(DVERB + newsub + BASE_VERBS);
-  sub_name = (word *)grow_table(&subname_grow, sub_name, (size_t)newsub, sizeof(word));
+  if (newsub <= gd.MAX_SUB) return;
+  int oldsub = gd.MAX_SUB;
+  gd.MAX_SUB = (int16_t)newsub;
+  resize_verbtables(gd.DVERB + newsub + BASE_VERBS);
+  vb.sub_name = (word *)grow_table(&dl.subname_grow, vb.sub_name, (size_t)newsub, sizeof(word));
   for (int i = oldsub; i < newsub; i++)
-    add_verb_word(DVERB + i + BASE_VERBS, "subroutine%d", i + 1, &sub_name[i]);
+    add_verb_word(gd.DVERB + i + BASE_VERBS, "subroutine%d", i + 1, &vb.sub_name[i]);
 }
 
 // New dummy verbs go in front of the subroutines, whose codes move up.
 void creat_dverb(int newdverb) {
-  if (newdverb <= DVERB) return;
-  int olddverb = DVERB;
-  DVERB = (int16_t)newdverb;
-  resize_verbtables(newdverb + MAX_SUB + BASE_VERBS);
-  verb_table_edits++;
-  for (int j = MAX_SUB - 1; j >= 0; j--) {
-    synlist[newdverb + BASE_VERBS + j] = synlist[olddverb + BASE_VERBS + j];
-    auxsyn[newdverb + BASE_VERBS + j] = auxsyn[olddverb + BASE_VERBS + j];
+  if (newdverb <= gd.DVERB) return;
+  int olddverb = gd.DVERB;
+  gd.DVERB = (int16_t)newdverb;
+  resize_verbtables(newdverb + gd.MAX_SUB + BASE_VERBS);
+  vb.verb_table_edits++;
+  for (int j = gd.MAX_SUB - 1; j >= 0; j--) {
+    vb.synlist[newdverb + BASE_VERBS + j] = vb.synlist[olddverb + BASE_VERBS + j];
+    vb.auxsyn[newdverb + BASE_VERBS + j] = vb.auxsyn[olddverb + BASE_VERBS + j];
   }
   for (int i = olddverb; i < newdverb; i++)
     add_verb_word(i + BASE_VERBS, "dummy_verb%d", i + 1, nullptr);
@@ -544,13 +525,13 @@ int16_t create_message(const descr_ptr *dptr) {
   if (pass == PASS_1) return 0;
   // Every message must stay addressable as an exit value in 16 bits; the
   // count checked after pass 1 does not include messages written in place.
-  if ((int32_t)exitmsg_base + last_message + 1 > 32767)
+  if ((int32_t)gd.exitmsg_base + gd.last_message + 1 > 32767)
     reporterror(PASS_2, E_FATAL, "Too many rooms and messages.", nullptr);
-  last_message++;
-  msg_ptr = (descr_ptr *)grow_table(&msgptr_grow, msg_ptr, (size_t)last_message,
+  gd.last_message++;
+  gd.msg_ptr = (descr_ptr *)grow_table(&dl.msgptr_grow, gd.msg_ptr, (size_t)gd.last_message,
                                     sizeof(descr_ptr));
-  msg_ptr[last_message - 1] = *dptr;
-  return (int16_t)last_message;
+  gd.msg_ptr[gd.last_message - 1] = *dptr;
+  return (int16_t)gd.last_message;
 }
 
 void qgfc_symbol(const char *name, int32_t val, int dtype) {
@@ -567,12 +548,12 @@ void qgfc_symbol(const char *name, int32_t val, int dtype) {
 }
 
 void make_special_labels() {
-  if (verflag != v_qgf) return;
-  qgfc_symbol("qgfc:first room", first_room, AGT_ROOM);
-  qgfc_symbol("qgfc:last room", maxroom, AGT_ROOM);
-  qgfc_symbol("qgfc:first noun", first_noun, AGT_NOUN);
-  qgfc_symbol("qgfc:last noun", maxnoun, AGT_NOUN);
-  qgfc_symbol("qgfc:first creature", first_creat, AGT_CREAT);
-  qgfc_symbol("qgfc:last creature", maxcreat, AGT_CREAT);
-  qgfc_symbol("qgfc:exit message base", exitmsg_base, AGT_NUM);
+  if (gd.verflag != v_qgf) return;
+  qgfc_symbol("qgfc:first room", gd.first_room, AGT_ROOM);
+  qgfc_symbol("qgfc:last room", gd.maxroom, AGT_ROOM);
+  qgfc_symbol("qgfc:first noun", gd.first_noun, AGT_NOUN);
+  qgfc_symbol("qgfc:last noun", gd.maxnoun, AGT_NOUN);
+  qgfc_symbol("qgfc:first creature", gd.first_creat, AGT_CREAT);
+  qgfc_symbol("qgfc:last creature", gd.maxcreat, AGT_CREAT);
+  qgfc_symbol("qgfc:exit message base", gd.exitmsg_base, AGT_NUM);
 }

@@ -7,11 +7,27 @@
 // How each category is declared: 2 not yet decided, 0 by numbers, 1 by
 // labels. Index 0 all objects, 1 variables, code - AGT_NUM + 2 for the scalar codes.
 constexpr int CATEG_COUNT = 21;
-extern uint8_t categ_type[CATEG_COUNT];
+// Tables that grow one entry at a time keep spare room, so that thousands
+// of declarations cost linear time. A table's block may be replaced by its
+// owner (set-up frees or reallocates it); a block not the one last grown
+// here is taken as having no spare room.
+struct grow_rec {
+  void *block = nullptr;
+  size_t cap = 0;  // elements
+};
+
+struct decl_rec {
+  uint8_t categ_type[CATEG_COUNT] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+                                     2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+  grow_rec nouns_grow, creats_grow, synlist_grow, auxsyn_grow, subname_grow,
+      csyn_grow, flagtable_grow, proptable_grow, msgptr_grow;
+};
+extern decl_rec dl;
+
 // Category index of a type code, or -1 for a code without one.
 int categ_index(int dtype);
-// Called by init, after init_symbol, before pass 1: every category undecided.
-void init_declarations();
+// Every category undecided, no spare room.
+void decl_reset();
 
 // Declaring constructs: pass 1 declares, pass 2 looks the declaration up.
 int32_t p_declare(int dtype);

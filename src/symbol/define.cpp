@@ -18,60 +18,65 @@ static const size_t MAX_EXPANSION = (size_t)1 << 20;
 // still doubles with each level: the replacements made for one line are
 // counted too.
 static const int32_t MAX_REPLACEMENTS = 100000;
-static int32_t replacements;  // made for the line being expanded
-
-/* ---------------------------------------------------------------------- */
-/* Defines active in pass 2                                               */
-/* A define is active from its #DEFINE line on. In pass 1 that is simply  */
-/* whether it exists; pass 2 keeps the defines whose line it has read     */
-/* again in a set of record addresses (open addressing, power-of-two      */
-/* size, at most half full).                                              */
-
-static symbol_def **active_set;
-static uint32_t active_cap, active_cnt;
-static int16_t active_pass;  // the pass the set belongs to
+// The expansion's state. A define is active from its #DEFINE line on. In
+// pass 1 that is simply whether it exists; pass 2 keeps the defines whose
+// line it has read again in a set of record addresses (open addressing,
+// power-of-two size, at most half full).
+struct define_state_rec {
+  int32_t replacements = 0;  // made for the line being expanded
+  symbol_def **active_set = nullptr;
+  uint32_t active_cap = 0, active_cnt = 0;
+  int16_t active_pass = 0;  // the pass the set belongs to
+};
+static define_state_rec ds;
 
 static uint32_t active_slot(const symbol_def *sym) {
   uintptr_t h = (uintptr_t)sym;
   h ^= h >> 17;
   h *= 0x9E3779B1u;
-  return (uint32_t)(h ^ (h >> 15)) & (active_cap - 1);
+  return (uint32_t)(h ^ (h >> 15)) & (ds.active_cap - 1);
 }
 
 static void clear_active() {
-  r_free(active_set);
-  active_set = nullptr;
-  active_cap = active_cnt = 0;
-  active_pass = pass;
+  r_free(ds.active_set);
+  ds.active_set = nullptr;
+  ds.active_cap = ds.active_cnt = 0;
+  ds.active_pass = pass;
+}
+
+void define_reset() {
+  clear_active();
+  ds.active_pass = 0;
+  ds.replacements = 0;
 }
 
 static bool is_active(const symbol_def *sym) {
   if (pass != PASS_2) return true;
-  if (active_pass != 2 || active_cnt == 0) return false;
-  for (uint32_t i = active_slot(sym); active_set[i] != nullptr;
-       i = (i + 1) & (active_cap - 1))
-    if (active_set[i] == sym) return true;
+  if (ds.active_pass != 2 || ds.active_cnt == 0) return false;
+  for (uint32_t i = active_slot(sym); ds.active_set[i] != nullptr;
+       i = (i + 1) & (ds.active_cap - 1))
+    if (ds.active_set[i] == sym) return true;
   return false;
 }
 
 static void insert_active(symbol_def *sym) {
   uint32_t i = active_slot(sym);
-  while (active_set[i] != nullptr && active_set[i] != sym)
-    i = (i + 1) & (active_cap - 1);
-  if (active_set[i] == nullptr) active_cnt++;
-  active_set[i] = sym;
+  while (ds.active_set[i] != nullptr && ds.active_set[i] != sym)
+    i = (i + 1) & (ds.active_cap - 1);
+  if (ds.active_set[i] == nullptr) ds.active_cnt++;
+  ds.active_set[i] = sym;
 }
 
 static void mark_active(symbol_def *sym) {
-  if (active_pass != pass) clear_active();
+  if (ds.active_pass != pass) clear_active();
   if (is_active(sym)) return;
-  if (2 * (active_cnt + 1) > active_cap) {
-    symbol_def **old = active_set;
-    uint32_t oldcap = active_cap;
-    active_cap = oldcap ? 2 * oldcap : 64;
-    active_set = (symbol_def **)rmalloc_table(active_cap * sizeof(symbol_def *));
-    memset(active_set, 0, active_cap * sizeof(symbol_def *));
-    active_cnt = 0;
+  if (2 * (ds.active_cnt + 1) > ds.active_cap) {
+    symbol_def **old = ds.active_set;
+    uint32_t oldcap = ds.active_cap;
+    ds.active_cap = oldcap ? 2 * oldcap : 64;
+    ds.active_set = (symbol_def **)rmalloc_table(ds.active_cap * sizeof(symbol_def *));
+    memset(ds.active_set, 0, ds.active_cap * sizeof(symbol_def *));
+    ds.active_cnt = 0;
     for (uint32_t i = 0; i < oldcap; i++)
       if (old[i] != nullptr) insert_active(old[i]);
     r_free(old);
@@ -85,27 +90,27 @@ static void mark_active(symbol_def *sym) {
 // p_define -> #DEFINE [label] text
 // Exactly one separating character after the label.
 void p_define() {
-  p_skipjunk(0, PASS_1);
-  if (*lineptr == 0) {
+  p_skipjunk(SKIP_TO_LABEL, PASS_1);
+  if (*sc.lineptr == 0) {
     reporterror(PASS_1, E_ERROR, "Unexpected end of line while reading #DEFINE.", nullptr);
     return;
   }
   if (pass == PASS_1) {
-    if (active_pass != 1) clear_active();
+    if (ds.active_pass != 1) clear_active();
     symbol_def *sym = p_new_symbol();
-    if (*lineptr != 0) scan_skip(1);
-    sym->value.s = rstrdup(lineptr);
+    if (*sc.lineptr != 0) scan_skip(1);
+    sym->value.s = rstrdup(sc.lineptr);
     sym->dtype = AGT_DEFINE;
     note_define_name(sym->name);
     sym->usecnt = 0;
     return;
   }
-  char *pos = lineptr;
+  char *pos = sc.lineptr;
   symbol_def *sym = scan_label(&pos, false);
-  if (sym == nullptr && strchr(lineptr + 1, end_label) == nullptr) {
+  if (sym == nullptr && strchr(sc.lineptr + 1, sc.end_label) == nullptr) {
     // Pass 1 named the define by the rest of the line.
-    sym = symsearch(lineptr + 1);
-    pos = lineptr + strlen(lineptr);
+    sym = symsearch(sc.lineptr + 1);
+    pos = sc.lineptr + strlen(sc.lineptr);
   }
   if (sym == nullptr || sym->dtype != AGT_DEFINE) return;
   mark_active(sym);
@@ -119,11 +124,11 @@ static char *expand_label_at(char **ptr, char *end, int depth, bool *owned);
 // is made at the first define that the text names.
 // first is the first label start in src when the caller knows it, else null.
 static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
-  if (depth == 0) replacements = 0;
+  if (depth == 0) ds.replacements = 0;
   char *buf = nullptr;
   block_guard<char> keep_buf{buf};
   size_t cap = 0, n = 0;
-  size_t room = 0;  // bytes allocated for buf: cap or more
+  size_t alloced = 0;  // bytes allocated for buf: cap or more
   char *pos = src;
   // The end of the label at pos is the first end_label behind it; it is
   // searched again only once pos has passed it, so a run of label starts
@@ -131,7 +136,7 @@ static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
   label_end_rec ends;
   // Once buf exists, cap covers what is written plus the rest of src.
   while (*pos != 0) {
-    char *label = first != nullptr ? first : strchr(pos, start_label);
+    char *label = first != nullptr ? first : strchr(pos, sc.start_label);
     first = nullptr;
     if (label == nullptr) {
       if (buf == nullptr) break;  // nothing replaced: the rest stays as it is
@@ -157,8 +162,8 @@ static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
     if (buf == nullptr) {
       cap = n + strlen(label) + 1;
       // Room for a few longer replacements before the first growth.
-      room = cap + 64 < MAX_EXPANSION ? cap + 64 : cap;
-      buf = (char *)rmalloc_table(room);
+      alloced = cap + 64 < MAX_EXPANSION ? cap + 64 : cap;
+      buf = (char *)rmalloc_table(alloced);
       memcpy(buf, src, n);
     }
     size_t tlen = strlen(text), llen = (size_t)(pos - label);
@@ -168,10 +173,10 @@ static char *expand_if_needed(char *src, int depth, char *first = nullptr) {
         reporterror(PASS_1, E_FATAL, "#DEFINE expansion too long.", nullptr);
       // Grown by at least half, so that a line of many uses is not copied
       // once per use; never beyond the longest expansion allowed.
-      if (cap > room) {
-        room = room + room / 2 > cap ? room + room / 2 : cap;
-        if (room > MAX_EXPANSION) room = MAX_EXPANSION;
-        buf = (char *)rrealloc_table(buf, room);
+      if (cap > alloced) {
+        alloced = alloced + alloced / 2 > cap ? alloced + alloced / 2 : cap;
+        if (alloced > MAX_EXPANSION) alloced = MAX_EXPANSION;
+        buf = (char *)rrealloc_table(buf, alloced);
       }
     }
     memcpy(buf + n, text, tlen);
@@ -195,7 +200,7 @@ char *expand_line_changed(char *src, char *first_label) {
 // NULL (and *ptr unchanged) for anything else.
 static char *expand_label(char **ptr, int depth) {
   bool owned = false;
-  char *end = **ptr == start_label ? strchr(*ptr + 1, end_label) : nullptr;
+  char *end = **ptr == sc.start_label ? strchr(*ptr + 1, sc.end_label) : nullptr;
   char *text = expand_label_at(ptr, end, depth, &owned);
   return text != nullptr && !owned ? rstrdup(text) : text;
 }
@@ -207,14 +212,14 @@ static char *expand_label_at(char **ptr, char *end, int depth, bool *owned) {
     reporterror(PASS_1, E_FATAL, "#DEFINE expansion depth exceeded.", nullptr);
     return nullptr;
   }
-  if (**ptr != start_label) return nullptr;
+  if (**ptr != sc.start_label) return nullptr;
   // The lookup counts a use only in pass 2.
   if (pass != PASS_2 && !may_name_define(*ptr + 1)) return nullptr;
   char *save = *ptr;
   symbol_def *sym = scan_label_at(ptr, end, false);
   if (sym != nullptr && sym->dtype == AGT_DEFINE && is_active(sym)) {
-    if (depth == 0) replacements = 0;
-    if (++replacements > MAX_REPLACEMENTS) {
+    if (depth == 0) ds.replacements = 0;
+    if (++ds.replacements > MAX_REPLACEMENTS) {
       char limit[12];
       snprintf(limit, sizeof limit, "%d", (int)MAX_REPLACEMENTS);
       reporterror(PASS_1, E_FATAL, "#DEFINE expansion of one line exceeds %s replacements.",

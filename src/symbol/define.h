@@ -1,6 +1,8 @@
 /*   "define" : #DEFINE and the expansion of defines in the source text   */
 #pragma once
 
+// Forgets the defines active in pass 2.
+void define_reset();
 // #DEFINE [label] text, with lineptr behind the directive word.
 void p_define();
 

@@ -18,7 +18,7 @@ static int norm_type(int dtype) { return (dtype & AGT_VAR) ? AGT_VAR : dtype; }
 // The signature is a wrapping 32-bit sum of magnitudes.
 static void add_to_sig(int32_t r) {
   uint32_t mag = r < 0 ? 0u - (uint32_t)r : (uint32_t)r;
-  game_sig = (int32_t)((uint32_t)game_sig + mag);
+  gd.game_sig = (int32_t)((uint32_t)gd.game_sig + mag);
 }
 
 /* ---------------------------------------------------------------------- */
@@ -47,36 +47,36 @@ static bool obj_rangecheck(int32_t val, int dtype) {
   if (pass == PASS_1) return true;  // the ranges are not fixed yet
   return (val == 0 && (dtype & 1)) || (val == 1 && (dtype & 2)) ||
          (val == 1000 && (dtype & AGT_WORN)) ||
-         (val >= first_room && val <= maxroom && (dtype & 8)) ||
-         (val >= first_noun && val <= maxnoun && (dtype & 16)) ||
-         (val >= first_creat && val <= maxcreat && (dtype & 32));
+         (val >= gd.first_room && val <= gd.maxroom && (dtype & 8)) ||
+         (val >= gd.first_noun && val <= gd.maxnoun && (dtype & 16)) ||
+         (val >= gd.first_creat && val <= gd.maxcreat && (dtype & 32));
 }
 
 static bool within(int32_t val, int32_t lo, int32_t hi) { return val >= lo && val <= hi; }
 
 static bool misc_rangecheck(int32_t val, int dtype) {
   switch (norm_type(dtype)) {
-    case AGT_VAR: return within(val, 0, VAR_NUM);
+    case AGT_VAR: return within(val, 0, gd.VAR_NUM);
     case AGT_NUM: return true;
-    case AGT_FLAG: return within(val, 0, FLAG_NUM);
-    case AGT_QUEST: return within(val, 1, MaxQuestion);
-    case AGT_MSG: return within(val, 1, last_message);
-    case AGT_STR: return within(val, 1, MAX_USTR);
-    case AGT_CNT: return within(val, 0, CNT_NUM);
+    case AGT_FLAG: return within(val, 0, gd.FLAG_NUM);
+    case AGT_QUEST: return within(val, 1, gd.MaxQuestion);
+    case AGT_MSG: return within(val, 1, gd.last_message);
+    case AGT_STR: return within(val, 1, gd.MAX_USTR);
+    case AGT_CNT: return within(val, 0, gd.CNT_NUM);
     case AGT_DIR: return within(val, 1, 12);
-    case AGT_SUB: return within(val, 1, MAX_SUB);
-    case AGT_PIC: return within(val, 0, maxpict);
-    case AGT_PIX: return within(val, 1, maxpix);
-    case AGT_FONT: return within(val, 1, maxfont);
-    case AGT_SONG: return within(val, 1, maxsong);
+    case AGT_SUB: return within(val, 1, gd.MAX_SUB);
+    case AGT_PIC: return within(val, 0, gd.maxpict);
+    case AGT_PIX: return within(val, 1, gd.maxpix);
+    case AGT_FONT: return within(val, 1, gd.maxfont);
+    case AGT_SONG: return within(val, 1, gd.maxsong);
     case AGT_ROOMFLAG: return within(val, 1, 32);
     case AGT_TIME: return within(val, 0, 2400);
-    case AGT_ERR: return within(val, 1, NUM_ERR);
-    case AGT_OBJFLAG: return within(val, 0, oflag_cnt - 1);
-    case AGT_PROP: return within(val, 0, oprop_cnt - 1);
+    case AGT_ERR: return within(val, 1, gd.NUM_ERR);
+    case AGT_OBJFLAG: return within(val, 0, gd.oflag_cnt - 1);
+    case AGT_PROP: return within(val, 0, gd.oprop_cnt - 1);
     case AGT_EXIT:
       return obj_rangecheck(val, AGT_NONE | AGT_ROOM) ||
-             within(val - exitmsg_base, 1, last_message);
+             within(val - gd.exitmsg_base, 1, gd.last_message);
     case AGT_GENFLAG: return within(val, 1, 64);
     default:
       writeln("INTERNAL ERROR:Unrecognized type specifier.");
@@ -89,11 +89,11 @@ static void label_err_msg(int32_t val, int dtype) {
   if (dtype < AGT_VAR && (((dtype & AGT_NONE) && val == 0) || ((dtype & AGT_SELF) && val == 1) ||
                           ((dtype & AGT_WORN) && val == 1000)))
     return;
-  if (!strict_type) {
+  if (!sw.strict_type) {
     // Numbers that are as good as labels.
     if (dtype == AGT_FLAG && val == 0) return;
     if (dtype == AGT_DIR) return;
-    if (dtype == AGT_EXIT && val > exitmsg_base) return;
+    if (dtype == AGT_EXIT && val > gd.exitmsg_base) return;
   }
   reporterror(PASS_2, E_WARNING, "Expect labels instead of numbers for %ss.", type_name(dtype));
 }
@@ -101,9 +101,9 @@ static void label_err_msg(int32_t val, int dtype) {
 // The first number of the first object kind that dtype allows.
 static int32_t safe_object(int dtype) {
   if (pass != PASS_2) return 0;
-  if (dtype & 8) return first_room;
-  if (dtype & 16) return first_noun;
-  if (dtype & 32) return first_creat;
+  if (dtype & 8) return gd.first_room;
+  if (dtype & 16) return gd.first_noun;
+  if (dtype & 32) return gd.first_creat;
   return 0;
 }
 
@@ -111,7 +111,7 @@ int32_t rangecheck(int32_t val, int dtype, bool is_label) {
   dtype = norm_type(dtype);
   if (dtype == AGT_NUM) return val;
   int categ = categ_index(dtype);
-  if (!is_label && categ >= 0 && categ_type[categ] == 1) label_err_msg(val, dtype);
+  if (!is_label && categ >= 0 && dl.categ_type[categ] == 1) label_err_msg(val, dtype);
   bool ok = dtype < AGT_VAR ? obj_rangecheck(val, dtype) : misc_rangecheck(val, dtype);
   if (ok) return val;
   reporterror(PASS_2, E_WARNING, "Value out of range for %s.", type_name(dtype));
@@ -137,7 +137,7 @@ int16_t symbol_val(symbol_def *sym, int dtype) {
   int32_t v = sym->value.n;
   // Room flags are 1..32 and room pictures 33..64 where either may stand.
   if (dtype == AGT_GENFLAG && sym->dtype == AGT_PIX) v += 32;
-  if (dtype == AGT_EXIT && sym->dtype == AGT_MSG) v += exitmsg_base;
+  if (dtype == AGT_EXIT && sym->dtype == AGT_MSG) v += gd.exitmsg_base;
   return cell16(rangecheck(v, dtype, true));
 }
 
@@ -152,24 +152,24 @@ static void operand_word(const char *start, const char *end) {
 
 // p_lookup_label -> [label] | number  (of type dtype; do_declare: a new label is declared)
 int32_t p_lookup_label(int dtype, bool do_declare) {
-  p_skipjunk(1, PASS_2);
-  if (*lineptr == 0) {
+  p_skipjunk(SKIP_TO_DIGIT, PASS_2);
+  if (*sc.lineptr == 0) {
     reporterror(PASS_2, E_ERROR, "Expected label or number, found nothing.", nullptr);
     return 0;
   }
   int32_t r;
-  char *start = lineptr;
-  if (*lineptr == start_label) {
-    symbol_def *sym = scan_label(&lineptr, !do_declare);
+  char *start = sc.lineptr;
+  if (*sc.lineptr == sc.start_label) {
+    symbol_def *sym = scan_label(&sc.lineptr, !do_declare);
     if (do_declare && sym == nullptr) return pass == PASS_1 ? 0 : p_basic_declare(dtype);
-    operand_word(start, lineptr);
+    operand_word(start, sc.lineptr);
     r = symbol_val(sym, dtype);
   } else {
     check_minus(PASS_2);
     int32_t n = p_number();
     // The counters cover every number used.
     if ((dtype & AGT_VAR) || dtype == AGT_FLAG || dtype == AGT_CNT) make_obj(n, dtype);
-    operand_word(start, lineptr);
+    operand_word(start, sc.lineptr);
     r = rangecheck(n, dtype, false);
   }
   diag_drop_detail();  // when no check reported on the operand
@@ -187,15 +187,15 @@ int32_t p_label(int dtype) {
 /* Metacommand arguments                                                  */
 
 bool find_propref(bool accept_propref) {
-  if (verflag != v_qgf || !accept_propref) return false;
+  if (gd.verflag != v_qgf || !accept_propref) return false;
   skip_blanks();
-  return *lineptr == '.';
+  return *sc.lineptr == '.';
 }
 
 // A flag or property written as a number is a property when another
 // reference follows it, else a flag: the rule that labels follow.
 static int attr_type_of_number() {
-  char *start = lineptr;
+  char *start = sc.lineptr;
   skip_digits();
   int t = find_propref(true) ? AGT_PROP : AGT_OBJFLAG;
   scan_to(start);
@@ -211,8 +211,8 @@ static void check_object_word(int dtype, bool accept_propref, const char *msg) {
 
 // p_operand -> NOUN | OBJECT | NAME | TOS | [label] | number  (one token argument)
 int32_t p_operand(int dtype, int *optype, bool accept_propref) {
-  p_skipjunk(verflag == v_qgf ? 3 : 1, PASS_2);
-  if (*lineptr == 0) {
+  p_skipjunk(gd.verflag == v_qgf ? SKIP_TO_WORD : SKIP_TO_DIGIT, PASS_2);
+  if (*sc.lineptr == 0) {
     reporterror(PASS_2, E_WARNING, "Expected number or label, found nothing.", nullptr);
     return 0;
   }
@@ -234,17 +234,17 @@ int32_t p_operand(int dtype, int *optype, bool accept_propref) {
     *optype |= 1;
     return -1;
   }
-  p_skipjunk(1, PASS_2);
-  if (is_digit(*lineptr))
+  p_skipjunk(SKIP_TO_DIGIT, PASS_2);
+  if (is_digit(*sc.lineptr))
     return p_label(dtype == ARG_OBJATTR ? attr_type_of_number() : dtype);
-  if (*lineptr != start_label) {
-    reporterror(PASS_2, E_ERROR, "Do not recognize operand '%s'.", lineptr);
+  if (*sc.lineptr != sc.start_label) {
+    reporterror(PASS_2, E_ERROR, "Do not recognize operand '%s'.", sc.lineptr);
     return 0;
   }
-  char *start = lineptr;
-  symbol_def *sym = scan_label(&lineptr, true);
+  char *start = sc.lineptr;
+  symbol_def *sym = scan_label(&sc.lineptr, true);
   if (sym == nullptr) return 0;
-  char *end = lineptr;
+  char *end = sc.lineptr;
   // The argument is taken from the variable at run time.
   if (!(dtype & AGT_VAR) && sym->dtype == AGT_VAR) {
     *optype |= 1;

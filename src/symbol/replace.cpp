@@ -80,7 +80,7 @@ static size_t put_decimal(char *out, int32_t v) {
 
 char *expand_descr(char *s) {
   size_t len = strlen(s), labels = 0;
-  for (const char *p = strchr(s, start_label); p != nullptr; p = strchr(p + 1, start_label))
+  for (const char *p = strchr(s, sc.start_label); p != nullptr; p = strchr(p + 1, sc.start_label))
     labels++;
   if (labels == 0) return rstrdup(s);
   // A label takes at least two characters ("[]") and becomes at most five
@@ -93,14 +93,14 @@ char *expand_descr(char *s) {
   label_end_rec ends;
   // Only a code's lead ("$", "#") and a label start need a look; the bytes
   // between them are copied as they are.
-  const char stops[] = {'$', '#', start_label, 0};
+  const char stops[] = {'$', '#', sc.start_label, 0};
   while (*pos != 0) {
     size_t run = strcspn(pos, stops);
     memcpy(buf + n, pos, run);
     n += run;
     pos += run;
     if (*pos == 0) break;
-    if (*pos == start_label && code != nullptr && match_replacecode(code)) {
+    if (*pos == sc.start_label && code != nullptr && match_replacecode(code)) {
       char *after = pos;
       symbol_def *sym = scan_label_at(&after, ends.behind(pos), true);
       int32_t v;
@@ -128,15 +128,15 @@ char *expand_descr(char *s) {
 char *new_string(const char *s) {
   int32_t size = (int32_t)strlen(s) + 1;
   if (pass == PASS_1) {
-    ss_size += size;
+    gd.ss_size += size;
     return nullptr;
   }
-  if (static_str == nullptr) return nullptr;
-  char *res = static_str;  // the empty string, when the text does not fit
-  if (strptr >= 0 && strptr <= ss_size - size) {
-    res = static_str + strptr;
+  if (gd.static_str == nullptr) return nullptr;
+  char *res = gd.static_str;  // the empty string, when the text does not fit
+  if (gd.strptr >= 0 && gd.strptr <= gd.ss_size - size) {
+    res = gd.static_str + gd.strptr;
     memcpy(res, s, (size_t)size);
   }
-  strptr += size;
+  gd.strptr += size;
   return res;
 }

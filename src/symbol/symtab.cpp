@@ -1,6 +1,7 @@
 /*   "symtab" : the label symbol table   */
 #include "symbol/symtab.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -13,12 +14,6 @@
 #include "util/memory.h"
 
 symbol_def *hashsym[SYM_BUCKETS];
-// The whitespace rule of the normal form: whether the character at s[i]
-// (with prev the one before it, or 0 at the start) is kept.
-static bool kept(unsigned char c, unsigned char prev, bool at_start) {
-  if (!label_whitespace || !is_blank(c)) return true;
-  return !at_start && !is_blank(prev);
-}
 
 // Lookup index over every record: open addressing on a 64-bit hash of the
 // name, so that a search costs a probe or two however many labels a game
@@ -31,10 +26,6 @@ struct symindex_rec {
   symbol_def *sym;
   uint64_t hash;
 };
-static symindex_rec *symindex = nullptr;
-static uint32_t index_size = 0;  // a power of two, or 0
-static uint32_t index_used = 0;
-static size_t longest_name = 0;  // of the names in the index
 
 // The record the last search found or the last add entered, with the hash
 // of its normal form and the label settings of that time. A label is
@@ -49,91 +40,13 @@ struct symcache_rec {
   uint64_t hash;
   rbool whitespace, nocase;
 };
-static symcache_rec last_found = {nullptr, 0, 0, 0};
 
-static void remember(symbol_def *sym, uint64_t h) {
-  last_found.sym = sym;
-  last_found.hash = h;
-  last_found.whitespace = label_whitespace;
-  last_found.nocase = label_case;
-}
-
-// The hash of the normal form of s, without building it.
-static uint64_t normal_hash(const char *s) {
-  uint64_t h = FNV_BASIS;
-  const unsigned char *start = (const unsigned char *)s;
-  if (!label_whitespace) {
-    if (label_case)
-      for (const unsigned char *p = start; *p; p++) h = fnv_step(h, lower_table.low[*p]);
-    else
-      for (const unsigned char *p = start; *p; p++) h = fnv_step(h, *p);
-    return hash_mix(h);
-  }
-  for (const unsigned char *p = start; *p; p++) {
-    if (!kept(*p, p == start ? 0 : p[-1], p == start)) continue;
-    h = fnv_step(h, label_case ? lower(*p) : *p);
-  }
-  return hash_mix(h);
-}
-
-static void index_put(symbol_def *sym, uint64_t h) {
-  uint32_t i = (uint32_t)h & (index_size - 1);
-  while (symindex[i].sym != nullptr) i = (i + 1) & (index_size - 1);
-  symindex[i].sym = sym;
-  symindex[i].hash = h;
-}
-
-// Keeps the index at most three quarters full, so that it stays small
-// enough to be found in the cache.
-// h is mixed_hash of the record's name, len its length.
-static void index_add(symbol_def *sym, uint64_t h, size_t len) {
-  if (4 * (index_used + 1) > 3 * index_size) {
-    symindex_rec *old = symindex;
-    uint32_t old_size = index_size;
-    index_size = old_size ? 2 * old_size : 8192;
-    symindex = (symindex_rec *)rmalloc_table(index_size * sizeof(symindex_rec));
-    for (uint32_t i = 0; i < index_size; i++) symindex[i].sym = nullptr;
-    for (uint32_t i = 0; i < old_size; i++)
-      if (old[i].sym != nullptr) index_put(old[i].sym, old[i].hash);
-    r_free(old);
-    last_found.sym = nullptr;
-  }
-  index_put(sym, h);
-  index_used++;
-  if (len > longest_name) longest_name = len;
-}
-
-// The names of the source files that declared labels, each kept once: a game has a handful of files and thousands of labels.
+// The names of the source files that declared labels, each kept once: a
+// game has a handful of files and thousands of labels.
 struct declfile_rec {
   char *name;
   declfile_rec *next;
 };
-static declfile_rec *decl_files = nullptr;
-static int32_t decl_count = 0;
-
-static const char *decl_file_name(const char *name) {
-  if (name == nullptr) return nullptr;
-  for (declfile_rec *f = decl_files; f != nullptr; f = f->next)
-    if (strcmp(f->name, name) == 0) return f->name;
-  declfile_rec *f = (declfile_rec *)rmalloc(sizeof(declfile_rec));
-  f->name = rstrdup(name);
-  f->next = decl_files;
-  decl_files = f;
-  return f->name;
-}
-
-static void release_table();
-
-void init_symbol() {
-  release_rejected_symbol();
-  release_table();
-  r_free(symindex);
-  symindex = nullptr;
-  index_size = index_used = 0;
-  decl_count = 0;
-  longest_name = 0;
-  last_found.sym = nullptr;
-}
 
 // The records new_symbol_rec makes live to the end of the run, but for a
 // rejected one, which is released before the next is made: they are cut
@@ -143,8 +56,96 @@ struct symblock_rec {
   symblock_rec *prev;
   size_t used, size;  // bytes behind the header
 };
+
+// The table's own state besides the chains.
+struct symtab_state_rec {
+  symindex_rec *symindex = nullptr;
+  uint32_t index_size = 0;  // a power of two, or 0
+  uint32_t index_used = 0;
+  size_t longest_name = 0;  // of the names in the index
+  symcache_rec last_found = {nullptr, 0, 0, 0};
+  declfile_rec *decl_files = nullptr;
+  int32_t decl_count = 0;
+  symblock_rec *symblocks = nullptr;
+  bool define_start[256]{};
+  bool define_unnamed = false;  // a define with an empty name: any label may match
+  // A label that is declared twice is not entered; its record is released
+  // at the next declaration, once its declaring routine is done with it.
+  symbol_def *rejected_sym = nullptr;
+};
+static symtab_state_rec ss;
+
+// The whitespace rule of the normal form: whether the character at s[i]
+// (with prev the one before it, or 0 at the start) is kept.
+static bool kept(unsigned char c, unsigned char prev, bool at_start) {
+  if (!sw.label_whitespace || !is_blank(c)) return true;
+  return !at_start && !is_blank(prev);
+}
+
+static void remember(symbol_def *sym, uint64_t h) {
+  ss.last_found.sym = sym;
+  ss.last_found.hash = h;
+  ss.last_found.whitespace = sw.label_whitespace;
+  ss.last_found.nocase = sw.label_case;
+}
+
+// The hash of the normal form of s, without building it.
+static uint64_t normal_hash(const char *s) {
+  uint64_t h = FNV_BASIS;
+  const unsigned char *start = (const unsigned char *)s;
+  if (!sw.label_whitespace) {
+    if (sw.label_case)
+      for (const unsigned char *p = start; *p; p++) h = fnv_step(h, lower_table.low[*p]);
+    else
+      for (const unsigned char *p = start; *p; p++) h = fnv_step(h, *p);
+    return hash_mix(h);
+  }
+  for (const unsigned char *p = start; *p; p++) {
+    if (!kept(*p, p == start ? 0 : p[-1], p == start)) continue;
+    h = fnv_step(h, sw.label_case ? lower(*p) : *p);
+  }
+  return hash_mix(h);
+}
+
+static void index_put(symbol_def *sym, uint64_t h) {
+  uint32_t i = (uint32_t)h & (ss.index_size - 1);
+  while (ss.symindex[i].sym != nullptr) i = (i + 1) & (ss.index_size - 1);
+  ss.symindex[i].sym = sym;
+  ss.symindex[i].hash = h;
+}
+
+// Keeps the index at most three quarters full, so that it stays small
+// enough to be found in the cache.
+// h is mixed_hash of the record's name, len its length.
+static void index_add(symbol_def *sym, uint64_t h, size_t len) {
+  if (4 * (ss.index_used + 1) > 3 * ss.index_size) {
+    symindex_rec *old = ss.symindex;
+    uint32_t old_size = ss.index_size;
+    ss.index_size = old_size ? 2 * old_size : 8192;
+    ss.symindex = (symindex_rec *)rmalloc_table(ss.index_size * sizeof(symindex_rec));
+    for (uint32_t i = 0; i < ss.index_size; i++) ss.symindex[i].sym = nullptr;
+    for (uint32_t i = 0; i < old_size; i++)
+      if (old[i].sym != nullptr) index_put(old[i].sym, old[i].hash);
+    r_free(old);
+    ss.last_found.sym = nullptr;
+  }
+  index_put(sym, h);
+  ss.index_used++;
+  if (len > ss.longest_name) ss.longest_name = len;
+}
+
+static const char *decl_file_name(const char *name) {
+  if (name == nullptr) return nullptr;
+  for (declfile_rec *f = ss.decl_files; f != nullptr; f = f->next)
+    if (strcmp(f->name, name) == 0) return f->name;
+  declfile_rec *f = (declfile_rec *)rmalloc(sizeof(declfile_rec));
+  f->name = rstrdup(name);
+  f->next = ss.decl_files;
+  ss.decl_files = f;
+  return f->name;
+}
+
 static const size_t SYMBLOCK_BYTES = 32768;
-static symblock_rec *symblocks = nullptr;
 
 static char *block_data(symblock_rec *b) { return (char *)(b + 1); }
 
@@ -152,12 +153,12 @@ static size_t cut_size(size_t n) { return (n + 7) & ~(size_t)7; }
 
 static void *cut_record(size_t n) {
   n = cut_size(n);
-  symblock_rec *b = symblocks;
+  symblock_rec *b = ss.symblocks;
   if (b == nullptr || b->size - b->used < n) {
     size_t size = n > SYMBLOCK_BYTES ? n : SYMBLOCK_BYTES;
     b = (symblock_rec *)rmalloc_table(sizeof(symblock_rec) + size);
-    *b = {symblocks, 0, size};
-    symblocks = b;
+    *b = {ss.symblocks, 0, size};
+    ss.symblocks = b;
   }
   void *p = block_data(b) + b->used;
   b->used += n;
@@ -167,7 +168,7 @@ static void *cut_record(size_t n) {
 // Takes back a record cut by cut_record; false for any other block.
 static bool uncut_record(symbol_def *sym) {
   char *p = (char *)sym;
-  for (symblock_rec *b = symblocks; b != nullptr; b = b->prev)
+  for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev)
     if (p >= block_data(b) && p < block_data(b) + b->size) {
       size_t n = cut_size(sizeof(symbol_def) + strlen(sym->name) + 1);
       if (p + n == block_data(b) + b->used) b->used -= n;
@@ -183,12 +184,12 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
   for (size_t i = 0; i < len; i++) {
     unsigned char c = (unsigned char)s[i];
     if (!kept(c, i == 0 ? 0 : (unsigned char)s[i - 1], i == 0)) continue;
-    *d++ = (char)(label_case ? lower(c) : c);
+    *d++ = (char)(sw.label_case ? lower(c) : c);
   }
   *d = 0;
   // Blanks left out of the name give their room back, so that a record's
   // size follows from its name (uncut_record).
-  symblocks->used -= cut_size(sizeof(symbol_def) + len + 1) -
+  ss.symblocks->used -= cut_size(sizeof(symbol_def) + len + 1) -
                      cut_size(sizeof(symbol_def) + (size_t)(d - sym->name) + 1);
   sym->next = nullptr;
   sym->value.n = 0;
@@ -207,47 +208,67 @@ void release_symbol(symbol_def *sym) {
   r_free(sym);
 }
 
-static symbol_def *rejected_sym = nullptr;
-
 void keep_rejected_symbol(symbol_def *sym) {
   release_rejected_symbol();
-  rejected_sym = sym;
+  ss.rejected_sym = sym;
 }
 
 void release_rejected_symbol() {
-  if (rejected_sym == nullptr) return;
-  release_symbol(rejected_sym);
-  rejected_sym = nullptr;
+  if (ss.rejected_sym == nullptr) return;
+  release_symbol(ss.rejected_sym);
+  ss.rejected_sym = nullptr;
 }
 
-// Everything an earlier compile of the process declared.
-static void release_table() {
-  for (int i = 0; i < SYM_BUCKETS; i++) {
-    for (symbol_def *p = hashsym[i], *next; p != nullptr; p = next) {
-      next = p->next;
-      if (p->dtype == AGT_DEFINE) r_free(p->value.s);
-      char *at = (char *)p;
-      bool in_block = false;
-      for (symblock_rec *b = symblocks; b != nullptr && !in_block; b = b->prev)
-        in_block = at >= block_data(b) && at < block_data(b) + b->size;
-      if (!in_block) {
-        r_free(p->name);
-        r_free(p);
-      }
+// The block holding p, or null: blocks sorted by address, n of them.
+static symblock_rec *block_of(symblock_rec *const *blocks, size_t n, const char *p) {
+  size_t lo = 0, hi = n;
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (p < block_data(blocks[mid])) {
+      hi = mid;
+    } else if (p >= block_data(blocks[mid]) + blocks[mid]->size) {
+      lo = mid + 1;
+    } else {
+      return blocks[mid];
     }
-    hashsym[i] = nullptr;
   }
-  while (symblocks != nullptr) {
-    symblock_rec *prev = symblocks->prev;
-    r_free(symblocks);
-    symblocks = prev;
+  return nullptr;
+}
+
+static int by_address(const void *a, const void *b) {
+  const symblock_rec *x = *(symblock_rec *const *)a, *y = *(symblock_rec *const *)b;
+  return x < y ? -1 : x > y;
+}
+
+void symtab_reset() {
+  release_rejected_symbol();
+  // A record lies in one of the blocks, or is a block of its own.
+  size_t n = 0;
+  for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev) n++;
+  symblock_rec **blocks = (symblock_rec **)rmalloc_table((n > 0 ? n : 1) * sizeof *blocks);
+  n = 0;
+  for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev) blocks[n++] = b;
+  qsort(blocks, n, sizeof *blocks, by_address);
+  for (symbol_def *&head : hashsym) {
+    while (head != nullptr) {
+      symbol_def *sym = head;
+      head = sym->next;
+      if (sym->dtype == AGT_DEFINE) r_free(sym->value.s);
+      if (block_of(blocks, n, (const char *)sym) != nullptr) continue;
+      r_free(sym->name);
+      r_free(sym);
+    }
   }
-  while (decl_files != nullptr) {
-    declfile_rec *next = decl_files->next;
-    r_free(decl_files->name);
-    r_free(decl_files);
-    decl_files = next;
+  for (size_t i = 0; i < n; i++) r_free(blocks[i]);
+  r_free(blocks);
+  for (declfile_rec *f = ss.decl_files; f != nullptr;) {
+    declfile_rec *next = f->next;
+    r_free(f->name);
+    r_free(f);
+    f = next;
   }
+  r_free(ss.symindex);
+  ss = symtab_state_rec{};
 }
 
 char *labeldup(const char *s) {
@@ -256,7 +277,7 @@ char *labeldup(const char *s) {
   for (const unsigned char *p = (const unsigned char *)s; *p; p++) {
     if (!kept(*p, p == (const unsigned char *)s ? 0 : p[-1], p == (const unsigned char *)s))
       continue;
-    *d++ = (char)(label_case ? lower(*p) : *p);
+    *d++ = (char)(sw.label_case ? lower(*p) : *p);
   }
   *d = 0;
   return res;
@@ -265,9 +286,9 @@ char *labeldup(const char *s) {
 bool labelcmp(const char *sym_name, const char *s) {
   const unsigned char *n = (const unsigned char *)sym_name;
   const unsigned char *start = (const unsigned char *)s;
-  if (!label_whitespace) {
+  if (!sw.label_whitespace) {
     const unsigned char *p = start;
-    if (label_case) {
+    if (sw.label_case) {
       for (; *p; p++, n++)
         if (*n != lower_table.low[*p]) return false;
     } else {
@@ -278,7 +299,7 @@ bool labelcmp(const char *sym_name, const char *s) {
   }
   for (const unsigned char *p = start; *p; p++) {
     if (!kept(*p, p == start ? 0 : p[-1], p == start)) continue;
-    unsigned char c = label_case ? lower(*p) : *p;
+    unsigned char c = sw.label_case ? lower(*p) : *p;
     if (*n != c) return false;
     n++;
   }
@@ -313,7 +334,7 @@ static bool plain_hash(const char *s, size_t n, uint64_t *hash, size_t *len) {
   const unsigned char *start = (const unsigned char *)s;
   const unsigned char *p = start;
   const unsigned char *stop = p + n;
-  if (label_case) {
+  if (sw.label_case) {
     for (; *p; p++) {
       if (p == stop) return false;
       h = fnv_step(h, lower_table.low[*p]);
@@ -335,7 +356,7 @@ static bool plain_hash(const char *s, size_t n, uint64_t *hash, size_t *len) {
 // a shorter name.
 static uint64_t plain_hash_len(const unsigned char *s, size_t n) {
   uint64_t h = FNV_BASIS;
-  if (label_case)
+  if (sw.label_case)
     for (size_t i = 0; i < n; i++) h = fnv_step(h, lower_table.low[s[i]]);
   else
     for (size_t i = 0; i < n; i++) h = fnv_step(h, s[i]);
@@ -344,7 +365,7 @@ static uint64_t plain_hash_len(const unsigned char *s, size_t n) {
 
 static bool plain_equal(const char *sym_name, const unsigned char *s, size_t n) {
   const unsigned char *name = (const unsigned char *)sym_name;
-  if (label_case) {
+  if (sw.label_case) {
     for (size_t i = 0; i < n; i++)
       if (name[i] != lower_table.low[s[i]]) return false;
   } else {
@@ -357,53 +378,53 @@ static bool plain_equal(const char *sym_name, const unsigned char *s, size_t n) 
 // Whether the name at s is that of the last record found, under the same
 // settings: then it is the record the index would find.
 static bool is_last_found(const unsigned char *s, size_t n) {
-  return last_found.sym != nullptr && last_found.whitespace == label_whitespace &&
-         last_found.nocase == label_case && plain_equal(last_found.sym->name, s, n);
+  return ss.last_found.sym != nullptr && ss.last_found.whitespace == sw.label_whitespace &&
+         ss.last_found.nocase == sw.label_case && plain_equal(ss.last_found.sym->name, s, n);
 }
 
 // The index search of symsearch when blanks are kept, given the text's
 // length and hash (lookups try is_last_found first).
 static symbol_def *plain_search(const char *name, size_t n, uint64_t h) {
   const unsigned char *s = (const unsigned char *)name;
-  for (uint32_t i = (uint32_t)h & (index_size - 1); symindex[i].sym != nullptr;
-       i = (i + 1) & (index_size - 1))
-    if (symindex[i].hash == h && plain_equal(symindex[i].sym->name, s, n)) {
-      remember(symindex[i].sym, h);
-      return symindex[i].sym;
+  for (uint32_t i = (uint32_t)h & (ss.index_size - 1); ss.symindex[i].sym != nullptr;
+       i = (i + 1) & (ss.index_size - 1))
+    if (ss.symindex[i].hash == h && plain_equal(ss.symindex[i].sym->name, s, n)) {
+      remember(ss.symindex[i].sym, h);
+      return ss.symindex[i].sym;
     }
   return nullptr;
 }
 
 symbol_def *symsearch(const char *name) {
-  if (index_size == 0) return nullptr;
+  if (ss.index_size == 0) return nullptr;
   uint64_t h;
-  if (!label_whitespace) {
+  if (!sw.label_whitespace) {
     size_t len;
-    if (!plain_hash(name, longest_name, &h, &len)) return nullptr;
-    if (is_last_found((const unsigned char *)name, len)) return last_found.sym;
+    if (!plain_hash(name, ss.longest_name, &h, &len)) return nullptr;
+    if (is_last_found((const unsigned char *)name, len)) return ss.last_found.sym;
     return plain_search(name, len, h);
   }
-  if (normal_longer(name, longest_name)) return nullptr;
+  if (normal_longer(name, ss.longest_name)) return nullptr;
   h = normal_hash(name);
-  if (last_found.sym != nullptr && last_found.hash == h &&
-      last_found.whitespace == label_whitespace && last_found.nocase == label_case &&
-      labelcmp(last_found.sym->name, name))
-    return last_found.sym;
-  for (uint32_t i = (uint32_t)h & (index_size - 1); symindex[i].sym != nullptr;
-       i = (i + 1) & (index_size - 1))
-    if (symindex[i].hash == h && labelcmp(symindex[i].sym->name, name)) {
-      remember(symindex[i].sym, h);
-      return symindex[i].sym;
+  if (ss.last_found.sym != nullptr && ss.last_found.hash == h &&
+      ss.last_found.whitespace == sw.label_whitespace && ss.last_found.nocase == sw.label_case &&
+      labelcmp(ss.last_found.sym->name, name))
+    return ss.last_found.sym;
+  for (uint32_t i = (uint32_t)h & (ss.index_size - 1); ss.symindex[i].sym != nullptr;
+       i = (i + 1) & (ss.index_size - 1))
+    if (ss.symindex[i].hash == h && labelcmp(ss.symindex[i].sym->name, name)) {
+      remember(ss.symindex[i].sym, h);
+      return ss.symindex[i].sym;
     }
   return nullptr;
 }
 
 symbol_def *symsearch_len(const char *name, size_t len) {
-  if (label_whitespace) return symsearch(name);
-  if (index_size == 0 || len > longest_name) return nullptr;
+  if (sw.label_whitespace) return symsearch(name);
+  if (ss.index_size == 0 || len > ss.longest_name) return nullptr;
   // The same label is mostly looked up several times in a row; a match
   // with the last record found needs no hash.
-  if (is_last_found((const unsigned char *)name, len)) return last_found.sym;
+  if (is_last_found((const unsigned char *)name, len)) return ss.last_found.sym;
   return plain_search(name, len, plain_hash_len((const unsigned char *)name, len));
 }
 
@@ -411,25 +432,23 @@ symbol_def *symsearch_len(const char *name, size_t len) {
 // settings: the first character of its normal form and every byte that
 // folds to it. Marks are only added (a stale one costs a lookup, no more),
 // so a label that a define could match is never passed over.
-static bool define_start[256];
-static bool define_unnamed;  // a define with an empty name: any label may match
 
 void note_define_name(const char *name) {
   unsigned char first = (unsigned char)name[0];
   if (first == 0) {
-    define_unnamed = true;
+    ss.define_unnamed = true;
     return;
   }
   for (int c = 0; c < 256; c++)
-    if (c == first || lower_table.low[c] == first) define_start[c] = true;
+    if (c == first || lower_table.low[c] == first) ss.define_start[c] = true;
 }
 
 bool may_name_define(const char *s) {
-  if (define_unnamed) return true;
+  if (ss.define_unnamed) return true;
   const unsigned char *p = (const unsigned char *)s;
-  if (label_whitespace)
+  if (sw.label_whitespace)
     while (is_blank(*p)) p++;
-  return define_start[*p];
+  return ss.define_start[*p];
 }
 
 // The hashes add_symbol needs of a name when blanks are kept, in one walk:
@@ -447,7 +466,7 @@ static name_hashes_rec plain_name_hashes(const char *name) {
   const unsigned char *p = (const unsigned char *)name;
   for (; *p; p++) {
     unsigned char low = lower_table.low[*p];
-    hs = fnv_step(hs, label_case ? low : *p);
+    hs = fnv_step(hs, sw.label_case ? low : *p);
     hi = fnv_step(hi, *p);
     b = 5 * b + low;
     if (b >= SYM_BUCKETS) b = (b ^ (b >> 12)) & (SYM_BUCKETS - 1);
@@ -458,10 +477,10 @@ static name_hashes_rec plain_name_hashes(const char *name) {
 bool add_symbol(symbol_def *newsym) {
   name_hashes_rec nh;
   symbol_def *old;
-  if (!label_whitespace) {
+  if (!sw.label_whitespace) {
     nh = plain_name_hashes(newsym->name);
     // A new label is seldom the last one found: the index is asked at once.
-    old = index_size == 0 || nh.len > longest_name ? nullptr
+    old = ss.index_size == 0 || nh.len > ss.longest_name ? nullptr
                                                    : plain_search(newsym->name, nh.len, nh.search);
   } else {
     nh = {strlen(newsym->name), normal_hash(newsym->name), mixed_hash(newsym->name),
@@ -485,7 +504,7 @@ bool add_symbol(symbol_def *newsym) {
   // again; the formal name (part) where none is known.
   newsym->decl_file = decl_file_name(srcpath != nullptr ? srcpath : srcname);
   newsym->decl_line = srcname != nullptr ? lineno : 0;
-  newsym->decl_seq = decl_count++;
+  newsym->decl_seq = ss.decl_count++;
   newsym->next = hashsym[nh.bucket];
   hashsym[nh.bucket] = newsym;
   index_add(newsym, nh.index, nh.len);
@@ -500,9 +519,9 @@ void update_symtable() {
   for (int i = 0; i < SYM_BUCKETS; i++)
     for (symbol_def *p = hashsym[i]; p != nullptr; p = p->next) {
       if (p->usecnt != 0) continue;
-      if (p->dtype == AGT_ROOM) p->value.n += first_room;
-      else if (p->dtype == AGT_NOUN) p->value.n += first_noun;
-      else if (p->dtype == AGT_CREAT) p->value.n += first_creat;
+      if (p->dtype == AGT_ROOM) p->value.n += gd.first_room;
+      else if (p->dtype == AGT_NOUN) p->value.n += gd.first_noun;
+      else if (p->dtype == AGT_CREAT) p->value.n += gd.first_creat;
     }
 }
 

@@ -30,7 +30,8 @@ constexpr int SYM_BUCKETS = 4096;
 constexpr size_t LABEL_MAX_CHARS = 65534;
 extern symbol_def *hashsym[SYM_BUCKETS];  // chains, latest declaration first
 
-void init_symbol();
+// Frees every symbol and the index; an empty table.
+void symtab_reset();
 char *labeldup(const char *s);
 bool labelcmp(const char *sym_name, const char *s);
 int sym_hashfunc(const char *s);  // bucket 0..4095; never depends on case
@@ -46,7 +47,7 @@ symbol_def *new_symbol_rec(const char *s, size_t len);
 void release_symbol(symbol_def *sym);
 // A label that is declared twice is not entered; its record is kept until
 // the next declaration (its declaring routine is done with it by then) or
-// the next init_symbol, and released then.
+// the next symtab_reset, and released then.
 void keep_rejected_symbol(symbol_def *sym);
 void release_rejected_symbol();
 // Enters newsym; false when the label is already declared (then the caller

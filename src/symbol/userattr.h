@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-void init_userattr();
+void userattr_reset();
 // t: AGT_OBJFLAG object flag, AGT_PROP property; mask: 1 room, 2 noun, 4 creature.
 void alloc_userattr(int n, int mask, int t);
 void recalc_userattr();

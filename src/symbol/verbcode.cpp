@@ -15,7 +15,7 @@
 static const int BASE_VERBS = 77;
 static const int MAX_VERB_CODE = 32767;
 
-static int last_verb() { return BASE_VERBS - 1 + DVERB + MAX_SUB; }
+static int last_verb() { return BASE_VERBS - 1 + gd.DVERB + gd.MAX_SUB; }
 
 // Whether the 0-terminated list at tbl[at] holds w.
 static bool list_holds(const word *tbl, int32_t at, word w) {
@@ -53,43 +53,57 @@ struct verb_answer_rec {
   uint16_t stamp;  // cache_gen when made; 0: none
   int16_t author, builtin;
 };
-static verb_tables_rec cached_tables;
-static uint16_t cache_gen = 0;  // 0: nothing kept
-static verb_answer_rec *answers = nullptr;
-static int32_t answers_size = 0;
+// The answers kept by the verb lookup and the tables they were made from.
+struct verbcode_rec {
+  verb_tables_rec cached_tables{};
+  uint16_t cache_gen = 0;  // 0: nothing kept
+  verb_answer_rec *answers = nullptr;
+  int32_t answers_size = 0;
+  int32_t gen_misses = 0;
+  bool gen_complete = false;
+};
+static verbcode_rec vc;
 
 static void grow_answers(word w) {
-  if (w < answers_size) return;
-  int32_t size = answers_size ? answers_size : 256;
+  if (w < vc.answers_size) return;
+  int32_t size = vc.answers_size ? vc.answers_size : 256;
   while (size <= w) size *= 2;
-  answers = (verb_answer_rec *)rrealloc_table(answers, (size_t)size * sizeof(verb_answer_rec));
-  memset(answers + answers_size, 0, (size_t)(size - answers_size) * sizeof(verb_answer_rec));
-  answers_size = size;
+  vc.answers = (verb_answer_rec *)rrealloc_table(vc.answers, (size_t)size * sizeof(verb_answer_rec));
+  memset(vc.answers + vc.answers_size, 0, (size_t)(size - vc.answers_size) * sizeof(verb_answer_rec));
+  vc.answers_size = size;
 }
 
 static verb_tables_rec current_tables() {
-  return {syntbl, csyntbl, synlist, auxsyn, synptr, csynptr, DVERB, MAX_SUB,
-          verb_table_edits};
+  return {vb.syntbl, vb.csyntbl, vb.synlist, vb.auxsyn, vb.synptr, vb.csynptr, gd.DVERB, gd.MAX_SUB,
+          vb.verb_table_edits};
 }
 
 // The last slot whose author list holds w.
 static int16_t author_slot(word w) {
   for (int slot = last_verb(); slot >= 1; slot--)
-    if (list_holds(syntbl, synlist[slot], w)) return (int16_t)slot;
+    if (list_holds(vb.syntbl, vb.synlist[slot], w)) return (int16_t)slot;
   return 0;
 }
 
 // The first slot whose built-in list holds w.
 static int16_t builtin_slot(word w) {
   for (int slot = 1; slot <= last_verb(); slot++)
-    if (list_holds(csyntbl, auxsyn[slot], w)) return (int16_t)slot;
+    if (list_holds(vb.csyntbl, vb.auxsyn[slot], w)) return (int16_t)slot;
   return 0;
 }
 
 // Misses of the answers since the tables last changed, and whether the
 // answers of every word were made at once.
-static int32_t gen_misses = 0;
-static bool gen_complete = false;
+
+void verbcode_reset() {
+  r_free(vc.answers);
+  vc.answers = nullptr;
+  vc.answers_size = 0;
+  vc.cached_tables = verb_tables_rec{};
+  vc.cache_gen = 0;
+  vc.gen_misses = 0;
+  vc.gen_complete = false;
+}
 
 // The answers of every word below CACHED_WORDS in one pass over the lists:
 // ascending slots, so the last author slot and the first built-in slot of
@@ -97,19 +111,19 @@ static bool gen_complete = false;
 static void answer_all() {
   word top = 0;
   for (int slot = 1; slot <= last_verb(); slot++) {
-    for (int32_t i = synlist[slot]; syntbl[i] != 0; i++)
-      if (syntbl[i] > top && syntbl[i] < CACHED_WORDS) top = syntbl[i];
-    for (int32_t i = auxsyn[slot]; csyntbl[i] != 0; i++)
-      if (csyntbl[i] > top && csyntbl[i] < CACHED_WORDS) top = csyntbl[i];
+    for (int32_t i = vb.synlist[slot]; vb.syntbl[i] != 0; i++)
+      if (vb.syntbl[i] > top && vb.syntbl[i] < CACHED_WORDS) top = vb.syntbl[i];
+    for (int32_t i = vb.auxsyn[slot]; vb.csyntbl[i] != 0; i++)
+      if (vb.csyntbl[i] > top && vb.csyntbl[i] < CACHED_WORDS) top = vb.csyntbl[i];
   }
   grow_answers(top);
-  for (int32_t w = 0; w < answers_size; w++) answers[w] = {cache_gen, 0, 0};
+  for (int32_t w = 0; w < vc.answers_size; w++) vc.answers[w] = {vc.cache_gen, 0, 0};
   for (int slot = 1; slot <= last_verb(); slot++) {
-    for (int32_t i = synlist[slot]; syntbl[i] != 0; i++)
-      if (syntbl[i] > 0 && syntbl[i] < CACHED_WORDS) answers[syntbl[i]].author = (int16_t)slot;
-    for (int32_t i = auxsyn[slot]; csyntbl[i] != 0; i++) {
-      word e = csyntbl[i];
-      if (e > 0 && e < CACHED_WORDS && answers[e].builtin == 0) answers[e].builtin = (int16_t)slot;
+    for (int32_t i = vb.synlist[slot]; vb.syntbl[i] != 0; i++)
+      if (vb.syntbl[i] > 0 && vb.syntbl[i] < CACHED_WORDS) vc.answers[vb.syntbl[i]].author = (int16_t)slot;
+    for (int32_t i = vb.auxsyn[slot]; vb.csyntbl[i] != 0; i++) {
+      word e = vb.csyntbl[i];
+      if (e > 0 && e < CACHED_WORDS && vc.answers[e].builtin == 0) vc.answers[e].builtin = (int16_t)slot;
     }
   }
 }
@@ -124,27 +138,27 @@ static int16_t scan_verbs(word w, bool decl) {
     return slot != 0 ? slot : builtin_slot(w);
   }
   verb_tables_rec now = current_tables();
-  if (cache_gen == 0 || !(now == cached_tables)) {
-    cached_tables = now;
-    gen_misses = 0;
-    gen_complete = false;
-    if (++cache_gen == 0) {  // the stamps wrapped: forget them all
-      if (answers != nullptr) memset(answers, 0, (size_t)answers_size * sizeof(verb_answer_rec));
-      cache_gen = 1;
+  if (vc.cache_gen == 0 || !(now == vc.cached_tables)) {
+    vc.cached_tables = now;
+    vc.gen_misses = 0;
+    vc.gen_complete = false;
+    if (++vc.cache_gen == 0) {  // the stamps wrapped: forget them all
+      if (vc.answers != nullptr) memset(vc.answers, 0, (size_t)vc.answers_size * sizeof(verb_answer_rec));
+      vc.cache_gen = 1;
     }
   }
   grow_answers(w);
   // A declaration changes the tables right after; it needs no author scan.
-  if (decl && answers[w].stamp != cache_gen) return builtin_slot(w);
-  if (answers[w].stamp != cache_gen && !gen_complete && ++gen_misses > 2) {
+  if (decl && vc.answers[w].stamp != vc.cache_gen) return builtin_slot(w);
+  if (vc.answers[w].stamp != vc.cache_gen && !vc.gen_complete && ++vc.gen_misses > 2) {
     answer_all();
-    gen_complete = true;
+    vc.gen_complete = true;
   }
-  verb_answer_rec &a = answers[w];
-  if (a.stamp != cache_gen) {
+  verb_answer_rec &a = vc.answers[w];
+  if (a.stamp != vc.cache_gen) {
     a.author = author_slot(w);
     a.builtin = builtin_slot(w);
-    a.stamp = cache_gen;
+    a.stamp = vc.cache_gen;
   }
   if (!decl && a.author != 0) return a.author;
   return a.builtin;
@@ -157,14 +171,14 @@ int16_t lookup_verb(word w, bool decl, bool add_word) {
   // A dummy verb named by number brings every one below it; a number the
   // verb codes cannot hold names an ordinary new verb.
   int32_t k = dummy_number(w);
-  if (k > DVERB && k <= MAX_VERB_CODE - BASE_VERBS - MAX_SUB) {
+  if (k > gd.DVERB && k <= MAX_VERB_CODE - BASE_VERBS - gd.MAX_SUB) {
     creat_dverb(k);
     return (int16_t)(BASE_VERBS - 1 + k);
   }
-  creat_dverb(DVERB + 1);
-  int i = BASE_VERBS - 1 + DVERB;
-  synlist[i] = synptr;
-  verb_table_edits++;
+  creat_dverb(gd.DVERB + 1);
+  int i = BASE_VERBS - 1 + gd.DVERB;
+  vb.synlist[i] = vb.synptr;
+  vb.verb_table_edits++;
   addsyn(w);
   if (decl) return (int16_t)-i;  // the caller completes the list
   addsyn(-1);

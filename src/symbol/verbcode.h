@@ -4,6 +4,9 @@
 
 #include "util/types.h"
 
+// Forgets the kept answers.
+void verbcode_reset();
+
 // The verb slot of w: an author's synonym list first (unless decl), then a
 // built-in one. Not found and add_word: a dummy verb named by number, or a
 // new verb with w as its word (decl: negative, its list left open).

@@ -20,7 +20,7 @@ static word dict_word(const char *start, const char *end, bool fakespace) {
   char buf[49];
   size_t n = 0;
   for (const char *p = start; p < end && n < sizeof buf - 1; p++)
-    buf[n++] = fakespace && *p == fake_space ? ' ' : *p;
+    buf[n++] = fakespace && *p == sw.fake_space ? ' ' : *p;
   buf[n] = 0;
   return add_dict(buf);
 }
@@ -33,9 +33,9 @@ static const char *word_end(const char *p) {
 // p_dict -> word
 word p_dict() {
   p_space();
-  const char *end = word_end(lineptr);
-  word w = dict_word(lineptr, end, enable_fakespace != 0);
-  scan_skip(end - lineptr);
+  const char *end = word_end(sc.lineptr);
+  word w = dict_word(sc.lineptr, end, sw.enable_fakespace != 0);
+  scan_skip(end - sc.lineptr);
   return w;
 }
 
@@ -50,17 +50,17 @@ static void check_internal_space(const char *s) {
 // p_dictline -> rest of the line, one dictionary word
 word p_dictline() {
   p_space();
-  char *cut = lineptr + strlen(lineptr);
-  while (cut > lineptr && is_blank(cut[-1])) cut--;
+  char *cut = sc.lineptr + strlen(sc.lineptr);
+  while (cut > sc.lineptr && is_blank(cut[-1])) cut--;
   *cut = 0;
-  check_internal_space(lineptr);
-  word w = add_dict(lineptr);
+  check_internal_space(sc.lineptr);
+  word w = add_dict(sc.lineptr);
   scan_to(cut);
   return w;
 }
 
 slist parse_synstr(const char **s, word skipword) {
-  slist start = synptr;
+  slist start = vb.synptr;
   for (;;) {
     const char *p = skip_space(*s);
     if (*p == 0) {
@@ -77,12 +77,12 @@ slist parse_synstr(const char **s, word skipword) {
 
 // p_syns -> word word ...  (to the end of the line)
 slist p_syns() {
-  slist start = synptr;
-  while (*lineptr != 0) {
+  slist start = vb.synptr;
+  while (*sc.lineptr != 0) {
     p_space();
-    char *before = lineptr;
+    char *before = sc.lineptr;
     addsyn(p_dict());
-    if (lineptr == before && *lineptr != 0) scan_skip(1);  // a blank delimiter
+    if (sc.lineptr == before && *sc.lineptr != 0) scan_skip(1);  // a blank delimiter
   }
   addsyn(-1);
   return start;
@@ -90,17 +90,17 @@ slist p_syns() {
 
 // p_syns_2 -> word word ...  (after the words of savename; skipword left out)
 slist p_syns_2(const char *savename, word skipword) {
-  slist start = synptr;
+  slist start = vb.synptr;
   if (savename != nullptr) parse_synstr(&savename, skipword);
-  const char *rest = lineptr;
+  const char *rest = sc.lineptr;
   parse_synstr(&rest, skipword);
-  scan_skip(rest - lineptr);
+  scan_skip(rest - sc.lineptr);
   addsyn(-1);
   return start;
 }
 
 slist default_syns(const char *savename, word skipword) {
-  slist start = synptr;
+  slist start = vb.synptr;
   if (savename != nullptr) parse_synstr(&savename, skipword);
   addsyn(-1);
   return start;

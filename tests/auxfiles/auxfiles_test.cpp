@@ -27,13 +27,13 @@ class AuxFilesTest : public ::testing::Test {
     dir = tmpl;
     fc = init_file_context((dir + "/game.agt").c_str(), fAGT);
     ASSERT_NE(fc, nullptr);
-    saved_aver = aver;
-    saved_status = statusmode;
-    saved_bold = bold_mode;
-    saved_freeze = freeze_mode;
-    statusmode = 0;
-    bold_mode = 0;
-    freeze_mode = 0;
+    saved_aver = gd.aver;
+    saved_status = gd.statusmode;
+    saved_bold = gd.bold_mode;
+    saved_freeze = gd.freeze_mode;
+    gd.statusmode = 0;
+    gd.bold_mode = 0;
+    gd.freeze_mode = 0;
     init0_dict();
     for (const char *w : {"look", "take", "menu", "restart", "undo", "put",
                           "in", "move"})
@@ -41,14 +41,14 @@ class AuxFilesTest : public ::testing::Test {
     add0_dict(kLongVerb.c_str());
   }
   void TearDown() override {
-    freeze_mode = 0;
+    gd.freeze_mode = 0;
     init_verbrec();  // releases the menu
     release_file_context(&fc);
     fs::remove_all(dir);
-    aver = saved_aver;
-    statusmode = saved_status;
-    bold_mode = saved_bold;
-    freeze_mode = saved_freeze;
+    gd.aver = saved_aver;
+    gd.statusmode = saved_status;
+    gd.bold_mode = saved_bold;
+    gd.freeze_mode = saved_freeze;
   }
 
   void write_file(const char *ext, const std::string &text) {
@@ -74,8 +74,8 @@ std::vector<std::string> to_vector(descr_line *lines) {
 // "verb prep objnum", word 0 shown as "0".
 std::vector<std::string> menu_text() {
   std::vector<std::string> v;
-  for (int i = 0; i < vm_size; i++) {
-    const verbentry_rec &e = verbinfo[i];
+  for (int i = 0; i < gd.vm_size; i++) {
+    const verbentry_rec &e = gd.verbinfo[i];
     std::string verb = e.verb == 0 ? "0" : gdict(e.verb);
     std::string prep = e.prep == 0 ? "0" : gdict(e.prep);
     v.push_back(verb + " " + prep + " " + std::to_string(e.objnum));
@@ -126,13 +126,13 @@ TEST_F(AuxFilesTest, TitleFileCases) {
   for (const title_case &c : kTitleCases) {
     SCOPED_TRACE(c.name);
     write_file(".ttl", c.text);
-    aver = c.aver;
-    bold_mode = c.bold;
-    statusmode = 0;
+    gd.aver = c.aver;
+    gd.bold_mode = c.bold;
+    gd.statusmode = 0;
     descr_line *lines = read_ttl(fc);
     ASSERT_NE(lines, nullptr);
     EXPECT_EQ(to_vector(lines), c.lines);
-    EXPECT_EQ(statusmode, c.statusmode);
+    EXPECT_EQ(gd.statusmode, c.statusmode);
     // All lines share the block at [0], which free_descr releases.
     for (size_t i = 1; i < c.lines.size(); i++)
       EXPECT_EQ(lines[i], lines[i - 1] + strlen(lines[i - 1]) + 1);
@@ -145,20 +145,20 @@ TEST_F(AuxFilesTest, MissingTitleFileGivesNull) {
 }
 
 TEST(FixcharTest, MapsLineEndsNulAndBoldBackslash) {
-  rbool saved = bold_mode;
-  bold_mode = 0;
+  rbool saved = gd.bold_mode;
+  gd.bold_mode = 0;
   build_fixchar();
-  EXPECT_EQ(fixchar['\n'], ' ');
-  EXPECT_EQ(fixchar['\r'], ' ');
-  EXPECT_EQ(fixchar[0], 0xFF);
-  EXPECT_EQ(fixchar['\\'], '\\');
-  EXPECT_EQ(fixchar['A'], 'A');
-  EXPECT_EQ(fixchar[0xFF], 0xFF);
-  EXPECT_EQ(fixchar[0x80], 0x80);
-  bold_mode = 1;
+  EXPECT_EQ(ax.fixchar['\n'], ' ');
+  EXPECT_EQ(ax.fixchar['\r'], ' ');
+  EXPECT_EQ(ax.fixchar[0], 0xFF);
+  EXPECT_EQ(ax.fixchar['\\'], '\\');
+  EXPECT_EQ(ax.fixchar['A'], 'A');
+  EXPECT_EQ(ax.fixchar[0xFF], 0xFF);
+  EXPECT_EQ(ax.fixchar[0x80], 0x80);
+  gd.bold_mode = 1;
   build_fixchar();
-  EXPECT_EQ(fixchar['\\'], 0xFF);
-  bold_mode = saved;
+  EXPECT_EQ(ax.fixchar['\\'], 0xFF);
+  gd.bold_mode = saved;
 }
 
 TEST(CheckDollarTest, OneDollarAmongBlanks) {
@@ -250,23 +250,23 @@ TEST_F(AuxFilesTest, VocabularyFileCases) {
   for (const voc_case &c : kVocCases) {
     SCOPED_TRACE(c.name);
     write_file(".voc", c.text);
-    freeze_mode = c.freeze;
+    gd.freeze_mode = c.freeze;
     read_voc(fc);
-    ASSERT_NE(verbinfo, nullptr);
+    ASSERT_NE(gd.verbinfo, nullptr);
     EXPECT_EQ(menu_text(), c.menu);
   }
 }
 
 TEST_F(AuxFilesTest, MissingVocabularyFileLeavesNoMenu) {
   read_voc(fc);
-  EXPECT_EQ(verbinfo, nullptr);
-  EXPECT_EQ(vm_size, 0);
+  EXPECT_EQ(gd.verbinfo, nullptr);
+  EXPECT_EQ(gd.vm_size, 0);
 }
 
 // The VOCABULARY section path: the menu was reset before FREEZE was read.
 TEST_F(AuxFilesTest, SectionLinesKeepMenuWhenFreezeComesLater) {
   init_verbrec();
-  freeze_mode = 1;
+  gd.freeze_mode = 1;
   add_verbrec("1 look", false);
   add_verbrec("! note", false);
   add_verbrec("   ", false);

@@ -20,24 +20,24 @@ struct switch_ref {
 
 // Every switch a CONFIG line may set (font_status is checked apart).
 const switch_ref kSwitches[] = {
-    {"bold_mode", &bold_mode},          {"irun_mode", &irun_mode},
-    {"verboseflag", &verboseflag},      {"debug_mode", &debug_mode},
-    {"mars_fix", &mars_fix},            {"PURE_HOSTILE", &PURE_HOSTILE},
-    {"PURE_GETHOSTILE", &PURE_GETHOSTILE}, {"PURE_ANSWER", &PURE_ANSWER},
-    {"PURE_TIME", &PURE_TIME},          {"PURE_AND", &PURE_AND},
-    {"PURE_METAVERB", &PURE_METAVERB},  {"PURE_ROOMTITLE", &PURE_ROOMTITLE},
-    {"PURE_SYN", &PURE_SYN},            {"PURE_ADJ", &PURE_ADJ},
-    {"PURE_DUMMY", &PURE_DUMMY},        {"PURE_SUBNAME", &PURE_SUBNAME},
-    {"PURE_PROSUB", &PURE_PROSUB},      {"PURE_DISAMBIG", &PURE_DISAMBIG},
-    {"PURE_ALL", &PURE_ALL},            {"PURE_OBJ_DESC", &PURE_OBJ_DESC},
-    {"PURE_ERROR", &PURE_ERROR},        {"PURE_SIZE", &PURE_SIZE},
-    {"PURE_GRAMMAR", &PURE_GRAMMAR},    {"PURE_SYSMSG", &PURE_SYSMSG},
-    {"PURE_AFTER", &PURE_AFTER},        {"PURE_NOUN", &PURE_NOUN},
+    {"bold_mode", &gd.bold_mode},          {"irun_mode", &gd.irun_mode},
+    {"verboseflag", &gd.verboseflag},      {"debug_mode", &gd.debug_mode},
+    {"mars_fix", &gd.mars_fix},            {"PURE_HOSTILE", &gd.PURE_HOSTILE},
+    {"PURE_GETHOSTILE", &gd.PURE_GETHOSTILE}, {"PURE_ANSWER", &gd.PURE_ANSWER},
+    {"PURE_TIME", &gd.PURE_TIME},          {"PURE_AND", &gd.PURE_AND},
+    {"PURE_METAVERB", &gd.PURE_METAVERB},  {"PURE_ROOMTITLE", &gd.PURE_ROOMTITLE},
+    {"PURE_SYN", &gd.PURE_SYN},            {"PURE_ADJ", &gd.PURE_ADJ},
+    {"PURE_DUMMY", &gd.PURE_DUMMY},        {"PURE_SUBNAME", &gd.PURE_SUBNAME},
+    {"PURE_PROSUB", &gd.PURE_PROSUB},      {"PURE_DISAMBIG", &gd.PURE_DISAMBIG},
+    {"PURE_ALL", &gd.PURE_ALL},            {"PURE_OBJ_DESC", &gd.PURE_OBJ_DESC},
+    {"PURE_ERROR", &gd.PURE_ERROR},        {"PURE_SIZE", &gd.PURE_SIZE},
+    {"PURE_GRAMMAR", &gd.PURE_GRAMMAR},    {"PURE_SYSMSG", &gd.PURE_SYSMSG},
+    {"PURE_AFTER", &gd.PURE_AFTER},        {"PURE_NOUN", &gd.PURE_NOUN},
 };
 
 void reset_switches() {
   for (const switch_ref &s : kSwitches) *s.p = kUntouched;
-  font_status = kUntouched;
+  gd.font_status = kUntouched;
 }
 
 struct config_case {
@@ -122,7 +122,7 @@ const config_case kCases[] = {
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_aver = aver;
+    saved_aver = gd.aver;
     saved_pass = pass;
     pass = 2;  // keeps unknown-word warnings out of these cases
     qgf_test::diags_to(stdout);
@@ -132,7 +132,7 @@ class ConfigTest : public ::testing::Test {
     litline = nullptr;
   }
   void TearDown() override {
-    aver = saved_aver;
+    gd.aver = saved_aver;
     pass = saved_pass;
     qgf_test::diags_to(stdout);
     srcname = saved_src;
@@ -147,7 +147,7 @@ TEST_F(ConfigTest, EveryOptionWordSetsOnlyItsSwitch) {
     SCOPED_TRACE(std::string("line \"") + c.line + "\" aver " +
                  std::to_string(c.aver));
     reset_switches();
-    aver = c.aver;
+    gd.aver = c.aver;
     std::string buf = c.line;
     ASSERT_TRUE(parse_config_line(buf.data(), true));
     for (const switch_ref &s : kSwitches) {
@@ -159,7 +159,7 @@ TEST_F(ConfigTest, EveryOptionWordSetsOnlyItsSwitch) {
     int want_font = (c.target != nullptr && strcmp(c.target, "font_status") == 0)
                         ? c.expected
                         : kUntouched;
-    EXPECT_EQ(font_status, want_font);
+    EXPECT_EQ(gd.font_status, want_font);
   }
 }
 
@@ -169,13 +169,13 @@ TEST_F(ConfigTest, WordCountLimitIs49) {
   reset_switches();
   std::string buf = line;
   EXPECT_TRUE(parse_config_line(buf.data(), true));
-  EXPECT_EQ(verboseflag, 1);
+  EXPECT_EQ(gd.verboseflag, 1);
 
   line += " w";  // the 50th word
   reset_switches();
   buf = line;
   EXPECT_FALSE(parse_config_line(buf.data(), true));
-  EXPECT_EQ(verboseflag, kUntouched);
+  EXPECT_EQ(gd.verboseflag, kUntouched);
 }
 
 TEST_F(ConfigTest, SplitsWordsInPlace) {
@@ -187,17 +187,17 @@ TEST_F(ConfigTest, SplitsWordsInPlace) {
   reset_switches();
   ASSERT_TRUE(parse_config_line(ctl, true));
   EXPECT_STREQ(ctl, "verbose");
-  EXPECT_EQ(verboseflag, 1);
+  EXPECT_EQ(gd.verboseflag, 1);
 }
 
 TEST_F(ConfigTest, SlashBoldAloneActsBeforeTheLastPass) {
   reset_switches();
   char bold[] = "slash_bold";
   parse_config_line(bold, false);
-  EXPECT_EQ(bold_mode, 1);
+  EXPECT_EQ(gd.bold_mode, 1);
   char irun[] = "irun";
   parse_config_line(irun, false);
-  EXPECT_EQ(irun_mode, kUntouched);
+  EXPECT_EQ(gd.irun_mode, kUntouched);
 }
 
 // Unknown words go to the driver, which warns once, in pass 1.

@@ -48,7 +48,7 @@ void fill_objects(R *&tbl, const obj_def *defs, int n) {
     tbl[i].name = add_dict(defs[i].name);
     tbl[i].adj = defs[i].adj ? add_dict(defs[i].adj) : 0;
     if (defs[i].syn) {
-      tbl[i].syns = synptr;
+      tbl[i].syns = vb.synptr;
       addsyn(add_dict(defs[i].syn));
       addsyn(-1);
     }
@@ -66,23 +66,23 @@ struct CmdHead : testing::Test {
     qgf_test::diags_to(stdout);
     preproc_begin_pass();
     init();
-    dp_after_init = dp;
-    num_prep = 0;
-    first_room = maxroom = 2;
-    first_noun = 300;
-    maxnoun = 300 + NNOUN - 1;
-    first_creat = 500;
-    maxcreat = 500 + NCREAT - 1;
-    fill_objects(noun, nouns, NNOUN);
-    fill_objects(creature, creats, NCREAT);
+    dp_after_init = dc.dp;
+    gd.num_prep = 0;
+    gd.first_room = gd.maxroom = 2;
+    gd.first_noun = 300;
+    gd.maxnoun = 300 + NNOUN - 1;
+    gd.first_creat = 500;
+    gd.maxcreat = 500 + NCREAT - 1;
+    fill_objects(gd.noun, nouns, NNOUN);
+    fill_objects(gd.creature, creats, NCREAT);
 
-    numglobal = 1;
-    globalnoun = (word *)rmalloc_table(sizeof(word));
-    globalnoun[0] = add_dict("sky");
-    flag_noun_cnt = 1;
-    flag_noun[0] = add_dict("water");
-    maxpix = 1;
-    pix_name[0] = add_dict("sunset");
+    gd.numglobal = 1;
+    gd.globalnoun = (word *)rmalloc_table(sizeof(word));
+    gd.globalnoun[0] = add_dict("sky");
+    gd.flag_noun_cnt = 1;
+    gd.flag_noun[0] = add_dict("water");
+    gd.maxpix = 1;
+    gd.pix_name[0] = add_dict("sunset");
     add_prep("beneath");
     add_prep("in front of");
 
@@ -92,53 +92,53 @@ struct CmdHead : testing::Test {
     sym->value.n = 2;
     add_symbol(sym);
 
-    last_cmd = 4;
-    command = (cmd_rec *)rmalloc_table(last_cmd * sizeof(cmd_rec));
-    memset(command, 0, last_cmd * sizeof(cmd_rec));
+    gd.last_cmd = 4;
+    gd.command = (cmd_rec *)rmalloc_table(gd.last_cmd * sizeof(cmd_rec));
+    memset(gd.command, 0, gd.last_cmd * sizeof(cmd_rec));
     pass = 2;
   }
 
   // What init and this fixture allocated that the next init would drop.
   void TearDown() override {
     free_symbols();
-    for (int32_t i = 0; i < last_cmd; i++) r_free(command[i].data);
-    void **tables[] = {(void **)&noun,     (void **)&creature, (void **)&command,
-                       (void **)&globalnoun, (void **)&userprep, (void **)&csyntbl,
-                       (void **)&synlist,  (void **)&sub_name};
+    for (int32_t i = 0; i < gd.last_cmd; i++) r_free(gd.command[i].data);
+    void **tables[] = {(void **)&gd.noun,     (void **)&gd.creature, (void **)&gd.command,
+                       (void **)&gd.globalnoun, (void **)&gd.userprep, (void **)&vb.csyntbl,
+                       (void **)&vb.synlist,  (void **)&vb.sub_name};
     for (void **t : tables) {
       r_free(*t);
       *t = nullptr;
     }
-    numglobal = num_prep = last_cmd = 0;
-    DVERB = MAX_SUB = 0;
+    gd.numglobal = gd.num_prep = gd.last_cmd = 0;
+    gd.DVERB = gd.MAX_SUB = 0;
     pass = 0;
   }
 
   // A preposition of the game, as the PREPOSITION directive stores it.
   static void add_prep(const char *text) {
     word p = add_dict(text);
-    userprep = (slist *)rrealloc_table(userprep, (num_prep + 1) * sizeof(slist));
+    gd.userprep = (slist *)rrealloc_table(gd.userprep, (gd.num_prep + 1) * sizeof(slist));
     slist multi = add_multi_word(p);
     if (multi == 0) {
-      multi = synptr;
+      multi = vb.synptr;
       addsyn(p);
       addsyn(p);
       addsyn(-1);
     }
-    userprep[num_prep++] = multi;
+    gd.userprep[gd.num_prep++] = multi;
   }
 
   // Parses one header; its record, and what was printed meanwhile.
   cmd_rec parse(const char *text, bool redir, std::string *printed) {
-    nextcmd = 0;
+    ch.nextcmd = 0;
     set_line(text);
     testing::internal::CaptureStdout();
     int i = p_cmdhead(redir);
     *printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(i, 0);
-    EXPECT_EQ(nextcmd, 1);
-    EXPECT_EQ(enable_fakespace, 0);
-    return command[i];
+    EXPECT_EQ(ch.nextcmd, 1);
+    EXPECT_EQ(sw.enable_fakespace, 0);
+    return gd.command[i];
   }
 };
 
@@ -245,7 +245,7 @@ const head_case head_cases[] = {
 TEST_F(CmdHead, ParsesHeaderLines) {
   for (const head_case &c : head_cases) {
     SCOPED_TRACE(c.line);
-    verflag = c.dialect;
+    gd.verflag = c.dialect;
     version_defaults();
     std::string printed;
     cmd_rec r = parse(c.line, false, &printed);
@@ -311,7 +311,7 @@ TEST_F(CmdHead, ParsesRedirectHeadersWithSubstitutions) {
 }
 
 TEST_F(CmdHead, MissingPrepositionFollowsNomatch) {
-  nomatch_active = 1;  // #OPTIONS in a classic dialect: only the preposition
+  sw.nomatch_active = 1;  // #OPTIONS in a classic dialect: only the preposition
   std::string printed;
   cmd_rec r = parse("get lamp", false, &printed);
   EXPECT_EQ(printed, "");
@@ -322,19 +322,19 @@ TEST_F(CmdHead, MissingPrepositionFollowsNomatch) {
 }
 
 TEST_F(CmdHead, FillsConsecutiveRecords) {
-  nextcmd = 0;
+  ch.nextcmd = 0;
   set_line("get lamp");
   EXPECT_EQ(p_cmdhead(false), 0);
   set_line("drop lamp");
   EXPECT_EQ(p_cmdhead(false), 1);
-  EXPECT_EQ(nextcmd, 2);
-  EXPECT_EQ(command[0].verbcmd, w("get"));
-  EXPECT_EQ(command[1].verbcmd, w("drop"));
+  EXPECT_EQ(ch.nextcmd, 2);
+  EXPECT_EQ(gd.command[0].verbcmd, w("get"));
+  EXPECT_EQ(gd.command[1].verbcmd, w("drop"));
 }
 
 TEST_F(CmdHead, WordScannerSkipsNoiseAndPushesBackTwoWords) {
   set_line("  The  Big.Box a an x");
-  enable_fakespace = 1;
+  sw.enable_fakespace = 1;
   char *first = p_nextword();
   EXPECT_STREQ(first, "big box");
   char *second = p_nextword();
@@ -345,7 +345,7 @@ TEST_F(CmdHead, WordScannerSkipsNoiseAndPushesBackTwoWords) {
   EXPECT_STREQ(p_nextword(), "big box");
   EXPECT_STREQ(p_nextword(), "x");
   EXPECT_STREQ(p_nextword(), "");
-  enable_fakespace = 0;
+  sw.enable_fakespace = 0;
   set_line("Big.Box");
   EXPECT_STREQ(p_nextword(), "big.box");
 }
@@ -362,14 +362,14 @@ TEST_F(CmdHead, ThirdPushbackIsAnInternalError) {
 
 TEST_F(CmdHead, ParserWordsFollowTheBuiltInVerbs) {
   EXPECT_EQ(dp_after_init, 216);
-  EXPECT_EQ(ext_code[wthe], 175);
-  EXPECT_STREQ(dict[ext_code[wabout]], "about");
+  EXPECT_EQ(ch.ext_code[wthe], 175);
+  EXPECT_STREQ(dc.dict[ch.ext_code[wabout]], "about");
   // Words the verbs already have keep their numbers.
-  EXPECT_LT(ext_code[win], 175);
-  EXPECT_EQ(ext_code[win], w("in"));
-  EXPECT_EQ(ext_code[wtake], w("take"));
+  EXPECT_LT(ch.ext_code[win], 175);
+  EXPECT_EQ(ch.ext_code[win], w("in"));
+  EXPECT_EQ(ch.ext_code[wtake], w("take"));
   for (int i = 0; i < EXT_VOC_CNT; i++)
-    EXPECT_STREQ(dict[ext_code[i]], ext_voc[i]) << i;
+    EXPECT_STREQ(dc.dict[ch.ext_code[i]], ext_voc[i]) << i;
 }
 
 TEST_F(CmdHead, PrepositionsAndNumbers) {

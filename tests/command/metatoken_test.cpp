@@ -17,14 +17,14 @@ namespace {
 // Keeps the globals that these tests set from leaking into other suites.
 struct saved_globals {
   int16_t s_pass = pass;
-  version_id s_verflag = verflag;
-  char s_label = start_label;
-  char *s_lineptr = lineptr;
+  version_id s_verflag = gd.verflag;
+  char s_label = sc.start_label;
+  char *s_lineptr = sc.lineptr;
   ~saved_globals() {
     pass = s_pass;
-    verflag = s_verflag;
-    start_label = s_label;
-    lineptr = s_lineptr;
+    gd.verflag = s_verflag;
+    sc.start_label = s_label;
+    sc.lineptr = s_lineptr;
   }
 };
 
@@ -33,12 +33,12 @@ struct saved_globals {
 std::pair<int, std::string> read_token(const std::string &text) {
   static char buf[256];
   snprintf(buf, sizeof buf, "%s", text.c_str());
-  lineptr = buf;
+  sc.lineptr = buf;
   pass = 1;
-  verflag = v_183;
-  start_label = '[';
+  gd.verflag = v_183;
+  sc.start_label = '[';
   int t = p_metatoken();
-  return {t, lineptr};
+  return {t, sc.lineptr};
 }
 
 TEST(MetatokenTest, EveryTokenNameIsFound) {

@@ -23,32 +23,32 @@ struct ObjWords : testing::Test {
 
   void SetUp() override {
     objwords_reset();
-    first_noun = 300;
-    maxnoun = 300 + 40 - 1;
-    first_creat = 400;
-    maxcreat = 400 + 15 - 1;
-    noun = (noun_rec *)rmalloc_table(40 * sizeof(noun_rec));
-    creature = (creat_rec *)rmalloc_table(15 * sizeof(creat_rec));
+    gd.first_noun = 300;
+    gd.maxnoun = 300 + 40 - 1;
+    gd.first_creat = 400;
+    gd.maxcreat = 400 + 15 - 1;
+    gd.noun = (noun_rec *)rmalloc_table(40 * sizeof(noun_rec));
+    gd.creature = (creat_rec *)rmalloc_table(15 * sizeof(creat_rec));
     syn_store.assign(1, 0);  // entry 0: the empty list
     for (int i = 0; i < 40; i++) {
-      noun[i] = noun_rec{};
-      noun[i].name = (word)(1 + pick(6));
-      noun[i].adj = (word)pick(4);
-      noun[i].syns = make_list();
+      gd.noun[i] = noun_rec{};
+      gd.noun[i].name = (word)(1 + pick(6));
+      gd.noun[i].adj = (word)pick(4);
+      gd.noun[i].syns = make_list();
     }
     for (int i = 0; i < 15; i++) {
-      creature[i] = creat_rec{};
-      creature[i].name = (word)(1 + pick(6));
-      creature[i].adj = (word)pick(4);
-      creature[i].syns = make_list();
+      gd.creature[i] = creat_rec{};
+      gd.creature[i].name = (word)(1 + pick(6));
+      gd.creature[i].adj = (word)pick(4);
+      gd.creature[i].syns = make_list();
     }
     // The last noun's list is left open: it ends with the table.
-    noun[39].syns = (slist)syn_store.size();
+    gd.noun[39].syns = (slist)syn_store.size();
     syn_store.push_back(5);
     syn_store.push_back(5);
-    noun[38].syns = -1;
-    syntbl = syn_store.data();
-    synptr = (int16_t)syn_store.size();
+    gd.noun[38].syns = -1;
+    vb.syntbl = syn_store.data();
+    vb.synptr = (int16_t)syn_store.size();
   }
 
   slist make_list() {
@@ -61,36 +61,36 @@ struct ObjWords : testing::Test {
 
   void TearDown() override {
     objwords_reset();
-    r_free(noun);
-    r_free(creature);
-    noun = nullptr;
-    creature = nullptr;
-    syntbl = nullptr;
-    synptr = 0;
+    r_free(gd.noun);
+    r_free(gd.creature);
+    gd.noun = nullptr;
+    gd.creature = nullptr;
+    vb.syntbl = nullptr;
+    vb.synptr = 0;
   }
 
   // The objects of the relation from `from` on, by looking at each one.
   std::vector<int16_t> direct(objword_kind kind, objword_rel rel, word w,
                               int from) {
     std::vector<int16_t> out;
-    int first = kind == OW_NOUN ? first_noun : first_creat;
-    int last = kind == OW_NOUN ? maxnoun : maxcreat;
+    int first = kind == OW_NOUN ? gd.first_noun : gd.first_creat;
+    int last = kind == OW_NOUN ? gd.maxnoun : gd.maxcreat;
     for (int i = first > from ? first : from; i <= last; i++) {
       slist syns;
       word name, adj;
       if (kind == OW_NOUN) {
-        syns = noun[i - first].syns, name = noun[i - first].name,
-        adj = noun[i - first].adj;
+        syns = gd.noun[i - first].syns, name = gd.noun[i - first].name,
+        adj = gd.noun[i - first].adj;
       } else {
-        syns = creature[i - first].syns, name = creature[i - first].name,
-        adj = creature[i - first].adj;
+        syns = gd.creature[i - first].syns, name = gd.creature[i - first].name,
+        adj = gd.creature[i - first].adj;
       }
       bool hit = false;
       if (rel == OW_NAME) hit = name == w;
       if (rel == OW_ADJ) hit = adj == w;
       if (rel == OW_SYN && syns >= 0)
-        for (int32_t k = syns; k < synptr && syntbl[k] != 0; k++)
-          if (syntbl[k] == w) hit = true;
+        for (int32_t k = syns; k < vb.synptr && vb.syntbl[k] != 0; k++)
+          if (vb.syntbl[k] == w) hit = true;
       if (hit) out.push_back((int16_t)i);
     }
     return out;
@@ -118,7 +118,7 @@ TEST_F(ObjWords, EveryListMatchesALookAtEachObject) {
 }
 
 TEST_F(ObjWords, ARepeatedSynonymListsItsObjectOnce) {
-  noun[0].syns = noun[39].syns;  // 5 5 to the end of the table
+  gd.noun[0].syns = gd.noun[39].syns;  // 5 5 to the end of the table
   objwords_reset();
   std::vector<int16_t> got = indexed(OW_NOUN, OW_SYN, 5, 300);
   ASSERT_FALSE(got.empty());
@@ -128,11 +128,11 @@ TEST_F(ObjWords, ARepeatedSynonymListsItsObjectOnce) {
 
 TEST_F(ObjWords, NewTablesAreIndexedAgain) {
   std::vector<int16_t> before = indexed(OW_NOUN, OW_NAME, 3, 0);
-  r_free(noun);
-  maxnoun = 300;
-  noun = (noun_rec *)rmalloc_table(sizeof(noun_rec));
-  noun[0] = noun_rec{};
-  noun[0].name = 9;
+  r_free(gd.noun);
+  gd.maxnoun = 300;
+  gd.noun = (noun_rec *)rmalloc_table(sizeof(noun_rec));
+  gd.noun[0] = noun_rec{};
+  gd.noun[0].name = 9;
   EXPECT_EQ(indexed(OW_NOUN, OW_NAME, 9, 0), std::vector<int16_t>{300});
   EXPECT_TRUE(indexed(OW_NOUN, OW_NAME, 3, 0).empty());
   EXPECT_FALSE(before.empty());

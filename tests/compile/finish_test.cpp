@@ -20,13 +20,13 @@ void empty_game_through_pass2() {
 std::string finish_output() {
   testing::internal::CaptureStdout();
   finish_game();
-  no_auxsyn = false;  // set by finish_game; later suites build dictionaries
+  gd.no_auxsyn = false;  // set by finish_game; later suites build dictionaries
   return testing::internal::GetCapturedStdout();
 }
 
 TEST(FinishGame, StaticStringsThatPassTwoDidNotFillAreAnError) {
   empty_game_through_pass2();
-  strptr = ss_size + 3;
+  gd.strptr = gd.ss_size + 3;
   std::string out = finish_output();
   EXPECT_EQ(e_cnt[E_ERROR], 1);
   EXPECT_NE(out.find("Errors:    1"), std::string::npos) << out;
@@ -39,9 +39,9 @@ TEST(FinishGame, FoldsTheSignatureIntoSixteenBits) {
                {65535, 65535}, {-65536, 0}};
   for (const auto &c : cases) {
     empty_game_through_pass2();
-    game_sig = c.before;
+    gd.game_sig = c.before;
     finish_output();
-    EXPECT_EQ(game_sig, c.after) << c.before;
+    EXPECT_EQ(gd.game_sig, c.after) << c.before;
   }
 }
 
@@ -49,10 +49,10 @@ TEST(FinishGame, SettlesRoomsAndSummary) {
   empty_game_through_pass2();
   std::string out = finish_output();
   // No rooms: the start room becomes the first room without a warning.
-  EXPECT_EQ(start_room, first_room);
-  EXPECT_EQ(resurrect_room, start_room);
-  EXPECT_EQ(have_meta, 0);
-  EXPECT_EQ(box_title, 0);
+  EXPECT_EQ(gd.start_room, gd.first_room);
+  EXPECT_EQ(gd.resurrect_room, gd.start_room);
+  EXPECT_EQ(gd.have_meta, 0);
+  EXPECT_EQ(gd.box_title, 0);
   EXPECT_EQ(out,
             "\nCompilation Complete.\n\tNotes:     0\n\tWarnings:  0\n"
             "\tErrors:    0\n\n");

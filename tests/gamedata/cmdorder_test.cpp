@@ -32,22 +32,22 @@ class CmdOrderTest : public ::testing::Test {
   void SetUp() override {
     builtin_dictionary();
     ASSERT_EQ(search0_dict("drop"), 109);
-    aver = 16;
-    mars_fix = 0;
+    gd.aver = 16;
+    gd.mars_fix = 0;
   }
   void TearDown() override {
-    for (int32_t i = 0; i < last_cmd; i++) r_free(command[i].data);
-    r_free(command);
-    command = nullptr;
-    last_cmd = 0;
-    aver = 16;
-    mars_fix = 0;
+    for (int32_t i = 0; i < gd.last_cmd; i++) r_free(gd.command[i].data);
+    r_free(gd.command);
+    gd.command = nullptr;
+    gd.last_cmd = 0;
+    gd.aver = 16;
+    gd.mars_fix = 0;
   }
   // Fills command; every record gets a token stream of its own holding its
   // source index, so moved records can be recognised.
   void load(const std::vector<hdr> &hs) {
-    last_cmd = (int32_t)hs.size();
-    command = (cmd_rec *)rmalloc_table(hs.size() * sizeof(cmd_rec));
+    gd.last_cmd = (int32_t)hs.size();
+    gd.command = (cmd_rec *)rmalloc_table(hs.size() * sizeof(cmd_rec));
     for (size_t i = 0; i < hs.size(); i++) {
       cmd_rec c;
       memset(&c, 0, sizeof(c));
@@ -60,9 +60,9 @@ class CmdOrderTest : public ::testing::Test {
         c.data = (int16_t *)rmalloc(sizeof(int16_t));
         c.data[0] = (int16_t)i;
       }
-      command[i] = c;
+      gd.command[i] = c;
     }
-    before.assign(command, command + last_cmd);
+    before.assign(gd.command, gd.command + gd.last_cmd);
   }
   // Source indices of the records in their current order; each record must
   // still equal its source record field for field.
@@ -71,16 +71,16 @@ class CmdOrderTest : public ::testing::Test {
     for (size_t j = 0; j < before.size(); j++)
       if (before[j].data != nullptr) by_data[before[j].data] = (int)j;
     std::vector<int> out;
-    for (int32_t i = 0; i < last_cmd; i++) {
+    for (int32_t i = 0; i < gd.last_cmd; i++) {
       int k = -1;
-      if (command[i].data != nullptr) {
-        k = by_data.at(command[i].data);
+      if (gd.command[i].data != nullptr) {
+        k = by_data.at(gd.command[i].data);
       } else {
         for (size_t j = 0; j < before.size() && k < 0; j++)
-          if (before[j].data == nullptr && memcmp(&before[j], &command[i], sizeof(cmd_rec)) == 0)
+          if (before[j].data == nullptr && memcmp(&before[j], &gd.command[i], sizeof(cmd_rec)) == 0)
             k = (int)j;
       }
-      if (k < 0 || memcmp(&before[k], &command[i], sizeof(cmd_rec)) != 0) k = -1;
+      if (k < 0 || memcmp(&before[k], &gd.command[i], sizeof(cmd_rec)) != 0) k = -1;
       out.push_back(k);
     }
     return out;
@@ -121,21 +121,21 @@ TEST_F(CmdOrderTest, RedirectHeadersStayBehindTheirCommand) {
   // get (word 33) before look before drop (109) before dir_addr (174).
   EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 4, 7, 0, 5, 6}));
   // Records come back whole: actor, verb, data and size.
-  EXPECT_EQ(command[1].actor, -1);
-  EXPECT_EQ(command[1].verbcmd, search0_dict("drop"));
-  EXPECT_EQ(command[1].data, nullptr);
-  EXPECT_EQ(command[1].cmdsize, 0);
-  EXPECT_EQ(command[4].data[0], 7);
+  EXPECT_EQ(gd.command[1].actor, -1);
+  EXPECT_EQ(gd.command[1].verbcmd, search0_dict("drop"));
+  EXPECT_EQ(gd.command[1].data, nullptr);
+  EXPECT_EQ(gd.command[1].cmdsize, 0);
+  EXPECT_EQ(gd.command[4].data[0], 7);
 }
 
 TEST_F(CmdOrderTest, LeadingRedirectWarnsAndSortsFirst) {
   ERR_LEVEL = 2;
   load({{1, "get", "lamp"}, {1, "any", "lamp"}});
-  command[0].actor = -1;
-  r_free(command[0].data);
-  command[0].data = nullptr;
-  command[0].cmdsize = 0;
-  before[0] = command[0];
+  gd.command[0].actor = -1;
+  r_free(gd.command[0].data);
+  gd.command[0].data = nullptr;
+  gd.command[0].cmdsize = 0;
+  before[0] = gd.command[0];
   testing::internal::CaptureStdout();
   sort_cmd();
   std::string out = testing::internal::GetCapturedStdout();
@@ -155,8 +155,8 @@ TEST_F(CmdOrderTest, SourceOrderKeptUnlessQgfcDialect) {
                {16, 0, {2, 0, 1}}};  // get lamp, drop lamp, then the creature's
   for (auto &c : cases) {
     load(hs);
-    aver = (int16_t)c.aver;
-    mars_fix = c.alt_any;
+    gd.aver = (int16_t)c.aver;
+    gd.mars_fix = c.alt_any;
     sort_cmd();
     EXPECT_EQ(order(), c.expect) << "aver " << c.aver << " alt_any " << (int)c.alt_any;
     TearDown();

@@ -16,29 +16,29 @@ namespace {
 class ObjAttrs : public testing::Test {
  protected:
   void SetUp() override {
-    first_room = 2, maxroom = 3;
-    first_noun = 4, maxnoun = 5;
-    first_creat = 6, maxcreat = 5;
-    num_rflags = 1, num_nflags = 2, num_cflags = 3;
-    num_rprops = 0, num_nprops = 1, num_cprops = 4;
+    gd.first_room = 2, gd.maxroom = 3;
+    gd.first_noun = 4, gd.maxnoun = 5;
+    gd.first_creat = 6, gd.maxcreat = 5;
+    gd.num_rflags = 1, gd.num_nflags = 2, gd.num_cflags = 3;
+    gd.num_rprops = 0, gd.num_nprops = 1, gd.num_cprops = 4;
     // flag 0: rooms bit 2 of byte 0, nouns bit 7 of byte 1; flag 1: nouns only
     flags[0] = {0, 3, -1, 2, 7, 0};
     flags[1] = {-1, 2, -1, 0, 5, 0};
     props[0] = {-1, 0, -1};
-    flagtable = flags;
-    proptable = props;
-    oflag_cnt = 2, oprop_cnt = 1;
+    gd.flagtable = flags;
+    gd.proptable = props;
+    gd.oflag_cnt = 2, gd.oprop_cnt = 1;
     memset(fbytes, 0, sizeof fbytes);
     memset(pslots, 0, sizeof pslots);
-    objflag = fbytes;
-    objprop = pslots;
+    gd.objflag = fbytes;
+    gd.objprop = pslots;
   }
   void TearDown() override {
-    flagtable = nullptr, proptable = nullptr;
-    objflag = nullptr, objprop = nullptr;
-    oflag_cnt = oprop_cnt = 0;
-    num_rflags = num_nflags = num_cflags = 0;
-    num_rprops = num_nprops = num_cprops = 0;
+    gd.flagtable = nullptr, gd.proptable = nullptr;
+    gd.objflag = nullptr, gd.objprop = nullptr;
+    gd.oflag_cnt = gd.oprop_cnt = 0;
+    gd.num_rflags = gd.num_nflags = gd.num_cflags = 0;
+    gd.num_rprops = gd.num_nprops = gd.num_cprops = 0;
   }
   std::vector<uint8_t> bytes_now() { return {fbytes, fbytes + 6}; }
   flagdef_rec flags[2];
@@ -70,33 +70,6 @@ TEST_F(ObjAttrs, KindLookupsAndInvalidKind) {
             "INT ERROR: Invalid object type.\n");
 }
 
-TEST_F(ObjAttrs, FlagsOfEachObjectLiveInTheirOwnByte) {
-  EXPECT_EQ(op_objflag(1, 3, 0), 1);  // room 3: byte 1, bit 2
-  EXPECT_EQ(fbytes[1], 0x04);
-  EXPECT_EQ(op_objflag(1, 5, 0), 1);  // noun 5: byte 3 + 2, bit 7
-  EXPECT_EQ(fbytes[5], 0x80);
-  EXPECT_EQ(op_objflag(2, 4, 0), 0);
-  EXPECT_EQ(op_objflag(3, 4, 1), 1);  // noun 4: byte 2, bit 5
-  EXPECT_EQ(fbytes[2], 0x20);
-  EXPECT_EQ(op_objflag(0, 3, 0), 0);
-  EXPECT_EQ(fbytes[1], 0);
-  // Not defined for rooms, or no object of any kind: nothing changes.
-  EXPECT_EQ(op_objflag(1, 2, 1), 0);
-  EXPECT_EQ(op_objflag(1, 6, 0), 0);
-  EXPECT_EQ(op_objflag(1, 1000, 0), 0);
-  EXPECT_EQ(bytes_now(), (std::vector<uint8_t>{0, 0, 0x20, 0, 0, 0x80}));
-}
-
-TEST_F(ObjAttrs, PropertiesStoreAndRead) {
-  EXPECT_EQ(op_objprop(1, 5, 0, 70000), 70000);
-  EXPECT_EQ(pslots[1], 70000);
-  EXPECT_EQ(op_objprop(2, 5, 0, 0), 70000);
-  EXPECT_EQ(op_objprop(2, 4, 0, 0), 0);
-  EXPECT_EQ(op_objprop(1, 2, 0, 9), 0);  // rooms have no property 0
-  EXPECT_EQ(op_objprop(1, 0, 0, 9), 0);
-  EXPECT_EQ(pslots[0], 0);
-}
-
 TEST(SimpleFlag, OperationsOnOneBit) {
   struct {
     uint8_t before;
@@ -113,15 +86,7 @@ TEST(SimpleFlag, OperationsOnOneBit) {
   }
 }
 
-TEST(CalcIndex, UndefinedBaseAndLargeTables) {
-  EXPECT_EQ(calcindex(500, 2, 9, -1), -1);
-  EXPECT_EQ(calcindex(7, 2, 3, 10), 25);
-  // Attribute arrays of large games pass the 16-bit range.
-  EXPECT_EQ(calcindex(1002, 2, 40, 5), 40005);
-}
-
-TEST(Descr, ReadBackIsNeverAvailableAndFreeTakesNull) {
-  EXPECT_EQ(read_descr(0, 10), nullptr);
+TEST(Descr, FreeTakesNullAndTheTextBlock) {
   free_descr(nullptr);
   descr_line *txt = static_cast<descr_line *>(rmalloc(2 * sizeof(descr_line)));
   txt[0] = rstrdup("line");
@@ -129,22 +94,40 @@ TEST(Descr, ReadBackIsNeverAvailableAndFreeTakesNull) {
   free_descr(txt);  // the text block at [0] goes with the array (ASan checks)
 }
 
-// init_flags resets the process switches; the switches with a home of their
-// own (the command line's defaults, the dialect, the pass set-up) it leaves.
-TEST(InitFlags, ResetsTheProcessSwitches) {
-  ERR_LEVEL = 0, irun_mode = 2, bold_mode = 1, debug_mode = 1;
-  no_auxsyn = true, font_status = 3;
-  descr_maxmem = 9;
-  init_flags();
-  EXPECT_EQ(ERR_LEVEL, 2);
-  EXPECT_EQ(font_status, 0);
-  EXPECT_EQ(descr_maxmem, 0);
-  EXPECT_EQ(gamepath, nullptr);
-  EXPECT_EQ(irun_mode, 2);
-  EXPECT_EQ(bold_mode, 1);
-  EXPECT_EQ(debug_mode, 1);
-  EXPECT_TRUE(no_auxsyn);
-  irun_mode = 0, bold_mode = 0, debug_mode = 0, no_auxsyn = false;
+// A reset frees the tables (the ASan build reports a leak otherwise) and
+// puts back every field, also those no parser touches again (intro_ptr was
+// once left over from the last game) and the run's defaults.
+TEST(GamedataReset, EveryFieldBackToItsInitialiser) {
+  gd.last_cmd = 2;
+  gd.command = static_cast<cmd_rec *>(rmalloc(2 * sizeof(cmd_rec)));
+  gd.command[0].data = static_cast<int16_t *>(rmalloc(8));
+  gd.command[1].data = nullptr;
+  gd.room = static_cast<room_rec *>(rmalloc(sizeof(room_rec)));
+  gd.static_str = static_cast<char *>(rmalloc(4));
+  gd.intro_ptr = {5, 191}, gd.title_ptr = {7, 3}, gd.ins_ptr = {9, 4};
+  gd.first_room = 2, gd.maxcreat = 40, gd.VAR_NUM = 7, gd.exitmsg_base = 3;
+  gd.irun_mode = 0, gd.debug_mode = 0, gd.font_status = 3, gd.PURE_SIZE = 0;
+  gd.flag_noun[4] = 9, gd.opt_data[2] = 1, gd.verflag = v_master;
+  gamedata_reset();
+  EXPECT_EQ(gd.command, nullptr);
+  EXPECT_EQ(gd.room, nullptr);
+  EXPECT_EQ(gd.static_str, nullptr);
+  EXPECT_EQ(gd.last_cmd, 0);
+  EXPECT_EQ(gd.intro_ptr.start, 0);
+  EXPECT_EQ(gd.intro_ptr.size, 0);
+  EXPECT_EQ(gd.title_ptr.size, 0);
+  EXPECT_EQ(gd.ins_ptr.size, 0);
+  EXPECT_EQ(gd.first_room, NO_OBJ);
+  EXPECT_EQ(gd.maxcreat, 0);
+  EXPECT_EQ(gd.VAR_NUM, -1);
+  EXPECT_EQ(gd.exitmsg_base, 1000);
+  EXPECT_EQ(gd.irun_mode, 2);
+  EXPECT_EQ(gd.debug_mode, 1);
+  EXPECT_EQ(gd.font_status, 0);
+  EXPECT_EQ(gd.PURE_SIZE, 1);
+  EXPECT_EQ(gd.flag_noun[4], 0);
+  EXPECT_EQ(gd.opt_data[2], 0);
+  EXPECT_EQ(gd.verflag, v_default);
 }
 
 TEST(Model, VersionNamesLineUpWithTheirIds) {

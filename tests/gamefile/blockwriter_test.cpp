@@ -287,12 +287,12 @@ TEST_F(BlockWriter, LongRecordArrayMatchesRecordByRecordEncoding) {
 }
 
 TEST_F(BlockWriter, TextReferenceArraysStoreOffsets) {
-  char *saved_static = static_str;
+  char *saved_static = gd.static_str;
   char block[] = "\0one\0two";
-  static_str = block;
+  gd.static_str = block;
   char *refs[3] = {block + 1, block + 5, block};
   EXPECT_EQ(write_recblock(refs, FLD_STRREF, 3, 0), 12);
-  static_str = saved_static;
+  gd.static_str = saved_static;
   bw_close();
   EXPECT_EQ(contents(name), std::string("\x01\0\0\0\x05\0\0\0\0\0\0\0", 12));
 }

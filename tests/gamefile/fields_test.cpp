@@ -79,8 +79,8 @@ TEST(FieldsEncode, IntegersAreLittleEndian) {
 TEST(FieldsEncode, DescriptionsAndTextReferences) {
   descr_ptr d = {10, 70000};
   char block[] = "\0abc\0de";
-  char *saved_static = static_str;
-  static_str = block;
+  char *saved_static = gd.static_str;
+  gd.static_str = block;
   char *ref = block + 4 + 1;  // "de" is at offset 5
   char *none = nullptr;       // no string: the empty string at offset 0
   file_info t[] = {{FLD_DESCR, DT_PLAIN, &d, 0},
@@ -88,7 +88,7 @@ TEST(FieldsEncode, DescriptionsAndTextReferences) {
                    {FLD_STRREF, DT_PLAIN, &none, 0},
                    end_entry()};
   EXPECT_EQ(encode(t), (bytes{10, 0, 0, 0, 112, 17, 1, 0, 5, 0, 0, 0, 0, 0, 0, 0}));
-  static_str = saved_static;
+  gd.static_str = saved_static;
 }
 
 TEST(FieldsEncode, TextLineScramblesAllEightyBytes) {
@@ -107,22 +107,22 @@ TEST(FieldsEncode, TextLineScramblesAllEightyBytes) {
 }
 
 TEST(FieldsEncode, VersionCodeCarriesSizeClass) {
-  int16_t saved_ver = ver, saved_aver = aver;
+  int16_t saved_ver = gd.ver, saved_aver = gd.aver;
   struct {
     int16_t aver, ver;
     uint16_t code;
   } cases[] = {{7, 2, 8301}, {7, 1, 8300}, {16, 3, 20000},
                {4, 4, 3201}, {0, 1, 0},    {11, 3, 10000}};
   for (const auto &c : cases) {
-    aver = c.aver;
-    ver = c.ver;
-    file_info t[] = {{FLD_VERSION, DT_PLAIN, &aver, 0}, end_entry()};
+    gd.aver = c.aver;
+    gd.ver = c.ver;
+    file_info t[] = {{FLD_VERSION, DT_PLAIN, &gd.aver, 0}, end_entry()};
     EXPECT_EQ(encode(t), (bytes{static_cast<uint8_t>(c.code),
                                 static_cast<uint8_t>(c.code >> 8)}))
         << c.aver << "/" << c.ver;
   }
-  ver = saved_ver;
-  aver = saved_aver;
+  gd.ver = saved_ver;
+  gd.aver = saved_aver;
 }
 
 TEST(FieldsEncode, EveryCodeHasItsWidth) {
@@ -138,7 +138,7 @@ TEST(FieldsEncodeDeathTest, UnknownFieldTypeEndsTheRun) {
 }
 
 TEST(FieldsDecode, VersionCodes) {
-  int16_t saved_ver = ver;
+  int16_t saved_ver = gd.ver;
   struct {
     int code, aver, ver;
   } cases[] = {{0, 1, 1},         {1800, 2, 1},     {1900, 3, 1},
@@ -150,13 +150,13 @@ TEST(FieldsDecode, VersionCodes) {
                {20000, 16, 3},    {20001, 16, 2}};
   for (const auto &c : cases) {
     EXPECT_EQ(qgf_decode_version(c.code), c.aver) << c.code;
-    EXPECT_EQ(ver, c.ver) << c.code;
+    EXPECT_EQ(gd.ver, c.ver) << c.code;
   }
   testing::internal::CaptureStdout();
   EXPECT_EQ(qgf_decode_version(4242), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Warning: Unrecognize AGT version\n");
-  ver = saved_ver;
+  gd.ver = saved_ver;
 }
 
 TEST(FieldsDecode, WrittenRecordReadsBack) {

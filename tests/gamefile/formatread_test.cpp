@@ -74,110 +74,111 @@ bytes build_small_game() {
   fc_type fc = init_file_context((dir + "/game").c_str(), fQGF);
 
   // Whatever earlier tests left in the game model must not reach this file.
-  DVERB = MAX_SUB = 0;
-  maxpix = maxfont = maxsong = 0;
-  numglobal = num_prep = num_comb = 0;
-  have_opt = 0;
-  oprop_cnt = 0;
-  num_nflags = num_cflags = num_rprops = num_nprops = num_cprops = 0;
-  memset(pix_name, 0, sizeof pix_name);
-  memset(flag_noun, 0, sizeof flag_noun);
-  intro_ptr = title_ptr = ins_ptr = {0, 0};
-  init_dict();
+  gd.DVERB = gd.MAX_SUB = 0;
+  gd.maxpix = gd.maxfont = gd.maxsong = 0;
+  gd.numglobal = gd.num_prep = vb.num_comb = 0;
+  gd.have_opt = 0;
+  gd.oprop_cnt = 0;
+  gd.num_nflags = gd.num_cflags = gd.num_rprops = gd.num_nprops = gd.num_cprops = 0;
+  memset(gd.pix_name, 0, sizeof gd.pix_name);
+  memset(gd.flag_noun, 0, sizeof gd.flag_noun);
+  gd.intro_ptr = gd.title_ptr = gd.ins_ptr = {0, 0};
+  verbs_reset();
+  dict_reset();
   reinit_dict();
   empty_syntbl();
   word lamp = add_dict("lamp"), brass = add_dict("brass"), torch = add_dict("torch");
   word dwarf = add_dict("dwarf"), peer = add_dict("peer");
-  slist lamp_syns = synptr;
+  slist lamp_syns = vb.synptr;
   addsyn(torch);
   addsyn(-1);
-  slist look_syns = synptr;
+  slist look_syns = vb.synptr;
   addsyn(peer);
   addsyn(-1);
-  synlist = zeroed<slist>(77);
-  synlist[19] = look_syns;
+  vb.synlist = zeroed<slist>(77);
+  vb.synlist[19] = look_syns;
 
   static const char strings[] = "\0Hall\0Cellar\0A brass lamp\0on the floor\0A dwarf\0pic.gif";
-  static_str = zeroed<char>(sizeof strings);
-  memcpy(static_str, strings, sizeof strings);
-  ss_size = strptr = sizeof strings;
+  gd.static_str = zeroed<char>(sizeof strings);
+  memcpy(gd.static_str, strings, sizeof strings);
+  gd.ss_size = gd.strptr = sizeof strings;
 
-  first_room = 2, maxroom = 3;
-  first_noun = 4, maxnoun = 4;
-  first_creat = 5, maxcreat = 5;
-  room = zeroed<room_rec>(2);
-  noun = zeroed<noun_rec>(1);
-  creature = zeroed<creat_rec>(1);
+  gd.first_room = 2, gd.maxroom = 3;
+  gd.first_noun = 4, gd.maxnoun = 4;
+  gd.first_creat = 5, gd.maxcreat = 5;
+  gd.room = zeroed<room_rec>(2);
+  gd.noun = zeroed<noun_rec>(1);
+  gd.creature = zeroed<creat_rec>(1);
   zeroed_descr_tables(2);
-  room[0].name = static_str + 1;
-  room[0].path[0] = 3;
-  room[0].path[2] = 1002;  // east: message 2
-  room[1].name = static_str + 6;
-  room[1].path[1] = 2;
-  room[1].path[12] = static_cast<int16_t>(-peer);
-  noun[0].shortdesc = static_str + 13;
-  noun[0].position = static_str + 26;
-  noun[0].name = lamp;
-  noun[0].adj = brass;
-  noun[0].syns = lamp_syns;
-  noun[0].has_syns = 1;
-  noun[0].location = 2;
-  noun[0].light = 1;
-  noun[0].movable = 1;
-  noun[0].weight = 3;
-  creature[0].shortdesc = static_str + 39;
-  creature[0].name = dwarf;
-  creature[0].location = 3;
-  creature[0].hostile = 1;
-  creature[0].gender = 2;
+  gd.room[0].name = gd.static_str + 1;
+  gd.room[0].path[0] = 3;
+  gd.room[0].path[2] = 1002;  // east: message 2
+  gd.room[1].name = gd.static_str + 6;
+  gd.room[1].path[1] = 2;
+  gd.room[1].path[12] = static_cast<int16_t>(-peer);
+  gd.noun[0].shortdesc = gd.static_str + 13;
+  gd.noun[0].position = gd.static_str + 26;
+  gd.noun[0].name = lamp;
+  gd.noun[0].adj = brass;
+  gd.noun[0].syns = lamp_syns;
+  gd.noun[0].has_syns = 1;
+  gd.noun[0].location = 2;
+  gd.noun[0].light = 1;
+  gd.noun[0].movable = 1;
+  gd.noun[0].weight = 3;
+  gd.creature[0].shortdesc = gd.static_str + 39;
+  gd.creature[0].name = dwarf;
+  gd.creature[0].location = 3;
+  gd.creature[0].hostile = 1;
+  gd.creature[0].gender = 2;
 
-  NUM_ERR = 1;
-  err_ptr = zeroed<descr_ptr>(1);
-  last_message = 2;
-  msg_ptr = zeroed<descr_ptr>(2);
-  MaxQuestion = 1;
-  quest_ptr = zeroed<descr_ptr>(1);
-  ans_ptr = zeroed<descr_ptr>(1);
-  MAX_USTR = 1;
-  userstr = zeroed<tline>(1);
-  strcpy(userstr[0], "a user string");
-  maxpict = 1;
-  pictlist = zeroed<char *>(1);
-  pictlist[0] = static_str + 47;
-  vm_size = 1;
-  verbinfo = zeroed<verbentry_rec>(1);
-  verbinfo[0] = {peer, 0, 1};
+  gd.NUM_ERR = 1;
+  gd.err_ptr = zeroed<descr_ptr>(1);
+  gd.last_message = 2;
+  gd.msg_ptr = zeroed<descr_ptr>(2);
+  gd.MaxQuestion = 1;
+  gd.quest_ptr = zeroed<descr_ptr>(1);
+  gd.ans_ptr = zeroed<descr_ptr>(1);
+  gd.MAX_USTR = 1;
+  gd.userstr = zeroed<tline>(1);
+  strcpy(gd.userstr[0], "a user string");
+  gd.maxpict = 1;
+  gd.pictlist = zeroed<char *>(1);
+  gd.pictlist[0] = gd.static_str + 47;
+  gd.vm_size = 1;
+  gd.verbinfo = zeroed<verbentry_rec>(1);
+  gd.verbinfo[0] = {peer, 0, 1};
 
-  last_cmd = 3;
-  command = zeroed<cmd_rec>(3);
-  command[0] = {1, peer, lamp, 0, 0, brass, 0, cmd0_tokens,
+  gd.last_cmd = 3;
+  gd.command = zeroed<cmd_rec>(3);
+  gd.command[0] = {1, peer, lamp, 0, 0, brass, 0, cmd0_tokens,
                 static_cast<int16_t>(sizeof cmd0_tokens / 2)};
-  command[1] = {-5, peer, 0, 0, 0, 0, 0, nullptr, 0};
-  command[2] = {2, 0, 0, 0, 0, 0, 0, cmd2_tokens, 3};
+  gd.command[1] = {-5, peer, 0, 0, 0, 0, 0, nullptr, 0};
+  gd.command[2] = {2, 0, 0, 0, 0, 0, 0, cmd2_tokens, 3};
 
-  oflag_cnt = 1;
-  num_rflags = 1;
-  flagtable = zeroed<flagdef_rec>(1);
-  flagtable[0] = {0, -1, -1, 2, 0, 0};
-  objflag = zeroed<uint8_t>(2);
-  objflag[1] = 0x04;
+  gd.oflag_cnt = 1;
+  gd.num_rflags = 1;
+  gd.flagtable = zeroed<flagdef_rec>(1);
+  gd.flagtable[0] = {0, -1, -1, 2, 0, 0};
+  gd.objflag = zeroed<uint8_t>(2);
+  gd.objflag[1] = 0x04;
 
-  aver = 16, ver = 3;
-  exitmsg_base = 1000;
-  start_room = treas_room = resurrect_room = 2;
-  max_lives = 3;
+  gd.aver = 16, gd.ver = 3;
+  gd.exitmsg_base = 1000;
+  gd.start_room = gd.treas_room = gd.resurrect_room = 2;
+  gd.max_lives = 3;
 
   qgf_create(fc);
   lines_rec keep[8];
-  write_lines(&intro_ptr, &keep[0], {"Welcome."});
-  write_lines(&room_ptr[0], &keep[1], {"A bare hall.", "Stairs lead down."});
-  write_lines(&noun_ptr[0], &keep[2], {"It shines."});
-  write_lines(&creat_ptr[0], &keep[3], {"Short and angry."});
-  write_lines(&msg_ptr[0], &keep[4], {"You see \\nothing\\ special."});
-  write_lines(&msg_ptr[1], &keep[5], {"The wall is in the way."});
-  write_lines(&quest_ptr[0], &keep[6], {"What is the password?"});
-  write_lines(&ans_ptr[0], &keep[7], {"plugh"});
-  write_lines(&err_ptr[0], &keep[0], {"Huh?"});
+  write_lines(&gd.intro_ptr, &keep[0], {"Welcome."});
+  write_lines(&gd.room_ptr[0], &keep[1], {"A bare hall.", "Stairs lead down."});
+  write_lines(&gd.noun_ptr[0], &keep[2], {"It shines."});
+  write_lines(&gd.creat_ptr[0], &keep[3], {"Short and angry."});
+  write_lines(&gd.msg_ptr[0], &keep[4], {"You see \\nothing\\ special."});
+  write_lines(&gd.msg_ptr[1], &keep[5], {"The wall is in the way."});
+  write_lines(&gd.quest_ptr[0], &keep[6], {"What is the password?"});
+  write_lines(&gd.ans_ptr[0], &keep[7], {"plugh"});
+  write_lines(&gd.err_ptr[0], &keep[0], {"Huh?"});
   qgf_write();
   qgf_wclose();
   bytes file = file_bytes(dir + "/game.qgf");
@@ -185,19 +186,19 @@ bytes build_small_game() {
   rmdir(dir.c_str());
   release_file_context(&fc);
 
-  r_free(room), r_free(noun), r_free(creature), r_free(command), r_free(cmd_ptr);
-  room = nullptr, noun = nullptr, creature = nullptr, command = nullptr, cmd_ptr = nullptr;
+  r_free(gd.room), r_free(gd.noun), r_free(gd.creature), r_free(gd.command), r_free(gd.cmd_ptr);
+  gd.room = nullptr, gd.noun = nullptr, gd.creature = nullptr, gd.command = nullptr, gd.cmd_ptr = nullptr;
   free_descr_tables();
-  r_free(err_ptr), r_free(msg_ptr), r_free(quest_ptr), r_free(ans_ptr);
-  err_ptr = msg_ptr = quest_ptr = ans_ptr = nullptr;
-  r_free(userstr), r_free(pictlist), r_free(verbinfo), r_free(flagtable), r_free(objflag);
-  userstr = nullptr, pictlist = nullptr, verbinfo = nullptr, flagtable = nullptr;
-  objflag = nullptr;
-  r_free(static_str), r_free(synlist);
-  static_str = nullptr, synlist = nullptr;
-  intro_ptr = {0, 0};
-  NUM_ERR = MAX_USTR = 0, MaxQuestion = last_message = 0, maxpict = 0, vm_size = 0;
-  last_cmd = 0, oflag_cnt = 0, num_rflags = 0;
+  r_free(gd.err_ptr), r_free(gd.msg_ptr), r_free(gd.quest_ptr), r_free(gd.ans_ptr);
+  gd.err_ptr = gd.msg_ptr = gd.quest_ptr = gd.ans_ptr = nullptr;
+  r_free(gd.userstr), r_free(gd.pictlist), r_free(gd.verbinfo), r_free(gd.flagtable), r_free(gd.objflag);
+  gd.userstr = nullptr, gd.pictlist = nullptr, gd.verbinfo = nullptr, gd.flagtable = nullptr;
+  gd.objflag = nullptr;
+  r_free(gd.static_str), r_free(vb.synlist);
+  gd.static_str = nullptr, vb.synlist = nullptr;
+  gd.intro_ptr = {0, 0};
+  gd.NUM_ERR = gd.MAX_USTR = 0, gd.MaxQuestion = gd.last_message = 0, gd.maxpict = 0, gd.vm_size = 0;
+  gd.last_cmd = 0, gd.oflag_cnt = 0, gd.num_rflags = 0;
   return file;
 }
 
@@ -262,18 +263,18 @@ TEST(FormatRead, FieldsOfWrittenRecords) {
   std::string error;
   qgf_image_rec img;
   ASSERT_TRUE(qgf_verify(&img, copy.data(), static_cast<int32_t>(copy.size())));
-  field_pos_rec room[MAX_RECORD_FIELDS], noun[MAX_RECORD_FIELDS];
-  ASSERT_EQ(field_layout(rd_room.fields, room, MAX_RECORD_FIELDS), rd_room.count);
-  ASSERT_EQ(field_layout(rd_noun.fields, noun, MAX_RECORD_FIELDS), rd_noun.count);
-  EXPECT_EQ(room[9].ftype, FLD_PATHS);
-  EXPECT_EQ(room[9].pos, 42);
-  EXPECT_EQ(room[15].pos, 78);  // seen: the first flag of the room
-  EXPECT_EQ(room[20].mask, 32); // unused: bit 5
-  EXPECT_EQ(room[21].pos, 79);
+  field_pos_rec room_f[MAX_RECORD_FIELDS], noun_f[MAX_RECORD_FIELDS];
+  ASSERT_EQ(field_layout(rd_room.fields, room_f, MAX_RECORD_FIELDS), rd_room.count);
+  ASSERT_EQ(field_layout(rd_noun.fields, noun_f, MAX_RECORD_FIELDS), rd_noun.count);
+  EXPECT_EQ(room_f[9].ftype, FLD_PATHS);
+  EXPECT_EQ(room_f[9].pos, 42);
+  EXPECT_EQ(room_f[15].pos, 78);  // seen: the first flag of the room
+  EXPECT_EQ(room_f[20].mask, 32); // unused: bit 5
+  EXPECT_EQ(room_f[21].pos, 79);
   const uint8_t *r1 = qgf_record(&img, QB_ROOM, 1);
-  EXPECT_EQ(field_int(r1, 81, &room[9], 1), 2);      // south
-  EXPECT_LT(field_int(r1, 81, &room[9], 12), 0);     // special: a verb, negated
-  EXPECT_EQ(field_int(r1, 81, &room[3], 0), 6);      // "Cellar" in the static strings
+  EXPECT_EQ(field_int(r1, 81, &room_f[9], 1), 2);      // south
+  EXPECT_LT(field_int(r1, 81, &room_f[9], 12), 0);     // special: a verb, negated
+  EXPECT_EQ(field_int(r1, 81, &room_f[3], 0), 6);      // "Cellar" in the static strings
   const uint8_t *n0 = qgf_record(&img, QB_NOUN, 0);
   int light = -1, movable = -1, weight = -1;
   for (int i = 0; i < rd_noun.count; i++) {
@@ -281,12 +282,12 @@ TEST(FormatRead, FieldsOfWrittenRecords) {
     if (strcmp(rd_noun.desc[i].name, "movable") == 0) movable = i;
     if (strcmp(rd_noun.desc[i].name, "weight") == 0) weight = i;
   }
-  EXPECT_EQ(field_int(n0, 90, &noun[light], 0), 1);
-  EXPECT_EQ(field_int(n0, 90, &noun[movable], 0), 1);
-  EXPECT_EQ(field_int(n0, 90, &noun[weight], 0), 3);
+  EXPECT_EQ(field_int(n0, 90, &noun_f[light], 0), 1);
+  EXPECT_EQ(field_int(n0, 90, &noun_f[movable], 0), 1);
+  EXPECT_EQ(field_int(n0, 90, &noun_f[weight], 0), 3);
   // A record stored shorter than the table: the missing fields read as 0.
-  EXPECT_EQ(field_int(n0, noun[weight].pos, &noun[weight], 0), 0);
-  EXPECT_EQ(field_int(n0, noun[weight].pos + 1, &noun[weight], 0), 3);
+  EXPECT_EQ(field_int(n0, noun_f[weight].pos, &noun_f[weight], 0), 0);
+  EXPECT_EQ(field_int(n0, noun_f[weight].pos + 1, &noun_f[weight], 0), 3);
 }
 
 TEST(FormatRead, FieldDecodingRules) {

@@ -56,30 +56,31 @@ bytes block(const bytes &file, int i) {
 // The tables of an empty game, as the set-up before pass 1 and the
 // allocation between the passes leave them.
 void setup_empty_game() {
-  init_dict();
+  verbs_reset();
+  dict_reset();
   reinit_dict();
   empty_syntbl();
-  synlist = zeroed<slist>(77);
-  first_room = 2, maxroom = 1;
-  first_noun = 3, maxnoun = 2;
-  first_creat = 3, maxcreat = 2;
-  last_cmd = 0;
-  command = nullptr;
-  NUM_ERR = DVERB = MAX_SUB = MAX_USTR = 0;
-  MaxQuestion = last_message = 0;
-  maxpict = maxpix = maxfont = maxsong = 0;
-  numglobal = num_prep = num_comb = 0;
-  vm_size = 0;
-  userstr = nullptr;
-  static_str = zeroed<char>(1);
-  ss_size = strptr = 1;
-  oflag_cnt = oprop_cnt = 0;
-  num_rflags = num_nflags = num_cflags = 0;
-  num_rprops = num_nprops = num_cprops = 0;
-  have_opt = 0;
-  aver = 16;
-  ver = 3;
-  exitmsg_base = 1000;
+  vb.synlist = zeroed<slist>(77);
+  gd.first_room = 2, gd.maxroom = 1;
+  gd.first_noun = 3, gd.maxnoun = 2;
+  gd.first_creat = 3, gd.maxcreat = 2;
+  gd.last_cmd = 0;
+  gd.command = nullptr;
+  gd.NUM_ERR = gd.DVERB = gd.MAX_SUB = gd.MAX_USTR = 0;
+  gd.MaxQuestion = gd.last_message = 0;
+  gd.maxpict = gd.maxpix = gd.maxfont = gd.maxsong = 0;
+  gd.numglobal = gd.num_prep = vb.num_comb = 0;
+  gd.vm_size = 0;
+  gd.userstr = nullptr;
+  gd.static_str = zeroed<char>(1);
+  gd.ss_size = gd.strptr = 1;
+  gd.oflag_cnt = gd.oprop_cnt = 0;
+  gd.num_rflags = gd.num_nflags = gd.num_cflags = 0;
+  gd.num_rprops = gd.num_nprops = gd.num_cprops = 0;
+  gd.have_opt = 0;
+  gd.aver = 16;
+  gd.ver = 3;
+  gd.exitmsg_base = 1000;
 }
 
 class GameFile : public testing::Test {
@@ -97,12 +98,12 @@ class GameFile : public testing::Test {
     release_file_context(&fc);
     remove(name.c_str());
     rmdir(dir.c_str());
-    r_free(static_str);
-    static_str = nullptr;
-    r_free(synlist);
-    synlist = nullptr;
-    r_free(cmd_ptr);
-    cmd_ptr = nullptr;
+    r_free(gd.static_str);
+    gd.static_str = nullptr;
+    r_free(vb.synlist);
+    vb.synlist = nullptr;
+    r_free(gd.cmd_ptr);
+    gd.cmd_ptr = nullptr;
   }
   bytes write_game() {
     qgf_create(fc);
@@ -164,27 +165,27 @@ TEST_F(GameFile, EmptyGameIsWrittenInReducedForm) {
                 {13, 1}, {15, 77}, {18, 31}, {19, 1}, {22, 0}, {30, 0}};
   for (const auto &c : counts)
     EXPECT_EQ(index_entry(file, c.block).numrec, c.numrec) << block_name[c.block];
-  EXPECT_EQ(index_entry(file, 20).numrec, static_cast<uint32_t>(dictstrptr));
-  EXPECT_EQ(index_entry(file, 21).numrec, static_cast<uint32_t>(dp));
+  EXPECT_EQ(index_entry(file, 20).numrec, static_cast<uint32_t>(dc.dictstrptr));
+  EXPECT_EQ(index_entry(file, 21).numrec, static_cast<uint32_t>(dc.dp));
   // Empty user strings: block 13 starts where block 10 would have.
   EXPECT_EQ(index_entry(file, 13).offset, index_entry(file, 10).offset);
   EXPECT_EQ(block(file, 13), bytes{scramble_byte(0)});
 }
 
 TEST_F(GameFile, GameInfoRecordHoldsTheSettings) {
-  game_sig = 0x1234;
-  max_lives = 3;
-  max_score = 70000;
-  start_room = 2;
-  resurrect_room = 1000;
-  FLAG_NUM = 0, CNT_NUM = -1, VAR_NUM = -1;
-  debug_mode = 1, box_title = 1;
-  freeze_mode = milltime_mode = bold_mode = have_meta = mars_fix = 0;
-  intro_first = 0;
-  PURE_ANSWER = 1, PURE_ALL = 2, PURE_OBJ_DESC = 0, PURE_GRAMMAR = 1;
-  TWO_CYCLE = 0, PURE_AFTER = 1;
-  font_status = 0x105;
-  num_cprops = 7;
+  gd.game_sig = 0x1234;
+  gd.max_lives = 3;
+  gd.max_score = 70000;
+  gd.start_room = 2;
+  gd.resurrect_room = 1000;
+  gd.FLAG_NUM = 0, gd.CNT_NUM = -1, gd.VAR_NUM = -1;
+  gd.debug_mode = 1, gd.box_title = 1;
+  gd.freeze_mode = gd.milltime_mode = gd.bold_mode = gd.have_meta = gd.mars_fix = 0;
+  gd.intro_first = 0;
+  gd.PURE_ANSWER = 1, gd.PURE_ALL = 2, gd.PURE_OBJ_DESC = 0, gd.PURE_GRAMMAR = 1;
+  gd.TWO_CYCLE = 0, gd.PURE_AFTER = 1;
+  gd.font_status = 0x105;
+  gd.num_cprops = 7;
   bytes info = block(write_game(), 1);
   ASSERT_EQ(info.size(), 100u);
   EXPECT_EQ(i16(info, 0), 20000);
@@ -204,7 +205,7 @@ TEST_F(GameFile, GameInfoRecordHoldsTheSettings) {
   EXPECT_EQ(info[84], 0x02);  // PURE_AFTER bit 1
   EXPECT_EQ(info[87], 0x05);  // low byte of font_status
   EXPECT_EQ(i16(info, 98), 7);
-  font_status = 0;
+  gd.font_status = 0;
 }
 
 TEST_F(GameFile, ShortLayoutsOfOption_m) {
@@ -221,19 +222,19 @@ TEST_F(GameFile, ShortLayoutsOfOption_m) {
 }
 
 TEST_F(GameFile, UserFlagSelectsFullForm) {
-  first_room = 2, maxroom = 2;
-  room = zeroed<room_rec>(1);
-  room[0].name = static_str;
-  help_ptr = zeroed<descr_ptr>(1);
-  room_ptr = zeroed<descr_ptr>(1);
-  special_ptr = zeroed<descr_ptr>(1);
-  first_noun = first_creat = 3, maxnoun = maxcreat = 2;
-  oflag_cnt = 1;
-  num_rflags = 1;
-  flagtable = zeroed<flagdef_rec>(1);
-  flagtable[0] = {0, -1, -1, 3, 0, 0};
-  objflag = zeroed<uint8_t>(1);
-  objflag[0] = 0x08;
+  gd.first_room = 2, gd.maxroom = 2;
+  gd.room = zeroed<room_rec>(1);
+  gd.room[0].name = gd.static_str;
+  gd.help_ptr = zeroed<descr_ptr>(1);
+  gd.room_ptr = zeroed<descr_ptr>(1);
+  gd.special_ptr = zeroed<descr_ptr>(1);
+  gd.first_noun = gd.first_creat = 3, gd.maxnoun = gd.maxcreat = 2;
+  gd.oflag_cnt = 1;
+  gd.num_rflags = 1;
+  gd.flagtable = zeroed<flagdef_rec>(1);
+  gd.flagtable[0] = {0, -1, -1, 3, 0, 0};
+  gd.objflag = zeroed<uint8_t>(1);
+  gd.objflag[0] = 0x08;
   bytes file = write_game();
   EXPECT_EQ(bytes(file.begin(), file.begin() + 16),
             (bytes{0x58, 0xC7, 0xC1, 0x51, 0x52, 0x02, 0x52, 0x00, 0x0A, 0x0D,
@@ -245,10 +246,10 @@ TEST_F(GameFile, UserFlagSelectsFullForm) {
   EXPECT_EQ(block(file, 30), bytes{0x08});
   EXPECT_EQ(block(file, 32), (bytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                     0xFF, 0xFF, 0xFF, 3, 0, 0}));
-  r_free(room), r_free(help_ptr), r_free(room_ptr), r_free(special_ptr);
-  r_free(flagtable), r_free(objflag);
-  room = nullptr, help_ptr = room_ptr = special_ptr = nullptr;
-  flagtable = nullptr, objflag = nullptr;
+  r_free(gd.room), r_free(gd.help_ptr), r_free(gd.room_ptr), r_free(gd.special_ptr);
+  r_free(gd.flagtable), r_free(gd.objflag);
+  gd.room = nullptr, gd.help_ptr = gd.room_ptr = gd.special_ptr = nullptr;
+  gd.flagtable = nullptr, gd.objflag = nullptr;
 }
 
 TEST_F(GameFile, DescriptionsAreAppendedScrambled) {
@@ -349,21 +350,21 @@ TEST_F(GameFile, ManyDescriptionsKeepTheirPlaces) {
 // makes: every token at its command's position.
 TEST_F(GameFile, ManyCommandTokenStreams) {
   const int16_t lens[] = {3, 0, 8000, 300, 9000, 1, 0, 8192, 8191, 2, 20000, 5};
-  last_cmd = sizeof lens / sizeof lens[0];
-  command = zeroed<cmd_rec>(last_cmd);
+  gd.last_cmd = sizeof lens / sizeof lens[0];
+  gd.command = zeroed<cmd_rec>(gd.last_cmd);
   std::vector<std::vector<int16_t>> toks;
-  for (int32_t i = 0; i < last_cmd; i++) {
+  for (int32_t i = 0; i < gd.last_cmd; i++) {
     std::vector<int16_t> t(lens[i]);
     for (int16_t j = 0; j < lens[i]; j++) t[j] = static_cast<int16_t>(i * 1000 + j % 997 - 500);
     toks.push_back(t);
   }
-  for (int32_t i = 0; i < last_cmd; i++)
-    command[i] = {1, 10, 0, 0, 0, 0, 0, toks[i].empty() ? nullptr : toks[i].data(), lens[i]};
+  for (int32_t i = 0; i < gd.last_cmd; i++)
+    gd.command[i] = {1, 10, 0, 0, 0, 0, 0, toks[i].empty() ? nullptr : toks[i].data(), lens[i]};
   bytes file = write_game();
   bytes tok = block(file, 12);
   int32_t at = 0;
-  for (int32_t i = 0; i < last_cmd; i++) {
-    EXPECT_EQ(cmd_ptr[i], at) << i;
+  for (int32_t i = 0; i < gd.last_cmd; i++) {
+    EXPECT_EQ(gd.cmd_ptr[i], at) << i;
     for (int16_t j = 0; j < lens[i]; j++)
       if (i16(tok, 2 * (at + j)) != toks[i][j]) {
         ADD_FAILURE() << "command " << i << " token " << j;
@@ -373,22 +374,22 @@ TEST_F(GameFile, ManyCommandTokenStreams) {
   }
   EXPECT_EQ(tok.size(), 2u * at);
   expect_layout(file);
-  r_free(command);
-  command = nullptr;
+  r_free(gd.command);
+  gd.command = nullptr;
 }
 
 TEST_F(GameFile, CommandTokensAndHeaders) {
   int16_t t1[5] = {1, 2, 3, 4, -5};
   int16_t t3[3] = {7, 8, 1000};
-  last_cmd = 3;
-  command = zeroed<cmd_rec>(3);
-  command[0] = {1, 10, 11, 12, 13, 14, 15, t1, 5};
-  command[1] = {-2, 20, 0, 0, -1, 0, 0, nullptr, 0};  // a REDIRECT header
-  command[2] = {300, 30, 0, 0, 0, 0, 0, t3, 3};
+  gd.last_cmd = 3;
+  gd.command = zeroed<cmd_rec>(3);
+  gd.command[0] = {1, 10, 11, 12, 13, 14, 15, t1, 5};
+  gd.command[1] = {-2, 20, 0, 0, -1, 0, 0, nullptr, 0};  // a REDIRECT header
+  gd.command[2] = {300, 30, 0, 0, 0, 0, 0, t3, 3};
   bytes file = write_game();
-  EXPECT_EQ(cmd_ptr[0], 0);
-  EXPECT_EQ(cmd_ptr[1], 5);
-  EXPECT_EQ(cmd_ptr[2], 5);
+  EXPECT_EQ(gd.cmd_ptr[0], 0);
+  EXPECT_EQ(gd.cmd_ptr[1], 5);
+  EXPECT_EQ(gd.cmd_ptr[2], 5);
   EXPECT_EQ(index_entry(file, 12).numrec, 8u);
   EXPECT_EQ(block(file, 12),
             (bytes{1, 0, 2, 0, 3, 0, 4, 0, 0xFB, 0xFF, 7, 0, 8, 0, 0xE8, 3}));
@@ -406,53 +407,53 @@ TEST_F(GameFile, CommandTokensAndHeaders) {
   EXPECT_EQ(u32(heads, 40), 5u);
   EXPECT_EQ(i16(heads, 44), 300);
   expect_layout(file);
-  r_free(command);
-  command = nullptr;
+  r_free(gd.command);
+  gd.command = nullptr;
 }
 
 TEST_F(GameFile, ObjectRecordsPlaceEveryField) {
-  static_str = static_cast<char *>(rrealloc_table(static_str, 8));
-  memcpy(static_str, "\0hall\0x", 8);
-  strptr = ss_size = 8;
-  first_room = 2, maxroom = 2;
-  first_noun = 3, maxnoun = 3;
-  first_creat = 4, maxcreat = 4;
-  room = zeroed<room_rec>(1);
-  noun = zeroed<noun_rec>(1);
-  creature = zeroed<creat_rec>(1);
+  gd.static_str = static_cast<char *>(rrealloc_table(gd.static_str, 8));
+  memcpy(gd.static_str, "\0hall\0x", 8);
+  gd.strptr = gd.ss_size = 8;
+  gd.first_room = 2, gd.maxroom = 2;
+  gd.first_noun = 3, gd.maxnoun = 3;
+  gd.first_creat = 4, gd.maxcreat = 4;
+  gd.room = zeroed<room_rec>(1);
+  gd.noun = zeroed<noun_rec>(1);
+  gd.creature = zeroed<creat_rec>(1);
   zeroed_descr_tables(1);
-  room_ptr[0] = {5, 6};
-  special_ptr[0] = {7, 8};
-  room[0].name = static_str + 1;
-  room[0].flag_noun_bits = 0x80000001u;
-  room[0].path[0] = 3;
-  room[0].path[12] = -4;
-  room[0].key = 3;
-  room[0].initdesc = 9;
-  room[0].unused = 1;
-  room[0].oclass = 4;
-  noun_ptr[0] = {1, 2};
-  play_ptr[0] = {3, 4};
-  noun[0].shortdesc = static_str + 6;
-  noun[0].position = static_str;
-  noun[0].syns = 5;
-  noun[0].location = 2;
-  noun[0].plural = 1;
-  noun[0].drinkable = 1;
-  noun[0].isglobal = 1;
-  noun[0].related_name = 6;
-  noun[0].oclass = 7;
-  noun[0].flagnum = 8;
-  noun[0].seen = 1;
-  creature[0].shortdesc = static_str + 6;
-  creature[0].weapon = 3;
-  creature[0].initdesc = 2;
-  creature[0].isglobal = 1;
-  creature[0].has_syns = 1;
-  creature[0].gender = 2;
-  creature[0].oclass = -1;
-  creature[0].flagnum = 9;
-  creature[0].seen = 1;
+  gd.room_ptr[0] = {5, 6};
+  gd.special_ptr[0] = {7, 8};
+  gd.room[0].name = gd.static_str + 1;
+  gd.room[0].flag_noun_bits = 0x80000001u;
+  gd.room[0].path[0] = 3;
+  gd.room[0].path[12] = -4;
+  gd.room[0].key = 3;
+  gd.room[0].initdesc = 9;
+  gd.room[0].unused = 1;
+  gd.room[0].oclass = 4;
+  gd.noun_ptr[0] = {1, 2};
+  gd.play_ptr[0] = {3, 4};
+  gd.noun[0].shortdesc = gd.static_str + 6;
+  gd.noun[0].position = gd.static_str;
+  gd.noun[0].syns = 5;
+  gd.noun[0].location = 2;
+  gd.noun[0].plural = 1;
+  gd.noun[0].drinkable = 1;
+  gd.noun[0].isglobal = 1;
+  gd.noun[0].related_name = 6;
+  gd.noun[0].oclass = 7;
+  gd.noun[0].flagnum = 8;
+  gd.noun[0].seen = 1;
+  gd.creature[0].shortdesc = gd.static_str + 6;
+  gd.creature[0].weapon = 3;
+  gd.creature[0].initdesc = 2;
+  gd.creature[0].isglobal = 1;
+  gd.creature[0].has_syns = 1;
+  gd.creature[0].gender = 2;
+  gd.creature[0].oclass = -1;
+  gd.creature[0].flagnum = 9;
+  gd.creature[0].seen = 1;
   bytes file = write_game();
   expect_layout(file);
 
@@ -500,21 +501,21 @@ TEST_F(GameFile, ObjectRecordsPlaceEveryField) {
   ASSERT_EQ(s.size(), 8u);
   EXPECT_EQ(s[1], scramble_byte('h'));
 
-  r_free(room), r_free(noun), r_free(creature);
-  room = nullptr, noun = nullptr, creature = nullptr;
+  r_free(gd.room), r_free(gd.noun), r_free(gd.creature);
+  gd.room = nullptr, gd.noun = nullptr, gd.creature = nullptr;
   free_descr_tables();
 }
 
 TEST_F(GameFile, UserStringsAndMessages) {
-  MAX_USTR = 2;
-  userstr = zeroed<tline>(2);
-  strcpy(userstr[1], "hi");
-  last_message = 1;
-  msg_ptr = zeroed<descr_ptr>(1);
-  msg_ptr[0] = {4, 70000};
-  MaxQuestion = 2;
-  quest_ptr = zeroed<descr_ptr>(2);
-  ans_ptr = zeroed<descr_ptr>(2);
+  gd.MAX_USTR = 2;
+  gd.userstr = zeroed<tline>(2);
+  strcpy(gd.userstr[1], "hi");
+  gd.last_message = 1;
+  gd.msg_ptr = zeroed<descr_ptr>(1);
+  gd.msg_ptr[0] = {4, 70000};
+  gd.MaxQuestion = 2;
+  gd.quest_ptr = zeroed<descr_ptr>(2);
+  gd.ans_ptr = zeroed<descr_ptr>(2);
   bytes file = write_game();
   expect_layout(file);
   EXPECT_EQ(index_entry(file, 10).numrec, 2u);
@@ -525,8 +526,8 @@ TEST_F(GameFile, UserStringsAndMessages) {
   EXPECT_EQ(block(file, 7), (bytes{4, 0, 0, 0, 0x70, 0x11, 1, 0}));
   EXPECT_EQ(index_entry(file, 8).numrec, 2u);
   EXPECT_EQ(index_entry(file, 9).numrec, 2u);
-  r_free(userstr), r_free(msg_ptr), r_free(quest_ptr), r_free(ans_ptr);
-  userstr = nullptr, msg_ptr = quest_ptr = ans_ptr = nullptr;
+  r_free(gd.userstr), r_free(gd.msg_ptr), r_free(gd.quest_ptr), r_free(gd.ans_ptr);
+  gd.userstr = nullptr, gd.msg_ptr = gd.quest_ptr = gd.ans_ptr = nullptr;
 }
 
 TEST_F(GameFile, AbortRemovesTheFile) {

@@ -93,7 +93,7 @@ std::vector<Rec> read_records(const std::vector<uint8_t> &q, int blk,
 
 // A text field decoded into static_str: back to its text, field cleared.
 inline std::string take_text(char *&field, const std::string &statics) {
-  size_t ofs = (size_t)(field - static_str);
+  size_t ofs = (size_t)(field - gd.static_str);
   field = nullptr;
   return ofs < statics.size() ? std::string(statics.c_str() + ofs) : "<bad offset>";
 }
@@ -103,25 +103,25 @@ inline game_objects read_objects(const std::vector<uint8_t> &q) {
   g.version = q.at(5);
   g.index_len = block(q, QB_INDEX).numrec;
   auto field = [&](const void *global) { return i16(q, info(q, info_offset(global))); };
-  g.first_room = field(&first_room);
-  g.first_noun = field(&first_noun);
-  g.first_creat = field(&first_creat);
-  g.exitmsg_base = field(&exitmsg_base);
-  g.num_rflags = field(&num_rflags);
-  g.num_nflags = field(&num_nflags);
-  g.num_cflags = field(&num_cflags);
-  g.num_rprops = field(&num_rprops);
-  g.num_nprops = field(&num_nprops);
-  g.num_cprops = field(&num_cprops);
+  g.first_room = field(&gd.first_room);
+  g.first_noun = field(&gd.first_noun);
+  g.first_creat = field(&gd.first_creat);
+  g.exitmsg_base = field(&gd.exitmsg_base);
+  g.num_rflags = field(&gd.num_rflags);
+  g.num_nflags = field(&gd.num_nflags);
+  g.num_cflags = field(&gd.num_cflags);
+  g.num_rprops = field(&gd.num_rprops);
+  g.num_nprops = field(&gd.num_nprops);
+  g.num_cprops = field(&gd.num_cprops);
 
   index_entry st = block(q, QB_STATIC);
   std::string statics;
   for (uint32_t i = 0; i < st.numrec; i++)
     statics += (char)scramble_byte(q.at(st.file_offset + i));
-  char *saved = static_str;
+  char *saved = gd.static_str;
   std::vector<char> base(statics.begin(), statics.end());
   base.push_back(0);
-  static_str = base.data();  // text fields decode as pointers into this copy
+  gd.static_str = base.data();  // text fields decode as pointers into this copy
   g.rooms = read_records<room_rec>(q, QB_ROOM, fi_room);
   g.nouns = read_records<noun_rec>(q, QB_NOUN, fi_noun);
   g.creats = read_records<creat_rec>(q, QB_CREAT, fi_creat);
@@ -131,7 +131,7 @@ inline game_objects read_objects(const std::vector<uint8_t> &q) {
     g.noun_position.push_back(take_text(n.position, statics));
   }
   for (creat_rec &c : g.creats) g.creat_short.push_back(take_text(c.shortdesc, statics));
-  static_str = saved;
+  gd.static_str = saved;
 
   g.dict = dictionary(q);
   index_entry syn = block(q, QB_SYNTBL);

@@ -23,9 +23,9 @@ class Keyword : public ::testing::Test {
   // lineptr on a copy of s.
   void at(const std::string &s) {
     text = s;
-    lineptr = text.data();
+    sc.lineptr = text.data();
   }
-  size_t offset() const { return static_cast<size_t>(lineptr - text.data()); }
+  size_t offset() const { return static_cast<size_t>(sc.lineptr - text.data()); }
 };
 
 TEST_F(Keyword, Hash) {
@@ -178,4 +178,10 @@ TEST_F(Keyword, CollisionReport) {
   }
   EXPECT_EQ(rows, 66);
   EXPECT_EQ(first, "Collision(241): prep <--> pictures");
+  // The tables are built once; every later call reports the same rows.
+  run_options = &opt;
+  testing::internal::CaptureStdout();
+  build_keyhash();
+  run_options = nullptr;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), out);
 }

@@ -63,7 +63,7 @@ TEST_F(LineReader, NulAndFFAreEscapedAndShownAsBlanks) {
 }
 
 TEST_F(LineReader, FormatCodesInQgfcDialect) {
-  verflag = v_qgf;
+  gd.verflag = v_qgf;
   EXPECT_EQ(cooked("\"\\bold\\hi\\\\there\\NoBf\\\"\n", 1),
             strings{"\"\r\x02hi\\there\r\x01\""});
   // Unknown names vanish, reported with the line they stand on.
@@ -86,9 +86,9 @@ TEST_F(LineReader, BackslashIsPlainOutsideQgfc) {
 }
 
 TEST_F(LineReader, BoldModeTurnsEveryBackslashIntoTheMarker) {
-  bold_mode = 1;
+  gd.bold_mode = 1;
   for (version_id v : {v_default, v_qgf}) {
-    verflag = v;
+    gd.verflag = v;
     write("game.agt", "\"a\\b\"\nx\\y\n");
     open();
     std::vector<got_line> got = read_lines(0);
@@ -100,7 +100,7 @@ TEST_F(LineReader, BoldModeTurnsEveryBackslashIntoTheMarker) {
 }
 
 TEST_F(LineReader, ContinuationLines) {
-  verflag = v_qgf;
+  gd.verflag = v_qgf;
   write("game.agt", "abc \\  \ndef\nghi\na\\\r\n\r\n  b\nc\n");
   open();
   std::vector<got_line> got = read_lines(0);
@@ -165,7 +165,7 @@ TEST_F(LineReader, InlineCommentsRespectQuotesAndLabels) {
 }
 
 TEST_F(LineReader, QuotedFormatCodesSurviveCommentRemoval) {
-  verflag = v_qgf;
+  gd.verflag = v_qgf;
   EXPECT_EQ(cooked("\"\\red\\x ! y\" ! z\n", 0),
             strings{"\"\r\x07x ! y\" "});
 }
@@ -190,7 +190,7 @@ TEST_F(LineReader, SectionEndLines) {
     open();
     if (c.descr_class) set_section_class(1);
     strings in_section = texts(read_lines(0, c.sect));
-    EXPECT_EQ(section_code, 0);
+    EXPECT_EQ(lr.section_code, 0);
     strings rest = texts(read_lines(0));
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(in_section, strings{"x"}) << c.end_line;
@@ -247,8 +247,8 @@ TEST_F(LineReader, DefineIsExpandedWhereverTheLineFallsInTheFile) {
         src += std::string(at - src.size() - 1, 'g') + "\n";
         src += lead + "[x] and more\n";
         ASSERT_EQ(src.find('[', head.size()), at + lead.size());
-        init_symbol();
-        init_declarations();
+        decl_reset();
+        symtab_reset();
         strings got = cooked(src, 0);
         ASSERT_FALSE(got.empty());
         std::string want = (lead.empty() ? "" : "     ") + std::string("yes and more");
@@ -319,13 +319,13 @@ TEST_F(LineReader, BinaryGarbageInEveryModeEndsCleanly) {
   if (g[end - 1] != '\n' && g[end - 1] != '\r') physical++;
   write("game.agt", g);
   for (int mode = 0; mode < 6; mode++) {
-    verflag = mode % 2 ? v_qgf : v_default;
-    bold_mode = mode >= 4;
+    gd.verflag = mode % 2 ? v_qgf : v_default;
+    gd.bold_mode = mode >= 4;
     testing::internal::CaptureStdout();
     open();
     read_lines(mode % 3);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(fileptr, 0);
+    EXPECT_EQ(sf.fileptr, 0);
     EXPECT_EQ(lineno, physical) << mode;
   }
 }
@@ -340,13 +340,13 @@ TEST_F(LineReader, SkipSpaceAndBlankLine) {
   for (const auto &c : cases)
     EXPECT_EQ(static_cast<size_t>(skip_space(c.text) - c.text), c.stop)
         << c.text;
-  start_label = '<';
+  sc.start_label = '<';
   const char *angle = "[a <b";
   EXPECT_EQ(skip_space(angle), angle + 1);
   char text[] = "  ; word";
-  lineptr = text;
+  sc.lineptr = text;
   p_space();
-  EXPECT_EQ(lineptr, text + 4);
+  EXPECT_EQ(sc.lineptr, text + 4);
 
   EXPECT_TRUE(blankline(""));
   EXPECT_TRUE(blankline(" \t\n\v\f\r"));
@@ -370,7 +370,7 @@ TEST_F(LineReader, DescriptionLines) {
   e_cnt[E_ERROR] = 1;  // as after an error: no game file, nothing written
   for (const auto &c : cases) {
     std::string buf = c.text;
-    lineptr = buf.data();
+    sc.lineptr = buf.data();
     descr_ptr d{7, 7};
     testing::internal::CaptureStdout();
     EXPECT_EQ(p_descline(&d, c.no_quote), c.result) << c.text;
@@ -382,14 +382,14 @@ TEST_F(LineReader, DescriptionLines) {
   // Pass 1 reads the line and stores nothing.
   pass = 1;
   std::string buf = "\"A lamp.";
-  lineptr = buf.data();
+  sc.lineptr = buf.data();
   descr_ptr d{7, 7};
   EXPECT_TRUE(p_descline(&d, false));
   EXPECT_EQ(d.start, 7);
 }
 
 // p_descr takes plain description lines without nextline; what it gets must
-// be what nextline(1, ...) gives (text, shown text, line number and the
+// be what nextline(LINE_TEXT, ...) gives (text, shown text, line number and the
 // diagnostics), wherever the lines fall around a block read.
 TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
   const std::string body =
@@ -404,11 +404,11 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
       int32_t len;
       if (fast && take_plain_descline(&text, &len)) {
         EXPECT_EQ(strlen(text), static_cast<size_t>(len));
-        EXPECT_EQ(text, line);
-      } else if (!nextline(1, "message")) {
+        EXPECT_EQ(text, lr.line);
+      } else if (!nextline(LINE_TEXT, "message")) {
         break;
       }
-      got.push_back({line, litline ? litline : "", "", static_cast<long>(lineno)});
+      got.push_back({lr.line, litline ? litline : "", "", static_cast<long>(lineno)});
     }
     return got;
   };
@@ -420,12 +420,12 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
     std::vector<got_line> want, got;
     std::string want_out, got_out;
     for (bool fast : {false, true}) {
-      init_symbol();
-      init_declarations();
+      decl_reset();
+      symtab_reset();
       write("game.agt", src);
       testing::internal::CaptureStdout();
       open();
-      while (nextline(0, nullptr) && strncmp(line, "ggg", 3) != 0) {
+      while (nextline(LINE_CODE, nullptr) && strncmp(lr.line, "ggg", 3) != 0) {
       }
       std::vector<got_line> lines = read_descr(fast);
       strings rest = texts(read_lines(0));
@@ -449,13 +449,13 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
 // A label start that is itself a byte with a rule (a backslash chosen by
 // #OPTIONS) keeps its rule: the line is not taken as plain text.
 TEST_F(LineReader, LabelStartWithARuleKeepsTheRule) {
-  verflag = v_qgf;
+  gd.verflag = v_qgf;
   std::string out;
   EXPECT_EQ(cooked("#OPTIONS labels \\]\n\"a \\bold\\ b\"\n", 1, &out),
             strings{"\"a \r\x02 b\""});
   EXPECT_EQ(out, "Warning in game.agt line 1: Unmatched '\\'.\n >> #OPTIONS labels \\]\n");
-  verflag = v_default;
-  bold_mode = 1;
+  gd.verflag = v_default;
+  gd.bold_mode = 1;
   EXPECT_EQ(cooked("#OPTIONS labels \\]\nx\\y\n", 0), strings{"x\xffy"});
 }
 
@@ -466,8 +466,8 @@ static std::vector<got_line> descr_lines(bool fast) {
   for (;;) {
     const char *text;
     int32_t len;
-    if (!(fast && take_plain_descline(&text, &len)) && !nextline(1, "message")) break;
-    got.push_back({line, litline ? litline : "", srcname ? srcname : "", static_cast<long>(lineno)});
+    if (!(fast && take_plain_descline(&text, &len)) && !nextline(LINE_TEXT, "message")) break;
+    got.push_back({lr.line, litline ? litline : "", srcname ? srcname : "", static_cast<long>(lineno)});
   }
   return got;
 }
@@ -492,13 +492,13 @@ TEST_F(LineReader, DirectivesAndEndLinesInDescriptionsAreLeftToNextline) {
     std::vector<got_line> want, got;
     std::string want_out, got_out;
     for (bool fast : {false, true}) {
-      init_symbol();
-      init_declarations();
+      decl_reset();
+      symtab_reset();
       write("game.agt", std::string("MESSAGE 1\n") + c.src);
       write("inc.agt", c.inc);
       testing::internal::CaptureStdout();
       open();
-      ASSERT_TRUE(nextline(0, nullptr));
+      ASSERT_TRUE(nextline(LINE_CODE, nullptr));
       std::vector<got_line> lines = descr_lines(fast);
       std::vector<got_line> rest = read_lines(0);
       (fast ? got_out : want_out) = testing::internal::GetCapturedStdout();

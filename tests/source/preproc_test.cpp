@@ -18,9 +18,9 @@ TEST_F(Preproc, CommentLeftOpenIsReportedAndEndsWithThePass) {
   EXPECT_EQ(cooked("x\n#COMMENT\ny\n", 0, &out), strings{"x"});
   EXPECT_EQ(out, "Warning: #COMMENT block begun in game.agt line 2 not closed "
                  "by #END_COMMENT.\n");
-  EXPECT_EQ(comment_mode, 0);
+  EXPECT_EQ(pp.comment_mode, 0);
   // The next pass starts outside any block even when one was left open.
-  comment_mode = 1;
+  pp.comment_mode = 1;
   pass = 2;
   open();
   EXPECT_EQ(texts(read_lines(0)), strings{"x"});
@@ -59,23 +59,23 @@ TEST_F(Preproc, OptionFlags) {
       {"warnings warn_number +whitespace,/assume_any", 1, 1, 1},
   };
   for (const auto &c : cases) {
-    label_whitespace = 0;
-    ignore_extra_text = 1;
-    nomatch_active = 0;
+    sw.label_whitespace = 0;
+    sw.ignore_extra_text = 1;
+    sw.nomatch_active = 0;
     EXPECT_EQ(cooked(std::string("#OPTIONS ") + c.options + "\n", 0), strings{});
-    EXPECT_EQ(label_whitespace, c.whitespace) << c.options;
-    EXPECT_EQ(ignore_extra_text, c.extratext) << c.options;
-    EXPECT_EQ(nomatch_active, c.nomatch) << c.options;
+    EXPECT_EQ(sw.label_whitespace, c.whitespace) << c.options;
+    EXPECT_EQ(sw.ignore_extra_text, c.extratext) << c.options;
+    EXPECT_EQ(sw.nomatch_active, c.nomatch) << c.options;
   }
 }
 
 TEST_F(Preproc, SavedFlagIsRestoredLaterInTheSource) {
   write("game.agt", "#OPTIONS :+whitespace\nA\n#OPTIONS =whitespace\nB\n");
   open();
-  ASSERT_TRUE(nextline(0, nullptr));
-  EXPECT_EQ(label_whitespace, 1);
-  ASSERT_TRUE(nextline(0, nullptr));
-  EXPECT_EQ(label_whitespace, 0);
+  ASSERT_TRUE(nextline(LINE_CODE, nullptr));
+  EXPECT_EQ(sw.label_whitespace, 1);
+  ASSERT_TRUE(nextline(LINE_CODE, nullptr));
+  EXPECT_EQ(sw.label_whitespace, 0);
 }
 
 TEST_F(Preproc, Delimiters) {
@@ -93,14 +93,14 @@ TEST_F(Preproc, Delimiters) {
         << c.options;
   // Every pass starts with the standard delimiters.
   open();
-  EXPECT_EQ(start_quote, '"');
-  EXPECT_EQ(end_quote, '"');
-  EXPECT_EQ(start_label, '[');
-  EXPECT_EQ(end_label, ']');
+  EXPECT_EQ(sc.start_quote, '"');
+  EXPECT_EQ(sc.end_quote, '"');
+  EXPECT_EQ(sc.start_label, '[');
+  EXPECT_EQ(sc.end_label, ']');
 
   EXPECT_EQ(cooked("#OPTIONS dictspace _\n", 0), strings{});
-  EXPECT_EQ(fake_space, '_');
-  fake_space = '.';  // the pass-start value, which later suites expect
+  EXPECT_EQ(sw.fake_space, '_');
+  sw.fake_space = '.';  // the pass-start value, which later suites expect
 }
 
 TEST_F(Preproc, OptionMessages) {
@@ -114,7 +114,7 @@ TEST_F(Preproc, OptionMessages) {
       {"labels", "Error in game.agt line 1: Invalid delimiter in #OPTIONS.\n"},
   };
   for (const auto &c : cases) {
-    label_whitespace = 0;
+    sw.label_whitespace = 0;
     std::string out;
     std::string directive = std::string("#OPTIONS ") + c.options;
     EXPECT_EQ(cooked(directive + "\n", 0, &out), strings{});

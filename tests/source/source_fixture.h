@@ -17,6 +17,7 @@
 #include "source/keyword.h"
 #include "source/linereader.h"
 #include "source/preproc.h"
+#include "source/scanner.h"
 #include "source/srcfiles.h"
 #include "switches/switches.h"
 #include "symbol/define.h"
@@ -41,10 +42,10 @@ class SourceTest : public ::testing::Test {
     pass = 1;
     for (int16_t &n : e_cnt) n = 0;
     qgf_test::diags_to(stdout);
-    verflag = v_default;
-    bold_mode = 0;
-    section_code = 0;
-    label_whitespace = 0;
+    gd.verflag = v_default;
+    gd.bold_mode = 0;
+    lr.section_code = 0;
+    sw.label_whitespace = 0;
     preproc_begin_pass();
     build_keyhash();
     define_hook.directive = p_define;
@@ -52,7 +53,7 @@ class SourceTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    while (fileptr > 0) popfile();
+    while (sf.fileptr > 0) popfile();
     release_lines();
     if (fc) release_file_context(&fc);
     std::filesystem::remove_all(dir);
@@ -69,13 +70,15 @@ class SourceTest : public ::testing::Test {
     if (fc) release_file_context(&fc);
     fc = init_file_context((dir + "/" + name).c_str(), fAGT);
     opensrc(fc);
+    scanner_begin_pass();
+    preproc_begin_pass();
   }
 
   // Lines delivered until nextline returns 0.
   static std::vector<got_line> read_lines(int raw, const char *sect = nullptr) {
     std::vector<got_line> got;
     while (nextline(raw, sect))
-      got.push_back({line, litline ? litline : "", srcname ? srcname : "",
+      got.push_back({lr.line, litline ? litline : "", srcname ? srcname : "",
                      static_cast<long>(lineno)});
     return got;
   }

@@ -69,7 +69,7 @@ TEST_F(SourceFiles, IncludeFileIsReadInPlace) {
   std::vector<long> numbers;
   for (const got_line &g : got) numbers.push_back(g.lineno);
   EXPECT_EQ(numbers, (std::vector<long>{1, 1, 2, 3}));
-  EXPECT_EQ(fileptr, 0);
+  EXPECT_EQ(sf.fileptr, 0);
 }
 
 TEST_F(SourceFiles, SixOpenFilesAreAllowed) {

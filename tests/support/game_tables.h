@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gamedata/gamedata.h"
+#include "gamedata/dict.h"
 #include "gamedata/verbs.h"
 #include "util/memory.h"
 
@@ -22,9 +23,9 @@ T *zeroed(int32_t n) {
 
 // The twelve description tables of rooms, nouns and creatures.
 inline descr_ptr **const descr_tables[12] = {
-    &help_ptr, &room_ptr, &special_ptr,
-    &noun_ptr, &text_ptr, &turn_ptr, &push_ptr, &pull_ptr, &play_ptr,
-    &creat_ptr, &talk_ptr, &ask_ptr};
+    &gd.help_ptr, &gd.room_ptr, &gd.special_ptr,
+    &gd.noun_ptr, &gd.text_ptr, &gd.turn_ptr, &gd.push_ptr, &gd.pull_ptr, &gd.play_ptr,
+    &gd.creat_ptr, &gd.talk_ptr, &gd.ask_ptr};
 
 // Each description table with n zeroed entries.
 inline void zeroed_descr_tables(int32_t n) {
@@ -40,19 +41,20 @@ inline void free_descr_tables() {
 
 // The built-in dictionary and verbs, with no dummy verbs or subroutines.
 inline void builtin_dictionary() {
-  DVERB = 0;
-  MAX_SUB = 0;
-  no_auxsyn = false;
-  init_dict();
+  gd.DVERB = 0;
+  gd.MAX_SUB = 0;
+  gd.no_auxsyn = false;
+  verbs_reset();
+  dict_reset();
   reinit_dict();
 }
 
 // The game's own synonym table holding only the empty list.
 inline void empty_syntbl() {
-  r_free(syntbl);
-  syntbl = nullptr;
-  syntbl_size = 0;
-  synptr = 0;
+  r_free(vb.syntbl);
+  vb.syntbl = nullptr;
+  vb.syntbl_size = 0;
+  vb.synptr = 0;
   addsyn(-1);
 }
 

@@ -33,19 +33,19 @@ inline void reset_diag(int16_t p) {
 
 // Labels, quotes and extra text as a game starts with them.
 inline void default_label_syntax() {
-  label_whitespace = 0;
-  label_case = 1;
-  start_label = '[';
-  end_label = ']';
-  start_quote = '"';
-  ignore_extra_text = 1;
+  sw.label_whitespace = 0;
+  sw.label_case = 1;
+  sc.start_label = '[';
+  sc.end_label = ']';
+  sc.start_quote = '"';
+  sw.ignore_extra_text = 1;
 }
 
 // The parse cursor on a copy of s (cut to the buffer).
 inline char linebuf[1024];
 inline void set_line(const char *s) {
   snprintf(linebuf, sizeof linebuf, "%s", s);
-  lineptr = linebuf;
+  sc.lineptr = linebuf;
 }
 
 // Releases every symbol record, so the next test starts from an empty table.

@@ -35,45 +35,46 @@ struct Decl : testing::Test {
   void SetUp() override {
     reset_diag(1);
     default_label_syntax();
-    verflag = v_default;
+    gd.verflag = v_default;
 
-    first_room = first_noun = first_creat = 32767;
-    maxroom = maxnoun = maxcreat = 0;
-    VAR_NUM = CNT_NUM = -1;
-    FLAG_NUM = MAX_USTR = NUM_ERR = MAX_SUB = DVERB = 0;
-    MaxQuestion = last_message = maxpict = maxpix = maxfont = maxsong = 0;
-    flag_noun_cnt = oflag_cnt = oprop_cnt = 0;
-    exitmsg_base = 1000;
+    gd.first_room = gd.first_noun = gd.first_creat = 32767;
+    gd.maxroom = gd.maxnoun = gd.maxcreat = 0;
+    gd.VAR_NUM = gd.CNT_NUM = -1;
+    gd.FLAG_NUM = gd.MAX_USTR = gd.NUM_ERR = gd.MAX_SUB = gd.DVERB = 0;
+    gd.MaxQuestion = gd.last_message = gd.maxpict = gd.maxpix = gd.maxfont = gd.maxsong = 0;
+    gd.flag_noun_cnt = gd.oflag_cnt = gd.oprop_cnt = 0;
+    gd.exitmsg_base = 1000;
 
-    default0_noun = noun_rec{};
-    default0_noun.weight = 10;
-    default0_noun.oclass = 1;
-    default0_creat = creat_rec{};
-    default0_creat.threshold = 3;
+    gd.default0_noun = noun_rec{};
+    gd.default0_noun.weight = 10;
+    gd.default0_noun.oclass = 1;
+    gd.default0_creat = creat_rec{};
+    gd.default0_creat.threshold = 3;
 
-    no_auxsyn = false;  // left set by runs through finish_game
-    init_dict();
+    gd.no_auxsyn = false;  // left set by runs through finish_game
+    verbs_reset();
+    dict_reset();
     reinit_dict();
-    csyntbl = nullptr;
-    csynptr = 0;
-    synlist = (slist *)rmalloc_table(77 * sizeof(slist));
-    memset(synlist, 0, 77 * sizeof(slist));
-    init_symbol();
-    init_declarations();
+    vb.csyntbl = nullptr;
+    vb.csynptr = 0;
+    vb.synlist = (slist *)rmalloc_table(77 * sizeof(slist));
+    memset(vb.synlist, 0, 77 * sizeof(slist));
+    decl_reset();
+    symtab_reset();
   }
   void TearDown() override {
     free_symbols();
-    init_symbol();
-    init_declarations();
-    release(noun);
-    release(creature);
-    release(flagtable);
-    release(proptable);
-    release(msg_ptr);
-    release(csyntbl);
-    release(synlist);
-    release(sub_name);
-    DVERB = MAX_SUB = 0;
+    decl_reset();
+    symtab_reset();
+    release(gd.noun);
+    release(gd.creature);
+    release(gd.flagtable);
+    release(gd.proptable);
+    release(gd.msg_ptr);
+    release(vb.csyntbl);
+    release(vb.synlist);
+    release(vb.sub_name);
+    gd.DVERB = gd.MAX_SUB = 0;
     pass = 0;
   }
 
@@ -95,12 +96,12 @@ TEST_F(Decl, RoomLabelsAreNumberedWithinTheirKindThenRelocated) {
   EXPECT_EQ(declare(8, "[c]"), 2);
   set_line("[fixed] room 7");
   p_declaration();
-  EXPECT_EQ(first_room, 0);
-  EXPECT_EQ(maxroom, 2);
-  EXPECT_EQ(categ_type[0], 1);
+  EXPECT_EQ(gd.first_room, 0);
+  EXPECT_EQ(gd.maxroom, 2);
+  EXPECT_EQ(dl.categ_type[0], 1);
 
-  first_room = 2;  // the range that the layout between the passes gives
-  maxroom = 4;
+  gd.first_room = 2;  // the range that the layout between the passes gives
+  gd.maxroom = 4;
   update_symtable();
   EXPECT_EQ(sym("a")->value.n, 2);
   EXPECT_EQ(sym("b")->value.n, 3);
@@ -110,52 +111,52 @@ TEST_F(Decl, RoomLabelsAreNumberedWithinTheirKindThenRelocated) {
 
 TEST_F(Decl, NounArrayFollowsLabels) {
   for (const char *l : {"[lamp]", "[key]", "[sword]"}) declare(16, l);
-  EXPECT_EQ(first_noun, 0);
-  EXPECT_EQ(maxnoun, 2);
-  for (int i = 0; i < 3; i++) EXPECT_EQ(noun[i].weight, 10);
+  EXPECT_EQ(gd.first_noun, 0);
+  EXPECT_EQ(gd.maxnoun, 2);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(gd.noun[i].weight, 10);
   EXPECT_EQ(sym("sword")->value.n, 2);
   EXPECT_EQ(sym("sword")->dtype, 16);
 
   declare(32, "[troll]");
   declare(32, "[elf]");
-  EXPECT_EQ(first_creat, 0);
-  EXPECT_EQ(maxcreat, 1);
-  EXPECT_EQ(creature[1].threshold, 3);
+  EXPECT_EQ(gd.first_creat, 0);
+  EXPECT_EQ(gd.maxcreat, 1);
+  EXPECT_EQ(gd.creature[1].threshold, 3);
 }
 
 TEST_F(Decl, NumberedNounsKeepIndexNumberMinusFirst) {
   EXPECT_EQ(declare(16, "305"), 305);
-  ASSERT_EQ(first_noun, 305);
-  ASSERT_EQ(maxnoun, 305);
-  noun[0].weight = 77;  // marks the record of 305
+  ASSERT_EQ(gd.first_noun, 305);
+  ASSERT_EQ(gd.maxnoun, 305);
+  gd.noun[0].weight = 77;  // marks the record of 305
   EXPECT_EQ(declare(16, "300"), 300);
-  EXPECT_EQ(first_noun, 300);
-  EXPECT_EQ(maxnoun, 305);
-  EXPECT_EQ(noun[5].weight, 77);
-  for (int i = 0; i < 5; i++) EXPECT_EQ(noun[i].weight, 10) << i;
+  EXPECT_EQ(gd.first_noun, 300);
+  EXPECT_EQ(gd.maxnoun, 305);
+  EXPECT_EQ(gd.noun[5].weight, 77);
+  for (int i = 0; i < 5; i++) EXPECT_EQ(gd.noun[i].weight, 10) << i;
   declare(16, "307");
-  EXPECT_EQ(maxnoun, 307);
-  EXPECT_EQ(noun[5].weight, 77);
-  EXPECT_EQ(noun[6].weight, 10);
-  EXPECT_EQ(noun[7].weight, 10);
+  EXPECT_EQ(gd.maxnoun, 307);
+  EXPECT_EQ(gd.noun[5].weight, 77);
+  EXPECT_EQ(gd.noun[6].weight, 10);
+  EXPECT_EQ(gd.noun[7].weight, 10);
   declare(16, "302");  // inside the range: nothing moves or resets
-  EXPECT_EQ(noun[5].weight, 77);
-  EXPECT_EQ(categ_type[0], 0);
+  EXPECT_EQ(gd.noun[5].weight, 77);
+  EXPECT_EQ(dl.categ_type[0], 0);
 
   declare(32, "510");
-  creature[0].threshold = 9;
+  gd.creature[0].threshold = 9;
   declare(32, "508");
-  EXPECT_EQ(first_creat, 508);
-  EXPECT_EQ(creature[2].threshold, 9);
-  EXPECT_EQ(creature[0].threshold, 3);
+  EXPECT_EQ(gd.first_creat, 508);
+  EXPECT_EQ(gd.creature[2].threshold, 9);
+  EXPECT_EQ(gd.creature[0].threshold, 3);
 }
 
 TEST_F(Decl, NumberedRoomsSetTheRange) {
   declare(8, "12");
   declare(8, "4");
   declare(8, "9");
-  EXPECT_EQ(first_room, 4);
-  EXPECT_EQ(maxroom, 12);
+  EXPECT_EQ(gd.first_room, 4);
+  EXPECT_EQ(gd.maxroom, 12);
 }
 
 TEST_F(Decl, FirstNumbersGivenToLabels) {
@@ -178,26 +179,26 @@ TEST_F(Decl, FirstNumbersGivenToLabels) {
     EXPECT_EQ(s->value.n, c.second) << c.dtype;
     EXPECT_EQ(s->dtype, c.dtype) << c.dtype;
   }
-  EXPECT_EQ(VAR_NUM, 1);
-  EXPECT_EQ(FLAG_NUM, 2);
-  EXPECT_EQ(CNT_NUM, 1);
-  EXPECT_EQ(MaxQuestion, 2);
-  EXPECT_EQ(last_message, 2);
-  EXPECT_EQ(MAX_USTR, 2);
-  EXPECT_EQ(MAX_SUB, 2);
-  EXPECT_EQ(maxpict, 2);
-  EXPECT_EQ(maxpix, 2);
-  EXPECT_EQ(maxfont, 2);
-  EXPECT_EQ(maxsong, 2);
-  EXPECT_EQ(flag_noun_cnt, 2);
-  EXPECT_EQ(NUM_ERR, 2);
-  EXPECT_EQ(oflag_cnt, 2);
-  EXPECT_EQ(oprop_cnt, 2);
+  EXPECT_EQ(gd.VAR_NUM, 1);
+  EXPECT_EQ(gd.FLAG_NUM, 2);
+  EXPECT_EQ(gd.CNT_NUM, 1);
+  EXPECT_EQ(gd.MaxQuestion, 2);
+  EXPECT_EQ(gd.last_message, 2);
+  EXPECT_EQ(gd.MAX_USTR, 2);
+  EXPECT_EQ(gd.MAX_SUB, 2);
+  EXPECT_EQ(gd.maxpict, 2);
+  EXPECT_EQ(gd.maxpix, 2);
+  EXPECT_EQ(gd.maxfont, 2);
+  EXPECT_EQ(gd.maxsong, 2);
+  EXPECT_EQ(gd.flag_noun_cnt, 2);
+  EXPECT_EQ(gd.NUM_ERR, 2);
+  EXPECT_EQ(gd.oflag_cnt, 2);
+  EXPECT_EQ(gd.oprop_cnt, 2);
   // New attribute entries are not placed yet.
-  EXPECT_EQ(flagtable[1].r, -1);
-  EXPECT_EQ(flagtable[1].n, -1);
-  EXPECT_EQ(flagtable[1].c, -1);
-  EXPECT_EQ(proptable[0].c, -1);
+  EXPECT_EQ(gd.flagtable[1].r, -1);
+  EXPECT_EQ(gd.flagtable[1].n, -1);
+  EXPECT_EQ(gd.flagtable[1].c, -1);
+  EXPECT_EQ(gd.proptable[0].c, -1);
   EXPECT_EQ(e_cnt[E_ERROR], 0);
 }
 
@@ -209,14 +210,14 @@ TEST_F(Decl, NumbersRaiseCounters) {
     int16_t *counter16;
     int32_t want;
   } cases[] = {
-      {64, "3", nullptr, &VAR_NUM, 3},      {129, "7", nullptr, &FLAG_NUM, 7},
-      {133, "3", nullptr, &CNT_NUM, 3},     {130, "4", &MaxQuestion, nullptr, 4},
-      {131, "12", &last_message, nullptr, 12}, {132, "2", nullptr, &MAX_USTR, 2},
-      {142, "30", nullptr, &NUM_ERR, 30},   {136, "5", &maxpict, nullptr, 5},
-      {138, "6", &maxfont, nullptr, 6},     {139, "8", &maxsong, nullptr, 8},
-      {137, "9", &maxpix, nullptr, 9},      {140, "9", nullptr, &flag_noun_cnt, 0},
+      {64, "3", nullptr, &gd.VAR_NUM, 3},      {129, "7", nullptr, &gd.FLAG_NUM, 7},
+      {133, "3", nullptr, &gd.CNT_NUM, 3},     {130, "4", &gd.MaxQuestion, nullptr, 4},
+      {131, "12", &gd.last_message, nullptr, 12}, {132, "2", nullptr, &gd.MAX_USTR, 2},
+      {142, "30", nullptr, &gd.NUM_ERR, 30},   {136, "5", &gd.maxpict, nullptr, 5},
+      {138, "6", &gd.maxfont, nullptr, 6},     {139, "8", &gd.maxsong, nullptr, 8},
+      {137, "9", &gd.maxpix, nullptr, 9},      {140, "9", nullptr, &gd.flag_noun_cnt, 0},
       // Room pictures stop at 31, the size of pix_name.
-      {137, "32", &maxpix, nullptr, 9},
+      {137, "32", &gd.maxpix, nullptr, 9},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(declare(c.dtype, c.num), atoi(c.num)) << c.dtype;
@@ -249,23 +250,23 @@ TEST_F(Decl, DeclarationErrors) {
 
 TEST_F(Decl, MakeObjChecksTheNumberBeforeRecordingIt) {
   EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(-4, AGT_VAR), 0); }), "Error: Negative variable number found.\n");
-  EXPECT_EQ(VAR_NUM, -1);
+  EXPECT_EQ(gd.VAR_NUM, -1);
   EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(5, 192), 5); }), "");  // bit 64: a variable
-  EXPECT_EQ(VAR_NUM, 5);
+  EXPECT_EQ(gd.VAR_NUM, 5);
   // Object flags and properties count from 0; a number makes the entries
   // up to it.
   EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(3, AGT_OBJFLAG), 3); }), "");
-  EXPECT_EQ(oflag_cnt, 4);
+  EXPECT_EQ(gd.oflag_cnt, 4);
   EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(0, AGT_PROP), 0); }), "");
-  EXPECT_EQ(oprop_cnt, 1);
+  EXPECT_EQ(gd.oprop_cnt, 1);
   EXPECT_EQ(output_of([] { EXPECT_EQ(make_obj(1, AGT_OBJFLAG), 1); }), "");
-  EXPECT_EQ(oflag_cnt, 4);
+  EXPECT_EQ(gd.oflag_cnt, 4);
 }
 
 TEST_F(Decl, LabelWithoutEndBrace) {
   std::string out = output_of([&] { EXPECT_EQ(declare(64, "[lamp  "), 0); });
   EXPECT_EQ(out, "Error: Label 'lamp  ' without end brace.\n");
-  EXPECT_EQ(*lineptr, 0);
+  EXPECT_EQ(*sc.lineptr, 0);
   EXPECT_NE(symsearch("lamp  "), nullptr);
 }
 
@@ -274,12 +275,12 @@ TEST_F(Decl, DuplicateLabelKeepsFirstValue) {
   std::string out = output_of([&] { declare(64, "[LAMP]"); });
   EXPECT_EQ(out, "Error: Label [lamp] defined twice.\n");
   EXPECT_EQ(sym("lamp")->value.n, 0);
-  EXPECT_EQ(VAR_NUM, 1);
+  EXPECT_EQ(gd.VAR_NUM, 1);
   EXPECT_EQ(declare(64, "[other]"), 2);
 }
 
 TEST_F(Decl, SequenceLines) {
-  ignore_extra_text = 0;
+  sw.ignore_extra_text = 0;
   set_line("[a] [b]  [c]");
   EXPECT_EQ(output_of([] { p_declare_seq(AGT_FLAG); }), "");
   EXPECT_EQ(sym("a")->value.n, 1);
@@ -288,12 +289,12 @@ TEST_F(Decl, SequenceLines) {
   // Only the first item may be a number; the second is extra text.
   set_line("7 9");
   EXPECT_EQ(output_of([] { p_declare_seq(AGT_FLAG); }), "Warning: Ignoring extra text on line: \"9\".\n");
-  EXPECT_EQ(FLAG_NUM, 7);
+  EXPECT_EQ(gd.FLAG_NUM, 7);
 
-  ignore_extra_text = 1;
+  sw.ignore_extra_text = 1;
   set_line("20 21 [d]");
   EXPECT_EQ(output_of([] { p_declare_seq(AGT_FLAG); }), "");
-  EXPECT_EQ(FLAG_NUM, 21);  // [d] is the label after 20
+  EXPECT_EQ(gd.FLAG_NUM, 21);  // [d] is the label after 20
   EXPECT_EQ(sym("d")->value.n, 21);
 }
 
@@ -312,34 +313,34 @@ TEST_F(Decl, SkipjunkModes) {
   for (const auto &c : cases) {
     set_line(c.text);
     p_skipjunk(c.digitok, PASS_1);
-    EXPECT_STREQ(lineptr, c.rest) << c.text;
+    EXPECT_STREQ(sc.lineptr, c.rest) << c.text;
   }
-  ignore_extra_text = 0;
+  sw.ignore_extra_text = 0;
   set_line(", x1 y [z]");
-  EXPECT_EQ(output_of([] { p_skipjunk(0, PASS_1); }), "Warning: Ignoring extra text on line: \"x1 y [z]\".\n");
+  EXPECT_EQ(output_of([] { p_skipjunk(SKIP_TO_LABEL, PASS_1); }), "Warning: Ignoring extra text on line: \"x1 y [z]\".\n");
   set_line("x [z]");
-  EXPECT_EQ(output_of([] { p_skipjunk(0, PASS_2); }), "");  // due in pass 2
+  EXPECT_EQ(output_of([] { p_skipjunk(SKIP_TO_LABEL, PASS_2); }), "");  // due in pass 2
 }
 
 TEST_F(Decl, NumberAndSkiplabel) {
   set_line("0123x");
   EXPECT_EQ(p_number(), 123);
-  EXPECT_STREQ(lineptr, "x");
+  EXPECT_STREQ(sc.lineptr, "x");
   set_line("99999999999999999999");
   EXPECT_EQ(p_number(), INT32_MAX);
   set_line("  [a b] rest");
   p_skiplabel();
-  EXPECT_STREQ(lineptr, " rest");
+  EXPECT_STREQ(sc.lineptr, " rest");
   set_line("[open");
   p_skiplabel();
-  EXPECT_EQ(*lineptr, 0);
+  EXPECT_EQ(*sc.lineptr, 0);
   // One character may both open and close labels.
-  start_label = end_label = '|';
+  sc.start_label = sc.end_label = '|';
   set_line("|a b| |c|");
   p_skiplabel();
-  EXPECT_STREQ(lineptr, " |c|");
-  start_label = '[';
-  end_label = ']';
+  EXPECT_STREQ(sc.lineptr, " |c|");
+  sc.start_label = '[';
+  sc.end_label = ']';
 }
 
 TEST_F(Decl, LabelDirective) {
@@ -375,10 +376,10 @@ TEST_F(Decl, LabelDirective) {
     EXPECT_EQ(s->usecnt, 2) << c.text;
   }
   // Nothing is counted or numbered.
-  EXPECT_EQ(maxroom, 0);
-  EXPECT_EQ(first_room, 32767);
-  EXPECT_EQ(FLAG_NUM, 0);
-  EXPECT_EQ(categ_type[0], 2);
+  EXPECT_EQ(gd.maxroom, 0);
+  EXPECT_EQ(gd.first_room, 32767);
+  EXPECT_EQ(gd.FLAG_NUM, 0);
+  EXPECT_EQ(dl.categ_type[0], 2);
 
   set_line("room 5");
   EXPECT_EQ(output_of([] { p_declaration(); }), "Error: Expected label, found nothing.\n");
@@ -422,29 +423,29 @@ TEST_F(Decl, VariablesFlagsCountersMayMix) {
     declare(133, "2");
   });
   EXPECT_EQ(out, "");
-  EXPECT_EQ(VAR_NUM, 9);
+  EXPECT_EQ(gd.VAR_NUM, 9);
   EXPECT_EQ(sym("f")->value.n, 5);
-  EXPECT_EQ(CNT_NUM, 2);
+  EXPECT_EQ(gd.CNT_NUM, 2);
 }
 
 TEST_F(Decl, ExitCategoryFollowsRoomsAndMessages) {
   declare(131, "3");      // messages by number
   declare(8, "[hall]");   // rooms by label: exits stay undecided
-  EXPECT_EQ(categ_type[19], 2);
+  EXPECT_EQ(dl.categ_type[19], 2);
 
   free_symbols();
-  init_symbol();
-  init_declarations();
+  decl_reset();
+  symtab_reset();
   declare(131, "[msg]");  // messages by label, objects undecided
-  EXPECT_EQ(categ_type[19], 1);
-  EXPECT_EQ(categ_type[5], 1);
+  EXPECT_EQ(dl.categ_type[19], 1);
+  EXPECT_EQ(dl.categ_type[5], 1);
 
   free_symbols();
-  init_symbol();
-  init_declarations();
+  decl_reset();
+  symtab_reset();
   declare(16, "[lamp]");  // a noun decides the object category, not exits
   declare(8, "[hall]");
-  EXPECT_EQ(categ_type[19], 2);
+  EXPECT_EQ(dl.categ_type[19], 2);
 }
 
 TEST_F(Decl, BothUsedForObjectsGuard) {
@@ -458,29 +459,29 @@ TEST_F(Decl, BothUsedForObjectsGuard) {
 }
 
 TEST_F(Decl, LimitedListsAndCounters) {
-  maxpix = 31;
+  gd.maxpix = 31;
   EXPECT_EQ(output_of([&] { EXPECT_EQ(declare(137, "[pix32]"), 0); }),
             "Error: Too many RoomPIXs defined.\n");
-  EXPECT_EQ(maxpix, 31);
-  flag_noun_cnt = 31;
+  EXPECT_EQ(gd.maxpix, 31);
+  gd.flag_noun_cnt = 31;
   EXPECT_EQ(output_of([&] { EXPECT_EQ(declare(140, "[fn32]"), 0); }),
             "Error: Too many flag nouns defined.\n");
-  EXPECT_EQ(flag_noun_cnt, 31);
+  EXPECT_EQ(gd.flag_noun_cnt, 31);
 
   // A 16-bit count cannot go past 32767.
   EXPECT_RUN_EXIT(
       {
         qgf_test::diags_to(stderr);
-        VAR_NUM = 32767;
+        gd.VAR_NUM = 32767;
         declare(64, "[v]");
       },
       testing::ExitedWithCode(1), "^Fatal Error: Too many variables\\.\n$");
   EXPECT_RUN_EXIT(
       {
         qgf_test::diags_to(stderr);
-        first_noun = 0;
-        maxnoun = 32767;
-        categ_type[0] = 1;
+        gd.first_noun = 0;
+        gd.maxnoun = 32767;
+        dl.categ_type[0] = 1;
         declare(16, "[n]");
       },
       testing::ExitedWithCode(1), "^Fatal Error: Too many objects\\.\n$");
@@ -489,14 +490,14 @@ TEST_F(Decl, LimitedListsAndCounters) {
 TEST_F(Decl, ScanLabelCountsUsesInPassTwo) {
   declare(129, "[door open]");
   set_line("[Door Open] tail");
-  char *p = lineptr;
+  char *p = sc.lineptr;
   symbol_def *s = scan_label(&p, true);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->usecnt, 0);  // pass 1 counts nothing
   EXPECT_STREQ(p, " tail");
 
   pass = 2;
-  p = lineptr;
+  p = sc.lineptr;
   EXPECT_EQ(scan_label(&p, true), s);
   EXPECT_EQ(s->usecnt, 1);
   EXPECT_STREQ(linebuf, "[Door Open] tail");  // the line is restored
@@ -513,7 +514,7 @@ TEST_F(Decl, ScanLabelCountsUsesInPassTwo) {
   };
   for (const auto &m : misses) {
     set_line(m.text);
-    p = lineptr;
+    p = sc.lineptr;
     EXPECT_EQ(output_of([&] { EXPECT_EQ(scan_label(&p, m.report), nullptr); }), m.out);
     EXPECT_EQ(p, linebuf) << m.text;
     EXPECT_STREQ(linebuf, m.text);
@@ -527,60 +528,60 @@ TEST_F(Decl, PassTwoLooksDeclarationsUp) {
   EXPECT_EQ(declare(129, "[b]"), 2);
   EXPECT_EQ(declare(129, "[a]"), 1);
   EXPECT_EQ(sym("a")->usecnt, 1);
-  EXPECT_EQ(FLAG_NUM, 2);
+  EXPECT_EQ(gd.FLAG_NUM, 2);
 }
 
 TEST_F(Decl, SubroutinesAndDummyVerbs) {
   EXPECT_EQ(declare(135, "3"), 3);
-  ASSERT_EQ(MAX_SUB, 3);
+  ASSERT_EQ(gd.MAX_SUB, 3);
   for (int i = 0; i < 3; i++) {
     char name[32];
     snprintf(name, sizeof name, "subroutine%d", i + 1);
     word w = search_dict(name);
     ASSERT_GT(w, 0) << name;
-    EXPECT_EQ(sub_name[i], w);
-    EXPECT_EQ(synlist[77 + i], 0);
-    EXPECT_EQ(csyntbl[auxsyn[77 + i]], w);
-    EXPECT_EQ(csyntbl[auxsyn[77 + i] + 1], 0);
+    EXPECT_EQ(vb.sub_name[i], w);
+    EXPECT_EQ(vb.synlist[77 + i], 0);
+    EXPECT_EQ(vb.csyntbl[vb.auxsyn[77 + i]], w);
+    EXPECT_EQ(vb.csyntbl[vb.auxsyn[77 + i] + 1], 0);
   }
-  EXPECT_EQ(csynptr, 6);
-  int16_t sub_aux[3] = {auxsyn[77], auxsyn[78], auxsyn[79]};
-  synlist[79] = 42;  // the game's synonyms of subroutine 3
+  EXPECT_EQ(vb.csynptr, 6);
+  int16_t sub_aux[3] = {vb.auxsyn[77], vb.auxsyn[78], vb.auxsyn[79]};
+  vb.synlist[79] = 42;  // the game's synonyms of subroutine 3
 
   creat_dverb(1);
-  EXPECT_EQ(DVERB, 1);
-  EXPECT_EQ(csyntbl[auxsyn[77]], search_dict("dummy_verb1"));
-  for (int i = 0; i < 3; i++) EXPECT_EQ(auxsyn[78 + i], sub_aux[i]);
-  EXPECT_EQ(synlist[80], 42);
-  EXPECT_EQ(synlist[77], 0);
+  EXPECT_EQ(gd.DVERB, 1);
+  EXPECT_EQ(vb.csyntbl[vb.auxsyn[77]], search_dict("dummy_verb1"));
+  for (int i = 0; i < 3; i++) EXPECT_EQ(vb.auxsyn[78 + i], sub_aux[i]);
+  EXPECT_EQ(vb.synlist[80], 42);
+  EXPECT_EQ(vb.synlist[77], 0);
 
   // A later subroutine comes after the existing ones, behind the dummy verb.
   EXPECT_EQ(declare(135, "4"), 4);
-  EXPECT_EQ(csyntbl[auxsyn[77 + 1 + 3]], search_dict("subroutine4"));
-  EXPECT_EQ(sub_name[3], search_dict("subroutine4"));
+  EXPECT_EQ(vb.csyntbl[vb.auxsyn[77 + 1 + 3]], search_dict("subroutine4"));
+  EXPECT_EQ(vb.sub_name[3], search_dict("subroutine4"));
 }
 
 TEST_F(Decl, MessagesWrittenInPlace) {
   descr_ptr d = {123, 45};
   EXPECT_EQ(create_message(&d), 0);
-  EXPECT_EQ(last_message, 0);
+  EXPECT_EQ(gd.last_message, 0);
   declare(131, "[m1]");
   declare(131, "[m2]");
   pass = 2;
-  msg_ptr = (descr_ptr *)rmalloc_table(2 * sizeof(descr_ptr));
-  memset(msg_ptr, 0, 2 * sizeof(descr_ptr));
+  gd.msg_ptr = (descr_ptr *)rmalloc_table(2 * sizeof(descr_ptr));
+  memset(gd.msg_ptr, 0, 2 * sizeof(descr_ptr));
   EXPECT_EQ(create_message(&d), 3);
   EXPECT_EQ(create_message(&d), 4);
-  EXPECT_EQ(last_message, 4);
-  EXPECT_EQ(msg_ptr[2].start, 123);
-  EXPECT_EQ(msg_ptr[3].size, 45);
-  EXPECT_EQ(msg_ptr[1].size, 0);
+  EXPECT_EQ(gd.last_message, 4);
+  EXPECT_EQ(gd.msg_ptr[2].start, 123);
+  EXPECT_EQ(gd.msg_ptr[3].size, 45);
+  EXPECT_EQ(gd.msg_ptr[1].size, 0);
 }
 
 TEST_F(Decl, SpecialLabels) {
-  verflag = v_qgf;
-  first_room = 2, maxroom = 11, first_noun = 300, maxnoun = 302;
-  first_creat = 500, maxcreat = 499, exitmsg_base = 1000;
+  gd.verflag = v_qgf;
+  gd.first_room = 2, gd.maxroom = 11, gd.first_noun = 300, gd.maxnoun = 302;
+  gd.first_creat = 500, gd.maxcreat = 499, gd.exitmsg_base = 1000;
   make_special_labels();
   struct {
     const char *name;
@@ -617,10 +618,10 @@ TEST_F(Decl, BigGamesAreNotCapped) {
     snprintf(buf, sizeof buf, "[var %d]", i);
     ASSERT_EQ(declare(64, buf), i);
   }
-  EXPECT_EQ(maxnoun, count - 1);
+  EXPECT_EQ(gd.maxnoun, count - 1);
   EXPECT_GT((size_t)count * sizeof(noun_rec), (size_t)65535);
-  for (int i = 0; i < count; i += 997) EXPECT_EQ(noun[i].weight, 10);
-  noun[count - 1].weight = 1;
+  for (int i = 0; i < count; i += 997) EXPECT_EQ(gd.noun[i].weight, 10);
+  gd.noun[count - 1].weight = 1;
   EXPECT_EQ(sym("noun 5999")->value.n, 5999);
   EXPECT_EQ(sym("VAR 1234")->value.n, 1234);
 }

@@ -31,17 +31,18 @@ struct DefineText : testing::Test {
   void SetUp() override {
     reset_diag(2);
     default_label_syntax();
-    enable_fakespace = 0;
-    fake_space = '.';
-    init_symbol();
-    init_declarations();
-    init_dict();
+    sw.enable_fakespace = 0;
+    sw.fake_space = '.';
+    decl_reset();
+    symtab_reset();
+    verbs_reset();
+    dict_reset();
     reinit_dict();
   }
   void TearDown() override {
     free_symbols();
-    init_symbol();
-    init_declarations();
+    decl_reset();
+    symtab_reset();
     pass = 0;
     qgf_test::diags_to(stdout);
   }
@@ -172,7 +173,7 @@ TEST_F(DefineText, DefineIsActiveFromItsLineInEachPass) {
 // drops, or a define without a name, must still be found.
 TEST_F(DefineText, DefinesFoundUnderEveryLabelSetting) {
   pass = 1;
-  label_whitespace = 1;
+  sw.label_whitespace = 1;
   add_define("Hero", "Sir");
   set_line(" [Knight] Dame");
   p_define();
@@ -334,13 +335,13 @@ TEST_F(DefineText, ReplacementsCountedPerLine) {
   std::string thousand;
   for (int i = 0; i < 100; i++) thousand += "[h]";
   add_define("k", thousand.c_str());                        // 1001
-  std::string line;
-  for (int i = 0; i < 99; i++) line += "[k]";               // 99099
-  for (int i = 0; i < 901; i++) line += "[e]";              // 100000
+  std::string text_in;
+  for (int i = 0; i < 99; i++) text_in += "[k]";               // 99099
+  for (int i = 0; i < 901; i++) text_in += "[e]";              // 100000
   std::string out;
-  for (int i = 0; i < 3; i++) EXPECT_EQ(expand(line0, line.c_str(), &out), "");
+  for (int i = 0; i < 3; i++) EXPECT_EQ(expand(line0, text_in.c_str(), &out), "");
   EXPECT_EQ(out, "");
-  std::string over = line + "[e]";
+  std::string over = text_in + "[e]";
   std::vector<char> text(over.begin(), over.end());
   text.push_back(0);
   EXPECT_RUN_EXIT(expand_line(text.data(), 0), testing::ExitedWithCode(1),
@@ -350,35 +351,35 @@ TEST_F(DefineText, ReplacementsCountedPerLine) {
 
 TEST_F(DefineText, StaticStringsNeverOverrun) {
   pass = 1;
-  ss_size = 0;
+  gd.ss_size = 0;
   EXPECT_EQ(new_string("hall"), nullptr);
   EXPECT_EQ(new_string(""), nullptr);
-  EXPECT_EQ(ss_size, 6);
+  EXPECT_EQ(gd.ss_size, 6);
   // The area as gameinit leaves it: the empty string, then ss_size bytes.
-  ss_size += 1;
-  std::vector<char> area(ss_size + 8, 'Z');
-  static_str = area.data();
-  static_str[0] = 0;
-  strptr = 1;
+  gd.ss_size += 1;
+  std::vector<char> area(gd.ss_size + 8, 'Z');
+  gd.static_str = area.data();
+  gd.static_str[0] = 0;
+  gd.strptr = 1;
   pass = 2;
   char *a = new_string("hall");
-  EXPECT_EQ(a, static_str + 1);
+  EXPECT_EQ(a, gd.static_str + 1);
   EXPECT_STREQ(a, "hall");
-  EXPECT_EQ(new_string(""), static_str + 6);
-  EXPECT_EQ(strptr, ss_size);
+  EXPECT_EQ(new_string(""), gd.static_str + 6);
+  EXPECT_EQ(gd.strptr, gd.ss_size);
   // Pass 2 stores more than pass 1 counted: nothing is written past the area.
   char *b = new_string("cellar");
-  EXPECT_EQ(b, static_str);
+  EXPECT_EQ(b, gd.static_str);
   EXPECT_STREQ(b, "");
-  EXPECT_EQ(strptr, ss_size + 7) << "the difference stays visible to the final check";
-  EXPECT_EQ(std::string(area.data() + ss_size, 8), std::string(8, 'Z'));
-  static_str = nullptr;
-  strptr = ss_size = 0;
+  EXPECT_EQ(gd.strptr, gd.ss_size + 7) << "the difference stays visible to the final check";
+  EXPECT_EQ(std::string(area.data() + gd.ss_size, 8), std::string(8, 'Z'));
+  gd.static_str = nullptr;
+  gd.strptr = gd.ss_size = 0;
 }
 
 std::vector<std::string> list_at(slist start) {
   std::vector<std::string> words;
-  for (int i = start; syntbl[i] != 0; i++) words.push_back(gdict(syntbl[i]));
+  for (int i = start; vb.syntbl[i] != 0; i++) words.push_back(gdict(vb.syntbl[i]));
   return words;
 }
 
@@ -396,11 +397,11 @@ TEST_F(DefineText, DictionaryWords) {
   pass = 1;
   for (const dict_case &c : cases) {
     set_line(c.line);
-    enable_fakespace = c.fakespace;
+    sw.enable_fakespace = c.fakespace;
     EXPECT_STREQ(gdict(p_dict()), c.word) << c.line;
-    EXPECT_STREQ(lineptr, c.rest) << c.line;
+    EXPECT_STREQ(sc.lineptr, c.rest) << c.line;
   }
-  enable_fakespace = 0;
+  sw.enable_fakespace = 0;
   for (int p : {1, 2}) {
     pass = (int16_t)p;
     set_line("  Brass   Lamp \t ");
@@ -408,7 +409,7 @@ TEST_F(DefineText, DictionaryWords) {
     EXPECT_STREQ(gdict(p_dictline()), "brass   lamp");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               p == 1 ? "Warning: Multiple words treated as one word.\n" : "");
-    EXPECT_STREQ(lineptr, "");
+    EXPECT_STREQ(sc.lineptr, "");
   }
   set_line(" lamp\t");
   testing::internal::CaptureStdout();
@@ -420,26 +421,26 @@ TEST_F(DefineText, SynonymLists) {
   set_line("brass LAMP none  light");
   slist s1 = p_syns();
   EXPECT_EQ(list_at(s1), (std::vector<std::string>{"brass", "lamp", "light"}));
-  EXPECT_STREQ(lineptr, "");
+  EXPECT_STREQ(sc.lineptr, "");
 
   word name = add_dict("brass lamp");
   set_line(" shiny  brass");
   slist s2 = p_syns_2("brass lamp", name);
   EXPECT_EQ(list_at(s2), (std::vector<std::string>{"brass", "lamp", "shiny", "brass"}));
-  EXPECT_STREQ(lineptr, "");
+  EXPECT_STREQ(sc.lineptr, "");
   slist s3 = p_syns_2("lamp", add_dict("lamp"));
   EXPECT_EQ(list_at(s3), std::vector<std::string>{});
   slist s4 = default_syns("brass lamp", name);
   EXPECT_EQ(list_at(s4), (std::vector<std::string>{"brass", "lamp"}));
   slist s5 = default_syns(nullptr, 0);
-  EXPECT_EQ(syntbl[s5], 0);
-  EXPECT_EQ(synptr, s5 + 1);
+  EXPECT_EQ(vb.syntbl[s5], 0);
+  EXPECT_EQ(vb.synptr, s5 + 1);
 
   // parse_synstr leaves the list open.
   const char *text = "(red) ball";
   slist s6 = parse_synstr(&text, 0);
-  EXPECT_EQ(synptr, s6 + 2);
-  EXPECT_STREQ(gdict(syntbl[s6]), "red)");
+  EXPECT_EQ(vb.synptr, s6 + 2);
+  EXPECT_STREQ(gdict(vb.syntbl[s6]), "red)");
   EXPECT_STREQ(text, "");
 }
 

@@ -32,12 +32,12 @@ struct Operand : testing::Test {
     init();
     srcname = litline = nullptr;
     qgf_test::diags_to(stdout);
-    first_room = 2, maxroom = 4, first_noun = 300, maxnoun = 301;
-    first_creat = 500, maxcreat = 500;
-    VAR_NUM = 3, FLAG_NUM = 5, CNT_NUM = 2, MaxQuestion = 2, last_message = 4;
-    MAX_USTR = 1, NUM_ERR = 3, maxpict = 1, maxpix = 2, maxfont = maxsong = 1;
-    oflag_cnt = 2, oprop_cnt = 1;
-    for (int c : {0, 3, 5, 17, 18, 19}) categ_type[c] = 1;
+    gd.first_room = 2, gd.maxroom = 4, gd.first_noun = 300, gd.maxnoun = 301;
+    gd.first_creat = 500, gd.maxcreat = 500;
+    gd.VAR_NUM = 3, gd.FLAG_NUM = 5, gd.CNT_NUM = 2, gd.MaxQuestion = 2, gd.last_message = 4;
+    gd.MAX_USTR = 1, gd.NUM_ERR = 3, gd.maxpict = 1, gd.maxpix = 2, gd.maxfont = gd.maxsong = 1;
+    gd.oflag_cnt = 2, gd.oprop_cnt = 1;
+    for (int c : {0, 3, 5, 17, 18, 19}) dl.categ_type[c] = 1;
     qgfc_symbol("hall", 2, AGT_ROOM);
     qgfc_symbol("lamp", 300, AGT_NOUN);
     qgfc_symbol("locked", 4, AGT_MSG);
@@ -52,9 +52,9 @@ struct Operand : testing::Test {
   }
   void TearDown() override {
     pass = 0;
-    verflag = v_default;
-    strict_type = 0;
-    ignore_extra_text = 1;
+    gd.verflag = v_default;
+    sw.strict_type = 0;
+    sw.ignore_extra_text = 1;
   }
 };
 
@@ -135,7 +135,7 @@ TEST_F(Operand, RangeCheck) {
        "Warning: Value out of range for <unknown>.\n"},
   };
   for (auto &c : cases) {
-    strict_type = c.strict;
+    sw.strict_type = c.strict;
     int32_t got = 0;
     EXPECT_EQ(output_of([&] { got = rangecheck(c.val, c.dtype, c.is_label); }), c.out)
         << c.dtype << " " << c.val;
@@ -180,7 +180,7 @@ TEST_F(Operand, SymbolValues) {
   }
   EXPECT_EQ(symbol_val(nullptr, AGT_NOUN), 0);
   set_line("[locked] and more");
-  char *p = lineptr;
+  char *p = sc.lineptr;
   EXPECT_EQ(label_val(&p, AGT_MSG), 4);
   EXPECT_STREQ(p, " and more");
 }
@@ -231,11 +231,11 @@ TEST_F(Operand, LookupLabel) {
   };
   for (auto &c : cases) {
     set_line(c.text);
-    game_sig = 10;
+    gd.game_sig = 10;
     int32_t got = -1;
     EXPECT_EQ(output_of([&] { got = p_lookup_label(c.dtype, false); }), c.out) << c.text;
     EXPECT_EQ(got, c.want) << c.text;
-    EXPECT_EQ(game_sig, 10 + c.sig) << c.text;
+    EXPECT_EQ(gd.game_sig, 10 + c.sig) << c.text;
   }
 }
 
@@ -245,16 +245,16 @@ TEST_F(Operand, LookupCountsUsesAndNumbers) {
   set_line("[lamp] rest");
   p_label(AGT_NOUN);
   EXPECT_EQ(lamp->usecnt, before + 1);
-  EXPECT_STREQ(lineptr, " rest");
+  EXPECT_STREQ(sc.lineptr, " rest");
   // A variable written as a number raises the count of variables.
   set_line("7");
   EXPECT_EQ(p_label(AGT_VAR), 7);
-  EXPECT_EQ(VAR_NUM, 7);
+  EXPECT_EQ(gd.VAR_NUM, 7);
   // Pass 1 reads nothing.
   pass = 1;
   set_line("[lamp]");
   EXPECT_EQ(p_label(AGT_NOUN), 0);
-  EXPECT_STREQ(lineptr, "[lamp]");
+  EXPECT_STREQ(sc.lineptr, "[lamp]");
 }
 
 TEST_F(Operand, DeclaresMissingLabelInPassTwoOnly) {
@@ -263,11 +263,11 @@ TEST_F(Operand, DeclaresMissingLabelInPassTwoOnly) {
   EXPECT_EQ(p_lookup_label(AGT_FLAG, true), 0);
   EXPECT_EQ(symsearch("newflag"), nullptr);
   pass = 2;
-  game_sig = 0;
+  gd.game_sig = 0;
   set_line("[newflag]");
   EXPECT_EQ(output_of([] { EXPECT_EQ(p_lookup_label(AGT_FLAG, true), 6); }), "");
-  EXPECT_EQ(FLAG_NUM, 6);
-  EXPECT_EQ(game_sig, 0);  // declaring is not resolving
+  EXPECT_EQ(gd.FLAG_NUM, 6);
+  EXPECT_EQ(gd.game_sig, 0);  // declaring is not resolving
   ASSERT_NE(symsearch("newflag"), nullptr);
   EXPECT_EQ(symsearch("newflag")->dtype, 129);
 }
@@ -275,11 +275,11 @@ TEST_F(Operand, DeclaresMissingLabelInPassTwoOnly) {
 TEST_F(Operand, FindPropref) {
   set_line("  .[weight]");
   EXPECT_FALSE(find_propref(true));  // not the qgfc dialect
-  EXPECT_STREQ(lineptr, "  .[weight]");
-  verflag = v_qgf;
+  EXPECT_STREQ(sc.lineptr, "  .[weight]");
+  gd.verflag = v_qgf;
   EXPECT_FALSE(find_propref(false));
   EXPECT_TRUE(find_propref(true));
-  EXPECT_STREQ(lineptr, ".[weight]");
+  EXPECT_STREQ(sc.lineptr, ".[weight]");
   set_line(" [weight]");
   EXPECT_FALSE(find_propref(true));
 }
@@ -329,8 +329,8 @@ TEST_F(Operand, MetacommandArguments) {
       {false, 134, true, "12", 12, 0, "", ""},
   };
   for (auto &c : cases) {
-    verflag = c.qgf ? v_qgf : v_default;
-    ignore_extra_text = !c.qgf;
+    gd.verflag = c.qgf ? v_qgf : v_default;
+    sw.ignore_extra_text = !c.qgf;
     set_line(c.text);
     int mode = 0;
     int32_t got = 0;
@@ -338,14 +338,14 @@ TEST_F(Operand, MetacommandArguments) {
         << c.text;
     EXPECT_EQ(got, c.want) << c.text;
     EXPECT_EQ(mode, c.mode) << c.text;
-    EXPECT_STREQ(lineptr, c.rest) << c.text;
+    EXPECT_STREQ(sc.lineptr, c.rest) << c.text;
   }
 }
 
 TEST_F(Operand, ArgumentMessagesBelongToPassTwo) {
   pass = 1;
-  verflag = v_qgf;
-  ignore_extra_text = 0;
+  gd.verflag = v_qgf;
+  sw.ignore_extra_text = 0;
   for (const char *text : {"noun", "object", "name", "foo", ""}) {
     set_line(text);
     int mode = 0;

@@ -29,17 +29,17 @@ symbol_def *make_sym(const char *label, int dtype, int32_t value, int32_t usecnt
 
 struct Symtab : testing::Test {
   void SetUp() override {
-    init_symbol();
-    init_declarations();
+    decl_reset();
+    symtab_reset();
     reset_diag(1);
-    label_whitespace = 0;
-    label_case = 1;
+    sw.label_whitespace = 0;
+    sw.label_case = 1;
   }
   void TearDown() override {
     free_symbols();
     pass = 0;
-    label_whitespace = 0;
-    label_case = 1;
+    sw.label_whitespace = 0;
+    sw.label_case = 1;
   }
 };
 
@@ -57,8 +57,8 @@ TEST_F(Symtab, NormalFormUnderBothSettings) {
       {0, 1, "QGFC:First Room", "qgfc:first room"},
   };
   for (const auto &c : cases) {
-    label_whitespace = c.ws;
-    label_case = c.cs;
+    sw.label_whitespace = c.ws;
+    sw.label_case = c.cs;
     char *got = labeldup(c.in);
     EXPECT_STREQ(got, c.want) << "input '" << c.in << "'";
     EXPECT_TRUE(labelcmp(c.want, c.in)) << "input '" << c.in << "'";
@@ -80,9 +80,9 @@ TEST_F(Symtab, RecordsFromLineTextUnderBothSettings) {
       {1, 0, "\tBig \t\nRoom]x", "Big Room", " Big  Room", "Big room"},
   };
   for (const auto &c : cases) {
-    init_symbol();
-    label_whitespace = c.ws;
-    label_case = c.cs;
+    symtab_reset();
+    sw.label_whitespace = c.ws;
+    sw.label_case = c.cs;
     size_t len = strchr(c.text, ']') - c.text;
     symbol_def *sym = new_symbol_rec(c.text, len);
     EXPECT_STREQ(sym->name, c.name) << c.text;
@@ -113,9 +113,9 @@ TEST_F(Symtab, HashIgnoresCaseAndFoldsEveryCharacter) {
   EXPECT_EQ(sym_hashfunc("LAMP"), 194);
   EXPECT_EQ(sym_hashfunc("a"), 97);
   EXPECT_EQ(sym_hashfunc(""), 0);
-  label_case = 0;
+  sw.label_case = 0;
   EXPECT_EQ(sym_hashfunc("Lamp"), 194);
-  label_whitespace = 1;
+  sw.label_whitespace = 1;
   EXPECT_EQ(sym_hashfunc("  a"), 97);
   EXPECT_EQ(sym_hashfunc("a b"), sym_hashfunc("a   b"));
 }
@@ -132,7 +132,7 @@ TEST_F(Symtab, FindsLabelsWithoutRegardToCase) {
 }
 
 TEST_F(Symtab, CaseCountsWhenLabelCaseIsOff) {
-  label_case = 0;
+  sw.label_case = 0;
   ASSERT_TRUE(add_symbol(make_sym("Lamp", 16, 3)));
   ASSERT_TRUE(add_symbol(make_sym("lamp", 16, 4)));
   EXPECT_EQ(symsearch("Lamp")->value.n, 3);
@@ -141,7 +141,7 @@ TEST_F(Symtab, CaseCountsWhenLabelCaseIsOff) {
 }
 
 TEST_F(Symtab, WhitespaceSetting) {
-  label_whitespace = 1;
+  sw.label_whitespace = 1;
   ASSERT_TRUE(add_symbol(make_sym("big room", 8, 1)));
   EXPECT_NE(symsearch("big room"), nullptr);
   EXPECT_NE(symsearch("big   room"), nullptr);
@@ -149,7 +149,7 @@ TEST_F(Symtab, WhitespaceSetting) {
   EXPECT_EQ(symsearch("big room "), nullptr);
   EXPECT_EQ(symsearch("bigroom"), nullptr);
 
-  label_whitespace = 0;
+  sw.label_whitespace = 0;
   EXPECT_NE(symsearch("big room"), nullptr);
   EXPECT_EQ(symsearch("big   room"), nullptr);
   EXPECT_EQ(symsearch(" big room"), nullptr);
@@ -167,8 +167,8 @@ TEST_F(Symtab, LookupOfTextsLongerThanEveryName) {
   ASSERT_NE(symsearch(run.c_str()), nullptr);
   EXPECT_EQ(symsearch(run.c_str())->value.n, 2);
   EXPECT_EQ(symsearch((run + "[").c_str()), nullptr);
-  init_symbol();
-  init_declarations();
+  decl_reset();
+  symtab_reset();
   EXPECT_EQ(symsearch(run.c_str()), nullptr);
   ASSERT_TRUE(add_symbol(make_sym("a", 8, 3)));
   EXPECT_EQ(symsearch("hall"), nullptr) << "a new table knows only its own names";
@@ -198,9 +198,9 @@ TEST_F(Symtab, UpdateRelocatesOnlyDeclaredObjectLabels) {
       {"m", 131, 1, 0, 1},   {"self", 2, 1, 2, 1},
   };
   for (const auto &c : cases) ASSERT_TRUE(add_symbol(make_sym(c.name, c.dtype, c.value, c.usecnt)));
-  first_room = 2;
-  first_noun = 300;
-  first_creat = 500;
+  gd.first_room = 2;
+  gd.first_noun = 300;
+  gd.first_creat = 500;
   update_symtable();
   for (const auto &c : cases) EXPECT_EQ(symsearch(c.name)->value.n, c.want) << c.name;
 }
@@ -309,8 +309,8 @@ TEST_F(Symtab, DeclarationPlaceAndOrder) {
   EXPECT_EQ(b->decl_seq, 1);
   EXPECT_EQ(c->decl_seq, 2);  // a refused declaration takes no place
   free_symbols();
-  init_symbol();
-  init_declarations();
+  decl_reset();
+  symtab_reset();
   symbol_def *d = make_sym("again", 129, 1);
   ASSERT_TRUE(add_symbol(d));
   EXPECT_EQ(d->decl_seq, 0);

@@ -34,11 +34,6 @@ static void print_opcode(const opdef *op) {
 }
 
 // No description texts are ever read.
-descr_line *agt_read_descr(int32_t start, int32_t len) {
-  (void)start, (void)len;
-  return nullptr;
-}
-
 descr_line *qgf_read_descr(int32_t start, int32_t len) {
   (void)start, (void)len;
   return nullptr;

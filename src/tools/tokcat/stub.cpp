@@ -7,9 +7,6 @@ void writestr(const char *s) { fputs(s, stdout); }
 
 void writeln(const char *s) { printf("%s\n", s); }
 
-// Part of the host interface of the interpreter family; nothing here calls it.
-void debugout(const char *s) { fputs(s, stdout); }
-
 // tokcat has no configuration options and nothing to tidy up on exit.
 void pellam_option(int optnum, char *optstr[], bool setflag, bool lastpass) {
   (void)optnum, (void)optstr, (void)setflag, (void)lastpass;
