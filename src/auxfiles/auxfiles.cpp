@@ -144,6 +144,7 @@ char *read_ins_line() {
     return ins_descr[ins_line++];
   }
   r_free(ins_buff);
+  ins_buff = nullptr;
   ins_buff = insfile != nullptr ? readln(insfile, nullptr, 0) : nullptr;
   return ins_buff;
 }

@@ -62,8 +62,10 @@ static void index_enter(word w) {
   if (2 * (dindex_count + 1) > dindex_size) {
     dictindex_rec *old = dindex;
     uint32_t old_size = dindex_size;
-    dindex_size = old_size ? 2 * old_size : 1024;
-    dindex = (dictindex_rec *)rmalloc_table(dindex_size * sizeof(dictindex_rec));
+    uint32_t size = old_size ? 2 * old_size : 1024;
+    // The size changes only with the table: a failed allocation leaves both.
+    dindex = (dictindex_rec *)rmalloc_table(size * sizeof(dictindex_rec));
+    dindex_size = size;
     for (uint32_t i = 0; i < dindex_size; i++) dindex[i].w = -1;
     for (uint32_t i = 0; i < old_size; i++)
       if (old[i].w != -1) index_put(old[i].w);
@@ -216,6 +218,8 @@ void init0_dict() {
   hash[hashfunc("any")] = 0;
   r_free(dict);
   r_free(dictstr);
+  dict = nullptr;  // none while the new ones are made
+  dictstr = nullptr;
   dict_alloc = 64;
   dict = (char **)rmalloc_table((size_t)dict_alloc * sizeof(char *));
   dict_block = dict;

@@ -245,6 +245,10 @@ void reinit_dict() {
   r_free(auxsyn);
   r_free(preplist);
   r_free(verbflag);
+  // None while the new ones are made: a failed allocation leaves nothing
+  // freed behind for the next run to free again.
+  auxsyn = preplist = nullptr;
+  verbflag = nullptr;
   auxsyn = (int16_t *)rmalloc_table((size_t)ncodes * sizeof(int16_t));
   preplist = (int16_t *)rmalloc_table((size_t)ncodes * sizeof(int16_t));
   verbflag = (uint8_t *)rmalloc_table((size_t)ncodes);
@@ -265,6 +269,7 @@ void reinit_dict() {
   }
   if (MAX_SUB > 0) {
     r_free(sub_name);
+    sub_name = nullptr;
     sub_name = (word *)rmalloc_table((size_t)MAX_SUB * sizeof(word));
   }
   for (int n = 1; n <= MAX_SUB; n++) {

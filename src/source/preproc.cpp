@@ -47,7 +47,8 @@ void preproc_begin_pass() {
 
 static void open_comment() {
   comment_mode = 1;
-  if (comment_where) r_free(comment_where);
+  r_free(comment_where);
+  comment_where = nullptr;
   const char *name = srcname ? srcname : "";
   size_t size = strlen(name) + 24;
   comment_where = static_cast<char *>(rmalloc_table(size));
