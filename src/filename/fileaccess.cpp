@@ -123,8 +123,8 @@ genfile readopen(fc_type fc, filetype ft, char **errstr) {
   *errstr = nullptr;
   if (f == nullptr) {
     char *name = formal_name(fc, ft);
+    block_guard<char> name_guard{name};
     *errstr = open_error(name, err);
-    r_free(name);
   }
   return f;
 }
@@ -166,12 +166,14 @@ genfile writeopen(fc_type fc, filetype ft, file_id_type *pfileid,
   if (name_max < 16) name_max = 255;
   if (keep + 8 > static_cast<size_t>(name_max)) keep = static_cast<size_t>(name_max) - 8;
   size_t tsize = static_cast<size_t>(last - name) + keep + 9;
+  block_guard<char> name_guard{name};
   char *id = static_cast<char *>(rmalloc_table(nlen + 1 + tsize));
   memcpy(id, name, nlen + 1);
   char *tmp = temp_name(id);
   snprintf(tmp, tsize, "%.*s.%.*s.XXXXXX", static_cast<int>(last - name), name,
            static_cast<int>(keep), last);
   r_free(name);
+  name = nullptr;
 
   genfile f = nullptr;
   int err = 0;

@@ -163,6 +163,7 @@ slist add_multi_word(word w) {
   if (strchr(gdict(w), ' ') == nullptr) return 0;
   // Adding the parts may move dictstr, so work on a copy of the text.
   char *text = rstrdup(gdict(w));
+  block_guard<char> text_guard{text};
   slist start = synptr;
   addsyn(w);
   for (char *p = text; *p;) {
@@ -173,7 +174,6 @@ slist add_multi_word(word w) {
     p = end + 1;
   }
   addsyn(-1);
-  r_free(text);
   return start;
 }
 

@@ -8,6 +8,7 @@
 #include "switches/switches.h"
 #include "util/chars.h"
 #include "util/hash.h"
+#include "util/failure.h"
 #include "util/memory.h"
 
 symbol_def *hashsym[SYM_BUCKETS];
@@ -113,8 +114,11 @@ static const char *decl_file_name(const char *name) {
   if (name == nullptr) return nullptr;
   for (declfile_rec *f = decl_files; f != nullptr; f = f->next)
     if (strcmp(f->name, name) == 0) return f->name;
+  char *copy = rstrdup(name);
+  block_guard<char> copy_guard{copy};
   declfile_rec *f = (declfile_rec *)rmalloc(sizeof(declfile_rec));
-  f->name = rstrdup(name);
+  copy_guard.released = true;
+  f->name = copy;
   f->next = decl_files;
   decl_files = f;
   return f->name;

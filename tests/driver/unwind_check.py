@@ -125,7 +125,7 @@ def main():
         for name, (game, args) in games.items():
             for kind in SAYS:
                 if kind == "oom":
-                    step = max(1, allocs[name] // (MAX_OOM if not a.valgrind else MAX_OOM // 10))
+                    step = max(1, allocs[name] // MAX_OOM)
                     points = range(1, allocs[name] + 1, step)
                 else:
                     points = range(1, opens[name] + 1)
