@@ -660,6 +660,11 @@ bool nextline(int raw, const char *sectname) {
   }
 }
 
+void linereader_begin_pass() {
+  section_code = 0;
+  prescan.at = nullptr;  // its block may be a new file's at the same address
+}
+
 void set_section_class(int n) {
   if (n != 1) internal_error("INTERNAL ERROR: Invalid section class.");
   section_code = 1;

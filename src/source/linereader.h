@@ -23,6 +23,9 @@ bool nextline(int raw, const char *sectname);
 // and length given; any other leaves the reader as it was, for nextline.
 bool take_plain_descline(const char **text, int32_t *len);
 void release_lines();
+// Before each pass: no section open and no line scanned ahead, whatever a
+// run that unwound left behind.
+void linereader_begin_pass();
 
 void set_section_class(int n);
 

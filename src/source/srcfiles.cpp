@@ -193,7 +193,7 @@ void opensrc(fc_type fc) {
   if (pass != PASS_2) identities.clear();
   scanner_begin_pass();
   preproc_begin_pass();
-  section_code = 0;  // a run that unwound may have stopped inside a section
+  linereader_begin_pass();
   whichfile = 0;
   if (!pushfile(fc, fAGT)) {
     whichfile = 1;
