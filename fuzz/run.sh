@@ -11,13 +11,14 @@
 #   -b  build directory (default build-fuzz-afl in the repository)
 #   -n  do not (re)build
 #   TARGET: qgfc (one input = the game source), qgfc_multi (one input = a
-#   game directory with include and companion files, fuzz/multi_main.cpp),
+#   game directory with include and companion files, compiled several times
+#   in one process, fuzz/multi_main.cpp),
 #   qgfdump (one input = a game file, shown as text), qgfdump_json,
 #   qgfdump_summary, qgfdump_map (the same, shown as JSON, as the summary
 #   with its author checks, as the map); default all of them.
 #
-# AFL++ runs one process per input, so the compiler's exits (fatal errors,
-# usage errors) end a run normally and no global state carries over.
+# AFL++ runs one process per input; qgfc_multi compiles each input several
+# times in its process and aborts when a compile differs from the first.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 secs=60

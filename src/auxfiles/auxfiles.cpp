@@ -7,6 +7,7 @@
 #include "filename/fileaccess.h"
 #include "filename/textfile.h"
 #include "gamedata/dict.h"
+#include "util/failure.h"
 #include "util/memory.h"
 
 auxfiles_rec ax;
@@ -50,6 +51,17 @@ struct line_block {
   int32_t count;
 };
 
+// Closes a file that is still open when its scope ends (the run unwinds).
+namespace {
+struct file_guard {
+  genfile &f;
+  bool closed = false;
+  ~file_guard() {
+    if (!closed && f != nullptr) fclose(f);
+  }
+};
+}  // namespace
+
 static void add_line(line_block *lb, const char *s) {
   size_t len = strlen(s) + 1;
   if (lb->used + len > lb->cap) {
@@ -67,8 +79,11 @@ static void add_line(line_block *lb, const char *s) {
 // free_descr releases: the text block at [0]. The block is released when no
 // line is kept.
 static descr_line *take_lines(line_block *lb, int32_t count, size_t used) {
+  block_guard<char> text_guard{lb->text};  // also kept by a failed shrink
   descr_line *txt = (descr_line *)rmalloc_table((size_t)(count + 1) * sizeof(char *));
+  block_guard<char *> txt_guard{txt};
   char *block = count > 0 ? (char *)rrealloc_table(lb->text, used) : nullptr;
+  txt_guard.released = text_guard.released = true;
   if (count == 0) r_free(lb->text);
   for (int32_t i = 0; i < count; i++) {
     txt[i] = block;
@@ -92,15 +107,21 @@ descr_line *read_ttl(fc_type fc) {
   // one, kept_used their bytes.
   int32_t kept = 0;
   size_t kept_used = 0;
-  char *s;
+  char *s = nullptr;
+  // Out of memory on the way, the file and the lines so far are given back.
+  block_guard<char> line_guard{s};
+  block_guard<char> text_guard{lb.text};
+  file_guard f_guard{f};
   while ((s = readln(f, nullptr, 0)) != nullptr) {
     if (strncmp(s, "END OF FILE", 11) == 0) {
       r_free(s);
+      s = nullptr;
       break;
     }
     if ((gd.aver == 6 || gd.aver == 7) && check_dollar(s)) {
       gd.statusmode = 4;  // 1.83 marks the status line mode with a lone "$"
       r_free(s);
+      s = nullptr;
       continue;
     }
     for (uint8_t *p = (uint8_t *)s; *p != 0; p++) *p = ax.fixchar[*p];
@@ -110,8 +131,11 @@ descr_line *read_ttl(fc_type fc) {
       kept_used = lb.used;
     }
     r_free(s);
+    s = nullptr;
   }
+  f_guard.closed = true;
   readclose(f);
+  text_guard.released = true;
   return take_lines(&lb, kept, kept_used);
 }
 
@@ -141,6 +165,7 @@ char *read_ins_line() {
     return ax.ins_descr[ax.ins_line++];
   }
   r_free(ax.ins_buff);
+  ax.ins_buff = nullptr;
   ax.ins_buff = ax.insfile != nullptr ? readln(ax.insfile, nullptr, 0) : nullptr;
   return ax.ins_buff;
 }
@@ -252,8 +277,11 @@ void read_voc(fc_type fc) {
   if (!filevalid(f, fVOC)) return;
   // Diagnostics about its lines name the file and the line, as those of a
   // source do; the source position comes back afterwards.
+  file_guard f_guard{f};
   char *name = formal_name(fc, fVOC);
+  block_guard<char> name_guard{name};
   char *opened = assemble_filename(fc->path, fc->shortname, extname[fVOC]);
+  block_guard<char> opened_guard{opened};
   const char *saved_name = srcname, *saved_path = srcpath, *saved_lit = litline;
   int32_t saved_line = lineno;
   srcname = name;
@@ -270,8 +298,7 @@ void read_voc(fc_type fc) {
   srcpath = saved_path;
   litline = saved_lit;
   lineno = saved_line;
-  r_free(name);
-  r_free(opened);
+  f_guard.closed = true;
   readclose(f);
   finish_verbrec();
 }

@@ -3,6 +3,7 @@
 
 #include "gamedata/gamedata.h"
 #include "gamedata/verbs.h"
+#include "util/failure.h"
 #include "util/memory.h"
 
 // One relation of one kind, as a table sorted by word: the objects of word
@@ -82,6 +83,7 @@ static void build_table(objword_kind kind, objword_rel rel, int count,
   // fill: while counting, the last object counted for each word (a word
   // repeated in one synonym list counts once); then the next free slot.
   int32_t *fill = (int32_t *)rmalloc_table(span * sizeof(int32_t));
+  block_guard<int32_t> fill_guard{fill};
   for (size_t k = 0; k < span; k++) fill[k] = -1;
   for (int i = 0; i < count; i++) {
     int32_t n = words_of(kind, rel, i, &ws, &one);
@@ -108,7 +110,6 @@ static void build_table(objword_kind kind, objword_rel rel, int count,
       fill[k] = at + 1;
     }
   }
-  r_free(fill);
 }
 
 static bool is_current() {

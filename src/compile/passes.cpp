@@ -64,7 +64,8 @@ static void (*const module_resets[])() = {
 
 // At the start of each pass, in the same order.
 static void (*const pass_begins[])() = {
-    switches_begin_pass, scanner_begin_pass, preproc_begin_pass, game_begin_pass,
+    switches_begin_pass, scanner_begin_pass, preproc_begin_pass, linereader_begin_pass,
+    game_begin_pass,
 };
 
 void begin_pass() {

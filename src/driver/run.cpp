@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,9 @@ static int run_passes(const compile_options &opt, fc_type fc, fc_type fc_out, di
 
   diag_progress("Finishing up...\n");
   finish_game();
+  // A cancel asked for after the last source line (while the companion
+  // files were read, say) still keeps the game file from being written.
+  check_cancel();
   if (opt.collect_labels) collect_labels(r);
   int status = 0;
   if (!run_failed()) {
@@ -158,6 +162,21 @@ static int run_passes(const compile_options &opt, fc_type fc, fc_type fc_out, di
   return status;
 }
 
+// A run that unwound: what is still to be said is said, and its game file
+// goes.
+static void end_failed(const run_failure &f, compile_result &r) {
+  report_failure(f);
+  if (f.kind == F_CANCELLED) {
+    // Nothing of the run stays, and nothing earlier goes.
+    run_out = nullptr;
+    r.cancelled = true;
+  }
+  discard_game_file();
+  r.game_file.clear();
+  r.sym_file.clear();
+  r.status = 1;
+}
+
 // compile_game without the SARIF log and the closing call.
 static compile_result run_compile(const compile_options &opt, source_provider &src,
                                   diag_sink &sink) {
@@ -179,16 +198,11 @@ static compile_result run_compile(const compile_options &opt, source_provider &s
                              : init_file_context(opt.output.c_str(), fQGF);
     r.status = run_passes(opt, fc, out, sink, r);
   } catch (const run_failure &f) {
-    report_failure(f);
-    if (f.kind == F_CANCELLED) {
-      // Nothing of the run stays, and nothing earlier goes.
-      run_out = nullptr;
-      r.cancelled = true;
-    }
-    discard_game_file();
-    r.game_file.clear();
-    r.sym_file.clear();
-    r.status = 1;
+    end_failed(f, r);
+  } catch (const std::bad_alloc &) {
+    // The library's own allocations (records, texts, a provider's buffers)
+    // run out as the allocator's do.
+    end_failed(run_failure{F_ALLOC, "Memory allocation error: Out of memory.\n"}, r);
   }
   closesrc();
   close_ins_file();

@@ -62,30 +62,44 @@ int read_names(fc_type fc, filetype ft, char *names[2]) {
 
 // A file that exists but cannot be read ends the run: only a name that
 // names nothing (or what is not a regular file) counts as absent.
-[[noreturn]] static void unreadable(char *names[2], int n, int i, int err) {
-  char *msg = file_error("open", names[i], strerror(err));
-  for (int k = 0; k < n; k++) r_free(names[k]);
+[[noreturn]] static void unreadable(const char *name, int err) {
+  char *msg = file_error("open", name, strerror(err));
   std::string text = msg;
   r_free(msg);
   reporterror(PASS_1, E_FATAL, "%s", text.c_str());
   throw run_failure{F_REPORTED, {}};  // not reached: a fatal diagnostic unwinds
 }
 
+// The names tried, given back however the search ends (the provider's open
+// too may unwind).
+namespace {
+struct names_rec {
+  char *names[2] = {nullptr, nullptr};
+  ~names_rec() {
+    for (char *name : names) r_free(name);
+  }
+};
+}  // namespace
+
 genfile findread_named(fc_type fc, filetype ft, char **opened, source_stream_rec *identity) {
-  char *names[2];
+  names_rec tried;
+  char **names = tried.names;
   int n = read_names(fc, ft, names);
   genfile f = nullptr;
   for (int i = 0; i < n && f == nullptr; i++) {
     f = open_source(names[i], identity);
     if (f == nullptr && !source_absent(errno) && errno != EISDIR && errno != NOT_REGULAR)
-      unreadable(names, n, i, errno);
+      unreadable(names[i], errno);
     if (f != nullptr && opened != nullptr) {
       *opened = names[i];
       names[i] = nullptr;
     }
   }
   int err = errno;
-  for (int i = 0; i < n; i++) r_free(names[i]);
+  for (int i = 0; i < n; i++) {
+    r_free(names[i]);
+    names[i] = nullptr;
+  }
   errno = err;
   return f;
 }
@@ -109,8 +123,8 @@ genfile readopen(fc_type fc, filetype ft, char **errstr) {
   *errstr = nullptr;
   if (f == nullptr) {
     char *name = formal_name(fc, ft);
+    block_guard<char> name_guard{name};
     *errstr = open_error(name, err);
-    r_free(name);
   }
   return f;
 }
@@ -152,12 +166,14 @@ genfile writeopen(fc_type fc, filetype ft, file_id_type *pfileid,
   if (name_max < 16) name_max = 255;
   if (keep + 8 > static_cast<size_t>(name_max)) keep = static_cast<size_t>(name_max) - 8;
   size_t tsize = static_cast<size_t>(last - name) + keep + 9;
+  block_guard<char> name_guard{name};
   char *id = static_cast<char *>(rmalloc_table(nlen + 1 + tsize));
   memcpy(id, name, nlen + 1);
   char *tmp = temp_name(id);
   snprintf(tmp, tsize, "%.*s.%.*s.XXXXXX", static_cast<int>(last - name), name,
            static_cast<int>(keep), last);
   r_free(name);
+  name = nullptr;
 
   genfile f = nullptr;
   int err = 0;

@@ -114,8 +114,21 @@ static fc_type new_context() {
   return fc;
 }
 
+// A context half made when memory ran out is given back whole.
+static void fill_context(fc_type fc, const char *name, filetype ft);
+
 fc_type init_file_context(const char *name, filetype ft) {
   fc_type fc = new_context();
+  try {
+    fill_context(fc, name, ft);
+  } catch (...) {
+    release_file_context(&fc);
+    throw;
+  }
+  return fc;
+}
+
+static void fill_context(fc_type fc, const char *name, filetype ft) {
   fc->gamename = rstrdup(name);
   int sep = find_path_sep(fc->gamename);
   if (sep >= 0) {
@@ -127,27 +140,26 @@ fc_type init_file_context(const char *name, filetype ft) {
   int extlen = search_for_ext(rest, ft, &fc->ft);
   fc->shortname = extract_piece(rest, extlen, false);
   fc->ext = extract_piece(rest, extlen, true);
-  return fc;
 }
 
 fc_type convert_file_context(fc_type fc, filetype ft, const char *name) {
   // Saves, scripts and logs stay in the current directory.
   bool local = ft == fSAV || ft == fSCR || ft == fLOG;
-  fc_type nfc;
-  if (name == nullptr) {
-    nfc = new_context();
-    nfc->shortname = rstrdup(fc->shortname);
-  } else {
-    nfc = init_file_context(name, ft);
-  }
-  if (!local) {
-    if (nfc->path == nullptr) {
-      nfc->path = rstrdup(fc->path);
-    } else if (!absolute_path(nfc->path)) {
-      char *joined = assemble_filename(fc->path, nfc->path, nullptr);
-      r_free(nfc->path);
-      nfc->path = joined;
+  fc_type nfc = name == nullptr ? new_context() : init_file_context(name, ft);
+  try {
+    if (name == nullptr) nfc->shortname = rstrdup(fc->shortname);
+    if (!local) {
+      if (nfc->path == nullptr) {
+        nfc->path = rstrdup(fc->path);
+      } else if (!absolute_path(nfc->path)) {
+        char *joined = assemble_filename(fc->path, nfc->path, nullptr);
+        r_free(nfc->path);
+        nfc->path = joined;
+      }
     }
+  } catch (...) {
+    release_file_context(&nfc);
+    throw;
   }
   return nfc;
 }

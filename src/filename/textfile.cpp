@@ -30,6 +30,8 @@ char *readln(genfile f, char *buff, int n) {
     buff = static_cast<char *>(rmalloc(GROW_STEP));
     limit = GROW_STEP - 1;
   }
+  // A line of our own is given back if growing it fails.
+  block_guard<char> guard{buff, !growing};
   size_t len = 0;
   int c;
   for (;;) {
@@ -54,10 +56,8 @@ char *readln(genfile f, char *buff, int n) {
   } else if (c == 26) {
     ungetc(c, f);  // every later call stops here as well
   }
-  if (len == 0 && (c == EOF || c == 26)) {
-    if (growing) r_free(buff);
-    return nullptr;
-  }
+  if (len == 0 && (c == EOF || c == 26)) return nullptr;  // the guard frees a line of our own
   if (growing) buff = static_cast<char *>(rrealloc_table(buff, len + 1));
+  guard.released = true;
   return buff;
 }

@@ -30,8 +30,10 @@ static void index_enter(word w) {
   if (2 * (dc.dindex_count + 1) > dc.dindex_size) {
     dictindex_rec *old = dc.dindex;
     uint32_t old_size = dc.dindex_size;
-    dc.dindex_size = old_size ? 2 * old_size : 1024;
-    dc.dindex = (dictindex_rec *)rmalloc_table(dc.dindex_size * sizeof(dictindex_rec));
+    uint32_t size = old_size ? 2 * old_size : 1024;
+    // The size changes only with the table: a failed allocation leaves both.
+    dc.dindex = (dictindex_rec *)rmalloc_table(size * sizeof(dictindex_rec));
+    dc.dindex_size = size;
     for (uint32_t i = 0; i < dc.dindex_size; i++) dc.dindex[i].w = -1;
     for (uint32_t i = 0; i < old_size; i++)
       if (old[i].w != -1) index_put(old[i].w);
@@ -156,6 +158,8 @@ void init0_dict() {
   init_hash();
   r_free(dc.dict);
   r_free(dc.dictstr);
+  dc.dict = nullptr;  // none while the new ones are made
+  dc.dictstr = nullptr;
   dc.dict_alloc = 64;
   dc.dict = (char **)rmalloc_table((size_t)dc.dict_alloc * sizeof(char *));
   dc.dict_block = dc.dict;

@@ -115,6 +115,7 @@ slist add_multi_word(word w) {
   if (strchr(gdict(w), ' ') == nullptr) return 0;
   // Adding the parts may move dictstr, so work on a copy of the text.
   char *text = rstrdup(gdict(w));
+  block_guard<char> text_guard{text};
   slist start = vb.synptr;
   addsyn(w);
   for (char *p = text; *p;) {
@@ -125,7 +126,6 @@ slist add_multi_word(word w) {
     p = end + 1;
   }
   addsyn(-1);
-  r_free(text);
   return start;
 }
 
@@ -197,6 +197,10 @@ void reinit_dict() {
   r_free(vb.auxsyn);
   r_free(vb.preplist);
   r_free(vb.verbflag);
+  // None while the new ones are made: a failed allocation leaves nothing
+  // freed behind for the next run to free again.
+  vb.auxsyn = vb.preplist = nullptr;
+  vb.verbflag = nullptr;
   vb.auxsyn = (int16_t *)rmalloc_table((size_t)ncodes * sizeof(int16_t));
   vb.preplist = (int16_t *)rmalloc_table((size_t)ncodes * sizeof(int16_t));
   vb.verbflag = (uint8_t *)rmalloc_table((size_t)ncodes);
@@ -217,6 +221,7 @@ void reinit_dict() {
   }
   if (gd.MAX_SUB > 0) {
     r_free(vb.sub_name);
+    vb.sub_name = nullptr;
     vb.sub_name = (word *)rmalloc_table((size_t)gd.MAX_SUB * sizeof(word));
   }
   for (int n = 1; n <= gd.MAX_SUB; n++) {

@@ -229,6 +229,7 @@ int32_t write_recarray(void *base, int32_t eltsize, int32_t numelts,
   int32_t rsize = compute_recsize(fields);
   assert(rsize > 0);
   field_plan *plan = nullptr;
+  block_guard<field_plan> plan_guard{plan};
   int32_t nplan = 0;
   if (base != nullptr) {
     plan = static_cast<field_plan *>(
@@ -239,14 +240,13 @@ int32_t write_recarray(void *base, int32_t eltsize, int32_t numelts,
   if (per_chunk > numelts) per_chunk = numelts;
   uint8_t *chunk = static_cast<uint8_t *>(
       rmalloc_table(static_cast<size_t>(per_chunk) * static_cast<size_t>(rsize)));
+  block_guard<uint8_t> chunk_guard{chunk};
   for (int32_t i = 0; i < numelts; i += per_chunk) {
     int32_t n = numelts - i < per_chunk ? numelts - i : per_chunk;
     memset(chunk, 0, static_cast<size_t>(n) * static_cast<size_t>(rsize));
     if (plan != nullptr) encode_records(plan, nplan, rsize, n, chunk);
     bw_blockwrite(chunk, n * rsize, file_offset + i * rsize);
   }
-  r_free(chunk);
-  r_free(plan);
   return numelts * rsize;
 }
 

@@ -129,7 +129,12 @@ void symfile_write(fc_type fc) {
   // It replaces the one removed above, and keeps its permissions as a
   // replaced game file does.
   if (mode >= 0) fchmod(fileno(f), static_cast<mode_t>(mode));
-  write_contents(f, fc, size, digest);
+  try {
+    write_contents(f, fc, size, digest);
+  } catch (...) {  // out of memory: the temporary file goes with the run
+    binremove(f, id);
+    throw;
+  }
   if (ferror(f) != 0) {
     char *msg = file_error("write", id, strerror(errno != 0 ? errno : EIO));
     binremove(f, id);

@@ -11,6 +11,7 @@
 
 #include "gamedata/dict.h"
 #include "gamedata/verbs.h"
+#include "util/failure.h"
 #include "gamefile/blockwriter.h"
 #include "gamefile/fields.h"
 #include "gamefile/format.h"
@@ -333,9 +334,11 @@ static const int32_t CMD_BATCH = 4096;
 
 static int32_t write_command(int32_t file_offset) {
   r_free(gd.cmd_ptr);
+  gd.cmd_ptr = nullptr;
   gd.cmd_ptr = static_cast<int32_t *>(
       rmalloc_table(static_cast<size_t>(rangefix(gd.last_cmd)) * sizeof(int32_t)));
   int16_t *run = static_cast<int16_t *>(rmalloc_table(CMD_BATCH * sizeof(int16_t)));
+  block_guard<int16_t> run_guard{run};
   int32_t run_len = 0, run_start = 0;
   int32_t total = 0;
   for (int32_t i = 0; i < gd.last_cmd; i++) {
@@ -355,7 +358,6 @@ static int32_t write_command(int32_t file_offset) {
     total += n;
   }
   if (run_len > 0) write_recblock(run, FLD_INT16, run_len, file_offset + 2 * run_start);
-  r_free(run);
   return total;
 }
 

@@ -821,6 +821,11 @@ static bool read_line_of(int raw, const char *sectname) {
   }
 }
 
+void linereader_begin_pass() {
+  lr.section_code = 0;
+  rs.prescan.at = nullptr;  // its block may be a new file's at the same address
+}
+
 void set_section_class(int n) {
   if (n != 1) internal_error("INTERNAL ERROR: Invalid section class.");
   lr.section_code = 1;

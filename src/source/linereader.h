@@ -37,6 +37,9 @@ bool take_plain_descline(const char **text, int32_t *len);
 void release_lines();
 // Frees the line buffers; the reader as before the first line.
 void linereader_reset();
+// Before each pass: no section open and no line scanned ahead, whatever a
+// run that unwound left behind.
+void linereader_begin_pass();
 
 void set_section_class(int n);
 

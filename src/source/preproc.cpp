@@ -51,7 +51,8 @@ void preproc_begin_pass() {
 
 static void open_comment() {
   pp.comment_mode = 1;
-  if (pp.comment_where) r_free(pp.comment_where);
+  r_free(pp.comment_where);
+  pp.comment_where = nullptr;
   const char *name = srcname ? srcname : "";
   size_t size = strlen(name) + 24;
   pp.comment_where = static_cast<char *>(rmalloc_table(size));

@@ -73,11 +73,18 @@ bool pushfile(fc_type fc, filetype ext) {
   source_stream_rec identity;
   genfile f = findread_named(fc, ext, &opened, &identity);
   if (!filevalid(f, ext)) return false;
+  // Everything the entry needs is had before it goes on the stack: a
+  // failure here leaves the stack, and the caller's context, as they were.
+  char *name = nullptr;
+  uint8_t *buff = nullptr;
   try {
     check_identity(opened, identity);
+    name = formal_name(fc, ext);
+    buff = static_cast<uint8_t *>(rmalloc(BLOCK));
   } catch (...) {
     readclose(f);
     r_free(opened);
+    r_free(name);
     throw;
   }
   if (sf.fileptr > 0) {
@@ -88,10 +95,10 @@ bool pushfile(fc_type fc, filetype ext) {
   }
   filerec &top = stk.filestack[sf.fileptr++];
   top.f = f;
-  top.name = formal_name(fc, ext);
+  top.name = name;
   top.opened = opened;
   top.fc = fc;
-  top.buff = static_cast<uint8_t *>(rmalloc(BLOCK));
+  top.buff = buff;
   stk.currfile = f;
   stk.filebuff = top.buff;
   srcname = top.name;

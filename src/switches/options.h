@@ -26,7 +26,9 @@ struct compile_options {
   bool old_format = false;       // -m: the records of the earlier file revision
   bool write_game = true;        // false: check only, no game file and no .sym
   bool collect_labels = false;   // fill compile_result::labels
-  const std::atomic<bool> *cancel = nullptr;  // set: the compile stops at the next line
+  // Set: the compile stops at the next source line, and at the latest
+  // before the game file is written.
+  const std::atomic<bool> *cancel = nullptr;
   // Called between the passes (tests change a source there).
   void (*between_passes)(void *context) = nullptr;
   void *between_context = nullptr;

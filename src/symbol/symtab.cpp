@@ -11,6 +11,7 @@
 #include "switches/switches.h"
 #include "util/chars.h"
 #include "util/hash.h"
+#include "util/failure.h"
 #include "util/memory.h"
 
 symbol_def *hashsym[SYM_BUCKETS];
@@ -138,8 +139,11 @@ static const char *decl_file_name(const char *name) {
   if (name == nullptr) return nullptr;
   for (declfile_rec *f = ss.decl_files; f != nullptr; f = f->next)
     if (strcmp(f->name, name) == 0) return f->name;
+  char *copy = rstrdup(name);
+  block_guard<char> copy_guard{copy};
   declfile_rec *f = (declfile_rec *)rmalloc(sizeof(declfile_rec));
-  f->name = rstrdup(name);
+  copy_guard.released = true;
+  f->name = copy;
   f->next = ss.decl_files;
   ss.decl_files = f;
   return f->name;
@@ -243,24 +247,40 @@ static int by_address(const void *a, const void *b) {
 void symtab_reset() {
   release_rejected_symbol();
   // A record lies in one of the blocks, or is a block of its own.
+  // A reset runs on the way out of a failed run too, so it takes its sorted
+  // list from malloc itself and, without one, searches the list of blocks.
   size_t n = 0;
   for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev) n++;
-  symblock_rec **blocks = (symblock_rec **)rmalloc_table((n > 0 ? n : 1) * sizeof *blocks);
-  n = 0;
-  for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev) blocks[n++] = b;
-  qsort(blocks, n, sizeof *blocks, by_address);
+  symblock_rec **blocks = (symblock_rec **)malloc((n > 0 ? n : 1) * sizeof *blocks);
+  if (blocks != nullptr) {
+    n = 0;
+    for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev) blocks[n++] = b;
+    qsort(blocks, n, sizeof *blocks, by_address);
+  }
   for (symbol_def *&head : hashsym) {
     while (head != nullptr) {
       symbol_def *sym = head;
       head = sym->next;
       if (sym->dtype == AGT_DEFINE) r_free(sym->value.s);
-      if (block_of(blocks, n, (const char *)sym) != nullptr) continue;
+      const char *at = (const char *)sym;
+      bool in_block = false;
+      if (blocks != nullptr) {
+        in_block = block_of(blocks, n, at) != nullptr;
+      } else {
+        for (symblock_rec *b = ss.symblocks; b != nullptr && !in_block; b = b->prev)
+          in_block = at >= block_data(b) && at < block_data(b) + b->size;
+      }
+      if (in_block) continue;
       r_free(sym->name);
       r_free(sym);
     }
   }
-  for (size_t i = 0; i < n; i++) r_free(blocks[i]);
-  r_free(blocks);
+  for (symblock_rec *b = ss.symblocks; b != nullptr;) {
+    symblock_rec *prev = b->prev;
+    r_free(b);
+    b = prev;
+  }
+  free(blocks);
   for (declfile_rec *f = ss.decl_files; f != nullptr;) {
     declfile_rec *next = f->next;
     r_free(f->name);

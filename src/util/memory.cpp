@@ -15,12 +15,27 @@
 // printed: the catcher reports it, once memory has been given back.
 [[noreturn]] static void alloc_failure(const char *msg) { throw run_failure{F_ALLOC, msg}; }
 
+static int64_t allocs_asked = 0, fail_at = 0;
+
+int64_t fail_allocation_at(int64_t n) {
+  int64_t asked = allocs_asked;
+  allocs_asked = 0;
+  fail_at = n;
+  return asked;
+}
+
+// malloc or realloc, but the allocation fail_at names fails.
+static void *get(void *old, size_t size) {
+  if (++allocs_asked == fail_at) return nullptr;
+  return old != nullptr ? realloc(old, size) : malloc(size);
+}
+
 void *rmalloc(int32_t size) {
   if (size > 65535)
     alloc_failure("Memory allocation error: Over-sized structure requested.\n");
   assert(size >= 0);
   if (size == 0) return nullptr;
-  void *p = malloc(static_cast<size_t>(size));
+  void *p = get(nullptr, static_cast<size_t>(size));
   if (p == nullptr) alloc_failure("Memory allocation error: Out of memory.\n");
   return p;
 }
@@ -34,7 +49,7 @@ void *rrealloc(void *old, int32_t size) {
     r_free(old);
     return nullptr;
   }
-  void *p = realloc(old, static_cast<size_t>(size));
+  void *p = get(old, static_cast<size_t>(size));
   if (p == nullptr)
     alloc_failure("Memory reallocation error: Out of memory.\n");
   return p;
@@ -42,7 +57,7 @@ void *rrealloc(void *old, int32_t size) {
 
 void *rmalloc_table(size_t size) {
   if (size == 0) return nullptr;
-  void *p = malloc(size);
+  void *p = get(nullptr, size);
   if (p == nullptr) alloc_failure("Memory allocation error: Out of memory.\n");
   return p;
 }
@@ -52,7 +67,7 @@ void *rrealloc_table(void *old, size_t size) {
     r_free(old);
     return nullptr;
   }
-  void *p = realloc(old, size);
+  void *p = get(old, size);
   if (p == nullptr)
     alloc_failure("Memory reallocation error: Out of memory.\n");
   return p;
@@ -61,7 +76,7 @@ void *rrealloc_table(void *old, size_t size) {
 char *rstrdup(const char *s) {
   if (s == nullptr) return nullptr;
   size_t n = strlen(s) + 1;
-  char *p = static_cast<char *>(malloc(n));
+  char *p = static_cast<char *>(get(nullptr, n));
   if (p == nullptr)
     alloc_failure("Memory duplication error: Out of memory.\n");
   memcpy(p, s, n);

@@ -16,6 +16,12 @@ void r_free(void *p);
 void *rmalloc_table(size_t size);
 void *rrealloc_table(void *old, size_t size);
 
+// For tests of the unwinding: the n-th allocation from now on (counting
+// every call of the functions above that asks for memory) fails as if
+// memory had run out; 0 fails none. Returns how many allocations were
+// asked for since the last call.
+int64_t fail_allocation_at(int64_t n);
+
 int32_t rangefix(int32_t n);
 void rprintf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 char *concdup(const char *s1, const char *s2);

@@ -4,24 +4,36 @@
 // takes its standard error, then the arguments of qgfc; fields are
 // separated by tabs. Each job runs as qgfc's main would: the command line
 // is read into the options, the banner printed, the game compiled; its
-// exit status and the number of opens answered from memory buffers are
-// written to the standard output file's name + ".rc". With
+// exit status and the number of opens answered from memory buffers (the
+// opens asked for, with "inject") are written to the standard output
+// file's name + ".rc". With
 // "memory" every regular file of the directory tree (but game and symbol
 // files) is loaded into a memory_provider buffer and removed from the disk
 // for the compile, then put back. With "check" a check-only compile and a
 // full one run on the disk, and every difference between their diagnostics
 // (or a file the check-only one changed) is written to the standard output
-// file's name + ".check". "--repeat N" runs the job list N times.
+// file's name + ".check". With "inject:KIND:N" the files are read from the
+// disk, and the N-th open of the compile (counting from 1 over both passes)
+// fails as KIND says instead: "fatal" (the file cannot be read: EACCES),
+// "internal" (an internal error), "alloc" (the provider runs out of memory:
+// std::bad_alloc) or "cancel" (the caller's cancel flag is set; the compile
+// stops at the next line); with KIND "oom" the N-th allocation of the
+// compile's allocator fails instead, and the number written in place of
+// the opens served is the number of allocations asked for. "--repeat N"
+// runs the job list N times.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,12 +42,29 @@
 #include "driver/run.h"
 #include "filename/provider.h"
 #include "util/failure.h"
+#include "util/memory.h"
 
 namespace {
 
 struct job_rec {
   std::string dir, provider, out, err;
   std::vector<std::string> args;
+};
+
+// The disk, but the n-th open fails the compile as kind says.
+struct injecting_provider : source_provider {
+  std::string kind;
+  int32_t n = 0, opens = 0;
+  std::atomic<bool> stop{false};
+  disk_provider disk;
+  int open(const char *path, source_stream_rec &out) override {
+    if (++opens != n) return disk.open(path, out);
+    if (kind == "fatal") return EACCES;
+    if (kind == "internal") internal_error("INTERNAL ERROR: injected at an open.");
+    if (kind == "alloc") throw std::bad_alloc();
+    stop = true;
+    return disk.open(path, out);
+  }
 };
 
 std::vector<std::string> split_tabs(const std::string &line) {
@@ -153,7 +182,19 @@ int run_job(const job_rec &job, int32_t &served) {
     fclose(said);
     return r.status;
   }
-  if (job.provider == "memory") {
+  if (job.provider.compare(0, 7, "inject:") == 0) {
+    injecting_provider inject;
+    size_t colon = job.provider.rfind(':');
+    inject.kind = job.provider.substr(7, colon - 7);
+    inject.n = atoi(job.provider.c_str() + colon + 1);
+    opt.cancel = &inject.stop;
+    bool oom = inject.kind == "oom";
+    fail_allocation_at(oom ? inject.n : 0);
+    if (oom) inject.n = 0;
+    r = compile_game(opt, inject, sinks.chosen(opt));
+    int64_t allocations = fail_allocation_at(0);
+    served = oom ? static_cast<int32_t>(allocations) : inject.opens;
+  } else if (job.provider == "memory") {
     memory_provider mem;
     std::vector<std::string> files;
     source_files(".", files);

@@ -200,4 +200,49 @@ TEST_F(CompileCall, FatalErrorUnwindsToTheCall) {
   fclose(err);
 }
 
+// A compile that a fatal error ends in the middle of something leaves
+// nothing of it to the next compile: that one reports and writes what it
+// reports and writes as the first compile of a process.
+TEST_F(CompileCall, FatalErrorLeavesNothingToTheNextCompile) {
+  struct case_rec {
+    const char *failing, *next;
+  } cases[] = {
+      // Ends inside a description-class section, whose end lines of other
+      // kinds the next compile then took silently.
+      {"MESSAGE 1\nHello\n", "ROOM [r]\nHall\nEND_MESSAGE\n"},
+      {"ROOM_DESCR [r]\nA hall.\n", "ROOM [r]\nHall\nEND_DESCR\n"},
+  };
+  disk_provider disk;
+  compile_options opt = options_for("game");
+  for (const case_rec &c : cases) {
+    SCOPED_TRACE(c.next);
+    put("game.agt", c.next);
+    collect_sink first;
+    compile_result want = compile_game(opt, disk, first);
+    std::ifstream in("game.qgf", std::ios::binary);
+    std::string game((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_EQ(first.diags.size(), 1u);
+    EXPECT_EQ(first.diags[0].level, E_WARNING);
+    remove("game.qgf");
+
+    put("game.agt", c.failing);
+    collect_sink failed;
+    EXPECT_EQ(compile_game(opt, disk, failed).fatals, 1);
+
+    put("game.agt", c.next);
+    collect_sink again;
+    compile_result r = compile_game(opt, disk, again);
+    EXPECT_EQ(r.status, want.status);
+    ASSERT_EQ(again.diags.size(), first.diags.size());
+    for (size_t i = 0; i < again.diags.size(); i++) {
+      EXPECT_EQ(again.diags[i].message, first.diags[i].message);
+      EXPECT_EQ(again.diags[i].line, first.diags[i].line);
+    }
+    std::ifstream in2("game.qgf", std::ios::binary);
+    std::string game2((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(game2 == game);
+  }
+}
+
 }  // namespace

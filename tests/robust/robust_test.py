@@ -110,24 +110,40 @@ class KillAtAnyMoment(Workdir):
         self.assertGreater(mid_write, 0, "no kill landed while the game file was written")
 
     def test_sigterm_leaves_no_temporary_file(self):
+        """SIGTERM at points spread over the run, and once while the game
+        file is being written for certain: never a temporary file. A signal
+        that lands after the game file is in place (the last moments of the
+        run) leaves that complete file, as a kill there does."""
         self.put("game.agt", big_game(5000))
         t0 = time.monotonic()
         self.assertEqual(self.qgfc("game").returncode, 0)
         full = time.monotonic() - t0
+        reference = self.get("game.qgf")
         os.remove(os.path.join(self.dir, "game.qgf"))
-        stopped = 0
-        for frac in (0.3, 0.5, 0.7, 0.9):
+        for frac in (None, 0.3, 0.5, 0.7, 0.9):
             p = subprocess.Popen([QGFC, "game"], cwd=self.dir, stdout=subprocess.DEVNULL)
-            time.sleep(full * frac)
+            if frac is None:
+                # The temporary file exists from the start of pass 2 on.
+                deadline = time.monotonic() + 60
+                while p.poll() is None and time.monotonic() < deadline and \
+                        not any(f.startswith(".game.qgf.") for f in self.files()):
+                    time.sleep(0.001)
+                self.assertIsNone(p.poll(), "the run ended before its temporary file was seen")
+            else:
+                time.sleep(full * frac)
             p.send_signal(signal.SIGTERM)
             rc = p.wait()
-            if rc == -signal.SIGTERM:
-                stopped += 1
-                self.assertEqual(self.files(), ["game.agt"])
+            self.assertIn(rc, (0, -signal.SIGTERM))
+            files = self.files()
+            if frac is None:
+                self.assertEqual((rc, files), (-signal.SIGTERM, ["game.agt"]))
+            if rc == 0:
+                self.assertEqual(files, ["game.agt", "game.qgf"])
             else:
-                self.assertEqual(rc, 0)
+                self.assertIn(files, (["game.agt"], ["game.agt", "game.qgf"]))
+            if "game.qgf" in files:
+                self.assertTrue(self.get("game.qgf") == reference, "partial game file")
                 os.remove(os.path.join(self.dir, "game.qgf"))
-        self.assertGreater(stopped, 0, "no SIGTERM landed during a run")
 
 
 class ResourceFaults(Workdir):
