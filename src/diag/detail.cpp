@@ -177,6 +177,7 @@ diag_detail_rec diag_take_detail() {
 
 void diag_drop_detail() {
   later_word = nullptr;
+  if (!have_pending) return;  // begun afresh when next set
   pending = diag_detail_rec{};
   have_pending = false;
 }
