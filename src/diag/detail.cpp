@@ -71,8 +71,35 @@ int32_t word_column(const char *lit, const char *cooked, const char *word, size_
   return 0;
 }
 
+// A mark of diag_about_later not yet resolved, and the line it was set for.
+static const char *later_cooked = nullptr;
+static const char *later_word = nullptr;
+static size_t later_len = 0;
+static const char *later_lit = nullptr;
+static int32_t later_line = 0;
+static int16_t later_pass = 0;
+static const char *later_src = nullptr;
+
+static void set_about(diag_detail_rec &d, const char *cooked, const char *word, size_t len);
+static diag_detail_rec &pending_of_line();
+
+// The columns of a later mark, found now if it is still of the current line.
+static void resolve_later() {
+  if (later_word == nullptr) return;
+  const char *word = later_word;
+  later_word = nullptr;
+  if (later_lit != litline || later_line != lineno || later_pass != pass || later_src != srcname)
+    return;
+  set_about(pending_of_line(), later_cooked, word, later_len);
+}
+
 // The pending details, begun afresh when they were set for another line.
 static diag_detail_rec &current() {
+  resolve_later();
+  return pending_of_line();
+}
+
+static diag_detail_rec &pending_of_line() {
   if (!have_pending || pending_lit != litline || pending_line != lineno || pending_pass != pass ||
       pending_src != srcname) {
     pending = diag_detail_rec{};
@@ -86,7 +113,23 @@ static diag_detail_rec &current() {
 }
 
 void diag_about(const char *cooked, const char *word, size_t len) {
-  diag_detail_rec &d = current();
+  later_word = nullptr;  // overridden
+  set_about(pending_of_line(), cooked, word, len);
+}
+
+void diag_about_later(const char *cooked, const char *word, size_t len) {
+  later_cooked = cooked;
+  later_word = word;
+  later_len = len;
+  later_lit = litline;
+  later_line = lineno;
+  later_pass = pass;
+  later_src = srcname;
+}
+
+void diag_settle_later() { resolve_later(); }
+
+static void set_about(diag_detail_rec &d, const char *cooked, const char *word, size_t len) {
   bool whole = true;
   int32_t col = word_column(litline, cooked, word, len, &whole);
   int32_t end = col > 0 && whole ? col + static_cast<int32_t>(len) : 0;
@@ -123,6 +166,7 @@ void diag_did_you_mean(const std::string &x) {
 }
 
 diag_detail_rec diag_take_detail() {
+  resolve_later();
   diag_detail_rec d;
   if (have_pending && pending_lit == litline && pending_line == lineno && pending_pass == pass &&
       pending_src == srcname)
@@ -132,6 +176,8 @@ diag_detail_rec diag_take_detail() {
 }
 
 void diag_drop_detail() {
+  later_word = nullptr;
+  if (!have_pending) return;  // begun afresh when next set
   pending = diag_detail_rec{};
   have_pending = false;
 }

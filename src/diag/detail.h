@@ -46,6 +46,12 @@ int32_t word_column(const char *lit, const char *cooked, const char *word, size_
 // len bytes at word in cooked (see word_column). Without a column known,
 // the report has none.
 void diag_about(const char *cooked, const char *word, size_t len);
+// diag_about with the columns found only when a report or hint of the line
+// asks for them: for the hot paths that mark every operand or label. The
+// caller leaves cooked and the word unchanged until it reports or drops.
+void diag_about_later(const char *cooked, const char *word, size_t len);
+// Finds the columns of a diag_about_later mark now, before its line changes.
+void diag_settle_later();
 // diag_about where nothing was set yet for the next diagnostic, and word is
 // a place in litline or cooked itself (not a copy).
 void diag_about_if_unset(const char *cooked, const char *word, size_t len);

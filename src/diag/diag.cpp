@@ -28,7 +28,7 @@ static const char *const gnu_level[E_LEVELS] = {"note", "warning", "error",
 // What one source line may print: far beyond any real line, small enough
 // that a hostile line cannot flood the console.
 constexpr int LINE_REPORT_CAP = 25;    // diagnostics per line and pass
-constexpr size_t TEXT_CAP = 200;       // characters of an echoed text
+constexpr size_t TEXT_CAP = DIAG_TEXT_CAP;
 
 /* ------------------------------------------------------------------ */
 /* Sinks                                                                */

@@ -176,6 +176,9 @@ void report_failure(const run_failure &f);
 // form the names that were tried follow the message.
 [[noreturn]] void fatal_not_found(const char *msg, const std::vector<std::string> &tried);
 
+// Characters of an echoed text before diag_cut cuts it.
+constexpr size_t DIAG_TEXT_CAP = 200;
+
 // An echoed text as the printed forms show it: whole up to 200 characters,
 // else cut there with a mark giving the length left out.
 std::string diag_cut(const std::string &text);

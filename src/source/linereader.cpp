@@ -79,7 +79,10 @@ struct reader_state_rec {
   // opened by the first nextline of its name and closed when nextline ends
   // it; a top-level read closes all. A block opened inside another is a
   // text block.
+  // The first open_count records are the open blocks; the rest are kept so
+  // that the next block reuses their strings' room.
   std::vector<open_block_rec> open_blocks;
+  size_t open_count = 0;
 };
 static reader_state_rec rs;
 
@@ -718,8 +721,14 @@ static void set_place(open_block_rec &b, const char *s, size_t n) {
 
 // The current line heads a block named name.
 static void open_block(const char *name) {
-  open_block_rec b{name, {}, srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : ""),
-                   lineno, 0, 0, !rs.open_blocks.empty()};
+  if (rs.open_count == rs.open_blocks.size()) rs.open_blocks.emplace_back();
+  open_block_rec &b = rs.open_blocks[rs.open_count];
+  b.name = name;
+  b.file.assign(srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : ""));
+  b.line = lineno;
+  b.column = b.end_column = 0;
+  b.text = rs.open_count > 0;
+  rs.open_count++;
   const char *text = lr.line != nullptr ? lr.line : "";
   if (!b.text) {
     const char *s = text;
@@ -728,12 +737,13 @@ static void open_block(const char *name) {
     while (e > s && is_blank(e[-1])) e--;
     // Quoted in a note, cut as an echoed text is.
     size_t n = static_cast<size_t>(e - s);
-    b.head = diag_cut(std::string(s, n));
+    b.head.assign(s, n);
+    if (n > DIAG_TEXT_CAP) b.head = diag_cut(b.head);
     set_place(b, s, n);
   } else {
     // The word that opened the block, as written.
     size_t n = strlen(name);
-    b.head = name;
+    b.head.assign(name);
     for (const char *s = text; *s != 0; s++)
       if (same_nocase(s, name, n) && !is_wordchar(s[n]) && (s == text || !is_wordchar(s[-1]))) {
         b.head.assign(s, n);
@@ -741,12 +751,11 @@ static void open_block(const char *name) {
         break;
       }
   }
-  rs.open_blocks.push_back(std::move(b));
 }
 
 void hint_open_block() {
-  if (rs.open_blocks.empty()) return;
-  const open_block_rec &b = rs.open_blocks.back();
+  if (rs.open_count == 0) return;
+  const open_block_rec &b = rs.open_blocks[rs.open_count - 1];
   diag_hint_rec h;
   if (b.text) {
     h.message = "the text of " + b.head + " begins here";
@@ -764,16 +773,17 @@ void hint_open_block() {
 }
 
 void begin_block(const char *sectname) {
-  if (rs.open_blocks.empty() || !same_name(rs.open_blocks.back().name, sectname)) open_block(sectname);
+  if (rs.open_count == 0 || !same_name(rs.open_blocks[rs.open_count - 1].name, sectname))
+    open_block(sectname);
 }
 
 bool nextline(int raw, const char *sectname) {
-  if (sectname == nullptr) rs.open_blocks.clear();
+  if (sectname == nullptr) rs.open_count = 0;
   else begin_block(sectname);
   bool more = read_line_of(raw, sectname);
-  if (!more && sectname != nullptr && !rs.open_blocks.empty() &&
-      same_name(rs.open_blocks.back().name, sectname))
-    rs.open_blocks.pop_back();
+  if (!more && sectname != nullptr && rs.open_count > 0 &&
+      same_name(rs.open_blocks[rs.open_count - 1].name, sectname))
+    rs.open_count--;
   return more;
 }
 

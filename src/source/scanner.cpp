@@ -48,6 +48,7 @@ int32_t p_number() {
 }
 
 void about_word(const char *s, size_t len) { diag_about(lr.line, s, len); }
+void about_word_later(const char *s, size_t len) { diag_about_later(lr.line, s, len); }
 
 void about_text(const char *word) {
   if (pass == PASS_2 && word != nullptr) diag_about(lr.line, word, strlen(word));

@@ -136,6 +136,8 @@ inline size_t word_length(const char *s) {
 // The next diagnostic of the current line is about the len bytes at s, a
 // place in the current line (diag/detail.h).
 void about_word(const char *s, size_t len);
+// about_word with the columns found only when asked for (diag_about_later).
+void about_word_later(const char *s, size_t len);
 // The same for a copy of a word of the current line (in pass 2).
 void about_text(const char *word);
 // Steps over the next label, up to and past its end.

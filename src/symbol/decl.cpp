@@ -309,9 +309,13 @@ symbol_def *p_new_symbol() {
     reporterror(PASS_1, E_ERROR, "Label too long (more than %s characters).", limit);
   }
   symbol_def *sym = new_symbol_rec(start, (size_t)(end - start));
-  if (pass == PASS_1) about_word(sc.lineptr, (size_t)(end + (save != 0) - sc.lineptr));
-  if (!add_symbol(sym)) keep_rejected_symbol(sym);
-  else if (pass == PASS_1) diag_drop_detail();
+  if (pass == PASS_1) about_word_later(sc.lineptr, (size_t)(end + (save != 0) - sc.lineptr));
+  if (!add_symbol(sym)) {
+    diag_settle_later();  // the line is read on
+    keep_rejected_symbol(sym);
+  } else if (pass == PASS_1) {
+    diag_drop_detail();
+  }
   scan_to(save != 0 ? end + 1 : end);
   return sym;
 }

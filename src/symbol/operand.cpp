@@ -147,7 +147,7 @@ int16_t label_val(char **ptr, int dtype) {
 
 // The checks that follow are about the operand from start to end.
 static void operand_word(const char *start, const char *end) {
-  if (pass == PASS_2 && end > start) about_word(start, (size_t)(end - start));
+  if (pass == PASS_2 && end > start) about_word_later(start, (size_t)(end - start));
 }
 
 // p_lookup_label -> [label] | number  (of type dtype; do_declare: a new label is declared)
