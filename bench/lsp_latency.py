@@ -58,16 +58,16 @@ def small_game(out, kb):
         f.write("\n".join(lines + body) + "\n")
 
 
-def make_game(spec, work):
-    kind, _, size = spec.partition(":")
-    out = os.path.join(work, spec.replace(":", "_"))
+def make_game(game_name, work):
+    kind, _, size = game_name.partition(":")
+    out = os.path.join(work, game_name.replace(":", "_"))
     if kind == "typical":
         subprocess.run([sys.executable, os.path.join(HERE, "gen_game.py"), "--mix", "typical",
                         "--scale", size, "--out", out], check=True, stdout=subprocess.DEVNULL)
     elif kind == "small":
         small_game(out, int(size))
     else:
-        sys.exit("unknown game " + spec)
+        sys.exit("unknown game " + game_name)
     return out
 
 
@@ -171,12 +171,12 @@ def main():
     try:
         print("%-12s %10s %12s %10s %12s %10s %10s" % (
             "game", "source", "edit->diag", "best", "qgfc", "best", "overhead"))
-        for spec in args.games.split(","):
-            d = make_game(spec, work)
+        for game_name in args.games.split(","):
+            d = make_game(game_name, work)
             size, lat, cli = measure(binary, d, args.reps, args.server_args.split())
             ms = lambda x: "%.1f ms" % (x * 1000)
             print("%-12s %8.1f KB %12s %10s %12s %10s %10s" % (
-                spec, size / 1024, ms(statistics.median(lat)), ms(min(lat)),
+                game_name, size / 1024, ms(statistics.median(lat)), ms(min(lat)),
                 ms(statistics.median(cli)), ms(min(cli)),
                 ms(statistics.median(lat) - statistics.median(cli))), flush=True)
     finally:

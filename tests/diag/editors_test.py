@@ -38,8 +38,8 @@ EMACS_SCRIPT = """(require 'compile)
         (let* ((msg (get-text-property (point) 'compilation-message))
                (loc (compilation--message->loc msg)))
           (push (format "%s:%s:%s:%s"
-                        (car (compilation--file-struct->file-spec
-                              (compilation--loc->file-struct loc)))
+                        ;; the file structure begins with (FILE DIRECTORY)
+                        (caar (compilation--loc->file-struct loc))
                         (compilation--loc->line loc)
                         (or (compilation--loc->col loc) 0)
                         (compilation--message->type msg))
