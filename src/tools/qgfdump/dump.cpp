@@ -1151,8 +1151,7 @@ void dump_exit_show(int32_t e, char *buf, size_t size) { exit_show(e, buf, size)
 
 const char *dump_exit_dir(int k) { return k >= 0 && k < 13 ? exit_name[k] : "?"; }
 
-void dump_each_arg(void (*visit)(void *ctx, int code, int arg, int type, int mode, int32_t v),
-                   void *ctx) {
+bool dump_each_arg(bool (*visit)(void *ctx, const token_arg_rec &a), void *ctx) {
   for (int32_t c = 0; c < qgf_numrec(gimg, QB_CMDHEAD); c++) {
     int32_t base = fval(QB_CMDHEAD, c, "cmd_ptr"), n = fval(QB_CMDHEAD, c, "cmdsize");
     for (int32_t ip = 0; ip < n;) {
@@ -1164,11 +1163,13 @@ void dump_each_arg(void (*visit)(void *ctx, int code, int arg, int type, int mod
       for (int a = 0; a < op->argnum; a++) {
         if (modes[a] >= 2) continue;
         int32_t v = qgf_value(gimg, QB_CMDTOKEN, base + at++);
-        if (!(modes[a] == 1 && v == -1)) visit(ctx, cell & OP_CODE_MASK, a, types[a], modes[a], v);
+        if (modes[a] == 1 && v == -1) continue;
+        if (!visit(ctx, {c, ip, cell & OP_CODE_MASK, a, types[a], modes[a], v})) return false;
       }
       ip = at;
     }
   }
+  return true;
 }
 
 node_rec *dump_game(const qgf_image_rec *img, const char *fname, const bool *show) {

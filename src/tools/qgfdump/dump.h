@@ -34,9 +34,14 @@ void dump_object_name(int32_t v, char *buf, size_t size, bool raw = false);
 // Exit k of a room as the dump shows its target; exit_dir its direction.
 void dump_exit_show(int32_t e, char *buf, size_t size);
 const char *dump_exit_dir(int k);
-// Calls visit for every argument given by value or by variable of every
-// token of every command: the token code, argument index, type code, mode
-// (0 value, 1 variable) and the cell.
-void dump_each_arg(void (*visit)(void *ctx, int code, int arg, int type, int mode, int32_t v),
-                   void *ctx);
+// One argument given by value or by variable (not from the stack) of a
+// token of a command.
+struct token_arg_rec {
+  int32_t command, cell;  // the command, and the token's cell in its stream
+  int code, arg, type, mode;  // token code, argument index, type code, 0 value / 1 variable
+  int32_t v;              // the argument's cell
+};
+// Calls visit for every such argument of every command, in order, until it
+// returns false; false when it did.
+bool dump_each_arg(bool (*visit)(void *ctx, const token_arg_rec &a), void *ctx);
 node_rec *dump_hex(const qgf_image_rec *img, const char *fname, int block);

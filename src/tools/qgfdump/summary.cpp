@@ -32,7 +32,7 @@ static void mark(uint8_t *table, int32_t n, int32_t v, uint8_t bit) {
   if (v >= 0 && v < n) table[v] |= bit;
 }
 
-static void visit_arg(void *ctx, int code, int arg, int type, int mode, int32_t v) {
+static void note_arg(void *ctx, int code, int arg, int type, int mode, int32_t v) {
   uses_rec *u = static_cast<uses_rec *>(ctx);
   bool test = code == OP_FlagON || code == OP_FlagOFF;
   bool set = code >= OP_TurnFlagOn && code <= OP_ToggleFlag;
@@ -58,6 +58,11 @@ static void visit_arg(void *ctx, int code, int arg, int type, int mode, int32_t 
   }
   if (type == AGT_MSG) mark(u->message, u->nmsgs, v, 1);
   if (type == AGT_EXIT && v >= simg->exitmsg_base) mark(u->message, u->nmsgs, v - simg->exitmsg_base, 1);
+}
+
+static bool visit_arg(void *ctx, const token_arg_rec &a) {
+  note_arg(ctx, a.code, a.arg, a.type, a.mode, a.v);
+  return true;
 }
 
 // The replacement codes of a text block that show a flag ($flagN$), a

@@ -153,30 +153,15 @@ static bool arg_ok(const char *where, int type, int mode, int32_t v) {
   }
 }
 
-static bool check_tokens() {
-  for (int32_t c = 0; c < qgf_numrec(ximg, QB_CMDHEAD); c++) {
-    int32_t base = dump_field(QB_CMDHEAD, c, "cmd_ptr"), n = dump_field(QB_CMDHEAD, c, "cmdsize");
-    for (int32_t ip = 0; ip < n;) {
-      int32_t cell = qgf_value(ximg, QB_CMDTOKEN, base + ip);
-      const opdef *op = get_opdef(cell);
-      int modes[2] = {(cell >> 13) & 3, (cell >> 11) & 3};
-      int types[2] = {op->arg1, op->arg2};
-      bool jump = is_jump_op(cell & OP_CODE_MASK);
-      int32_t at = ip + 1;
-      for (int a = 0; a < op->argnum; a++) {
-        if (modes[a] >= 2) continue;
-        int32_t v = qgf_value(ximg, QB_CMDTOKEN, base + at++);
-        if ((modes[a] == 1 && v == -1) || (jump && a == 0)) continue;  // the stack; a jump
-        char where[120];
-        snprintf(where, sizeof where, "command %d: cell %d: %s argument %d", c, ip, op->opcode,
-                 a + 1);
-        if (!arg_ok(where, types[a], modes[a], v)) return false;
-      }
-      ip = at;
-    }
-  }
-  return true;
+static bool check_arg(void *, const token_arg_rec &a) {
+  if (is_jump_op(a.code) && a.arg == 0) return true;  // a place in the command
+  char where[120];
+  snprintf(where, sizeof where, "command %d: cell %d: %s argument %d", a.command, a.cell,
+           get_opdef(a.code)->opcode, a.arg + 1);
+  return arg_ok(where, a.type, a.mode, a.v);
 }
+
+static bool check_tokens() { return dump_each_arg(check_arg, nullptr); }
 
 bool xref_verify(const qgf_image_rec *img, char *err, size_t size) {
   ximg = img;
