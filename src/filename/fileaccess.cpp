@@ -292,6 +292,22 @@ bool binwrite(genfile f, const void *buff, int32_t recsize, int32_t recnum,
   return true;
 }
 
+bool binwrite_at(genfile f, const void *buff, size_t len, int64_t offset) {
+  assert(f != nullptr);
+  size_t done = 0;
+  while (done < len) {
+    ssize_t n = pwrite(fileno(f), static_cast<const char *>(buff) + done, len - done,
+                       static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 // Starts the disk writes of what is written so far without waiting for
 // them, so that the fsync of writeclose has less left to wait for.
 void start_writeback(genfile f) {

@@ -43,6 +43,9 @@ bool binread(genfile f, void *buff, int32_t recsize, int32_t recnum,
              char **errstr);
 bool binwrite(genfile f, const void *buff, int32_t recsize, int32_t recnum,
               bool ferr);
+// Writes len bytes at offset without moving the file position; false (errno
+// set) when the write fails or stops making progress.
+bool binwrite_at(genfile f, const void *buff, size_t len, int64_t offset);
 // Asks the system to begin writing f's data to disk now (where it can).
 void start_writeback(genfile f);
 void readclose(genfile f);

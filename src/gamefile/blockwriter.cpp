@@ -12,6 +12,9 @@
 #include "util/memory.h"
 
 static const int32_t WINDOW_MAX = 16384;
+// Writes that continue each other are gathered into one run of at most
+// RUN_MAX bytes and go to the file in one call.
+static const int32_t RUN_MAX = 131072;
 
 // The game file being written: the file, its current block, and the slots
 // of the buffer not yet written.
@@ -27,6 +30,9 @@ struct blockwriter_rec {
   int32_t buff_fcnt = 0;
   int32_t bw_first = 0, bw_last = 0;
   int64_t unsynced = 0;  // bytes written since the disk writes last began
+  uint8_t *run = nullptr;  // bytes for file offsets run_offset on, not yet written
+  int32_t run_len = 0;
+  int32_t run_offset = 0;
 };
 static blockwriter_rec bw;
 
@@ -49,10 +55,18 @@ static void drop_window() {
   bw.buffer = nullptr;
 }
 
+static void flush_window();
+
+static void drop_run() {
+  r_free(bw.run);
+  bw.run = nullptr;
+  bw.run_len = 0;
+}
+
 void bw_setblock(int32_t fofs, int32_t recnum, int32_t rsize) {
   assert(rsize > 0);
   if (bw.buffer != nullptr) {
-    bw_flush();
+    flush_window();
     drop_window();
   }
   bw.block_size = recnum * rsize;
@@ -71,7 +85,7 @@ void bw_setblock(int32_t fofs, int32_t recnum, int32_t rsize) {
 uint8_t *bw_getbuff(int32_t index) {
   int32_t rel = index - bw.buff_frame;
   if (rel < bw.bw_first || rel > bw.bw_last || rel >= bw.buff_fcnt) {
-    bw_flush();
+    flush_window();
     bw.bw_first = bw.bw_last = 0;
     bw.buff_frame = index;
     rel = 0;
@@ -90,27 +104,52 @@ uint8_t *bw_getbuff(int32_t index) {
 // rest of the compilation instead of all waiting for the final fsync.
 static const int64_t WRITEBACK_STEP = 1 << 21;
 
-static void write_out(const void *buff, int32_t recsize, int32_t recnum) {
-  if (!binwrite(bw.bfile, buff, recsize, recnum, false))
+static void write_at(const void *buff, int32_t size, int32_t offset) {
+  if (!binwrite_at(bw.bfile, buff, static_cast<size_t>(size), offset))
     fatal_free(file_error("write", bw.bw_fileid, strerror(errno)));
-  bw.unsynced += static_cast<int64_t>(recsize) * recnum;
+  bw.unsynced += size;
   if (bw.unsynced >= WRITEBACK_STEP) {
     start_writeback(bw.bfile);
     bw.unsynced = 0;
   }
 }
 
-void bw_flush() {
+static void flush_run() {
+  if (bw.run_len == 0) return;
+  int32_t n = bw.run_len;
+  bw.run_len = 0;
+  write_at(bw.run, n, bw.run_offset);
+}
+
+static void write_out(const void *buff, int32_t size, int32_t offset) {
+  if (size <= 0) return;
+  if (bw.run_len > 0 && (offset != bw.run_offset + bw.run_len || bw.run_len + size > RUN_MAX))
+    flush_run();
+  if (size >= RUN_MAX) {
+    write_at(buff, size, offset);
+    return;
+  }
+  if (bw.run == nullptr) bw.run = static_cast<uint8_t *>(rmalloc_table(RUN_MAX));
+  if (bw.run_len == 0) bw.run_offset = offset;
+  memcpy(bw.run + bw.run_len, buff, static_cast<size_t>(size));
+  bw.run_len += size;
+}
+
+static void flush_window() {
   if (bw.bw_first == bw.bw_last) return;
-  binseek(bw.bfile, bw.block_offset + (bw.buff_frame + bw.bw_first) * bw.record_size);
-  write_out(bw.buffer, bw.record_size, bw.bw_last - bw.bw_first);
+  write_out(bw.buffer + bw.bw_first * bw.record_size, (bw.bw_last - bw.bw_first) * bw.record_size,
+            bw.block_offset + (bw.buff_frame + bw.bw_first) * bw.record_size);
   bw.bw_first = bw.bw_last = 0;
 }
 
+void bw_flush() {
+  flush_window();
+  flush_run();
+}
+
 void bw_blockwrite(const void *buff, int32_t size, int32_t offset) {
-  bw_flush();
-  binseek(bw.bfile, offset);
-  write_out(buff, size, 1);
+  flush_window();
+  write_out(buff, size, offset);
 }
 
 void bw_read_back(void (*take)(void *ctx, const uint8_t *data, size_t len), void *ctx) {
@@ -137,6 +176,7 @@ void bw_read_back(void (*take)(void *ctx, const uint8_t *data, size_t len), void
 void bw_close() {
   bw_flush();
   drop_window();
+  drop_run();
   genfile f = bw.bfile;
   file_id_type id = bw.bw_fileid;
   bw.bfile = nullptr;
@@ -147,6 +187,7 @@ void bw_close() {
 // Safe to call in any state, since a fatal error may arrive at any point.
 void bw_abort() {
   drop_window();
+  drop_run();
   bw.bw_first = bw.bw_last = 0;
   if (bw.bfile == nullptr) return;
   genfile f = bw.bfile;

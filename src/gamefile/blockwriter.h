@@ -6,12 +6,14 @@
 #include "filename/filename.h"
 
 // The block writer: one output file, each block of fixed-size records
-// written at its own offset through a window of at most 16384 bytes.
+// written at its own offset through a window of at most 16384 bytes; writes
+// that continue each other reach the file together.
 void bw_open(fc_type fc, filetype ft);
 void bw_setblock(int32_t fofs, int32_t recnum, int32_t rsize);
 // Slot of record index of the current block; a slot handed out is written at
 // the next flush whether or not it was filled (unfilled slots are zeros).
 uint8_t *bw_getbuff(int32_t index);
+// Writes out everything handed to the writer so far.
 void bw_flush();
 void bw_blockwrite(const void *buff, int32_t size, int32_t offset);
 // Reads the whole file written so far back through the writer's own

@@ -145,23 +145,26 @@ class BlockWriter : public testing::Test {
   fc_type fc = nullptr;
 };
 
-TEST_F(BlockWriter, WindowOf3000RecordsOf15BytesFlushesIn1092Runs) {
-  bw_setblock(0, 3000, 15);
-  for (int32_t i = 0; i < 3000; i++) {
-    if (i == 1092) {
-      EXPECT_EQ(size_of(written()), 0) << "the window holds 1092 records";
-    }
-    if (i == 2184) {
-      EXPECT_EQ(size_of(written()), 1092 * 15);
+// The window holds 1092 records of 15 bytes (16380 bytes); the windows,
+// which continue each other, reach the file in runs of up to 131072 bytes:
+// eight windows, 131040 bytes, when the ninth is full.
+TEST_F(BlockWriter, WindowsOf1092RecordsReachTheFileInRunsOfEight) {
+  bw_setblock(0, 10000, 15);
+  for (int32_t i = 0; i < 10000; i++) {
+    if (i == 9828) {
+      EXPECT_EQ(size_of(written()), 0) << "nine windows, none written yet";
     }
     uint8_t *slot = bw_getbuff(i);
+    if (i == 9828) {
+      EXPECT_EQ(size_of(written()), 8 * 1092 * 15);
+    }
     memset(slot, i % 251, 15);
   }
-  EXPECT_EQ(size_of(written()), 2184 * 15);
+  EXPECT_EQ(size_of(written()), 8 * 1092 * 15);
   bw_flush();
-  EXPECT_EQ(size_of(written()), 45000);
+  EXPECT_EQ(size_of(written()), 150000);
   std::string got = contents(written());
-  for (int32_t i : {0, 1091, 1092, 2183, 2184, 2999})
+  for (int32_t i : {0, 1091, 1092, 2183, 2184, 8735, 8736, 9827, 9828, 9999})
     EXPECT_EQ(static_cast<uint8_t>(got[i * 15 + 14]), i % 251) << i;
 }
 
@@ -172,8 +175,8 @@ TEST_F(BlockWriter, SlotsComeInPlaceOrAfterAFlush) {
   memcpy(bw_getbuff(1), "BBBB", 4);
   EXPECT_EQ(bw_getbuff(0), s0);  // still in the window: rewritten in place
   memcpy(s0, "aaaa", 4);
-  memcpy(bw_getbuff(5), "FFFF", 4);  // a gap: the run so far goes out first
-  EXPECT_EQ(size_of(written()), 108);
+  memcpy(bw_getbuff(5), "FFFF", 4);  // a gap: the slots so far leave the window
+  EXPECT_EQ(size_of(written()), 0) << "gathered until a flush";
   bw_flush();
   EXPECT_EQ(contents(written()).substr(100), "aaaaBBBB" + std::string(12, '\0') + "FFFF");
 }
@@ -182,10 +185,28 @@ TEST_F(BlockWriter, RawWriteFlushesPendingSlotsAndKeepsTheBlock) {
   bw_setblock(0, 4, 2);
   memcpy(bw_getbuff(0), "ab", 2);
   bw_blockwrite("XYZ", 3, 8);
+  bw_flush();
   EXPECT_EQ(contents(written()), std::string("ab\0\0\0\0\0\0XYZ", 11));
   memcpy(bw_getbuff(1), "cd", 2);
   bw_close();
   EXPECT_EQ(contents(name), std::string("abcd\0\0\0\0XYZ", 11));
+}
+
+// Writes are gathered while each continues the one before; one that goes
+// elsewhere, or one larger than a gathered run, still lands at its offset,
+// and a later write over earlier bytes wins.
+TEST_F(BlockWriter, GatheredWritesLandAtTheirOffsets) {
+  std::string big(300000, 'b');
+  for (size_t i = 0; i < big.size(); i++) big[i] = static_cast<char>('a' + i % 26);
+  bw_blockwrite("0123", 4, 0);
+  bw_blockwrite("4567", 4, 4);
+  bw_blockwrite("zz", 2, 20);
+  bw_blockwrite(big.data(), static_cast<int32_t>(big.size()), 22);
+  bw_blockwrite("89", 2, 8);
+  bw_blockwrite("XY", 2, 2);
+  bw_close();
+  std::string want = "01XY456789" + std::string(10, '\0') + "zz" + big;
+  EXPECT_EQ(contents(name), want);
 }
 
 TEST_F(BlockWriter, AbortRemovesTheFile) {
