@@ -135,6 +135,18 @@ static void write_out(const void *buff, int32_t size, int32_t offset) {
   bw.run_len += size;
 }
 
+uint8_t *bw_reserve(int32_t offset, int32_t size) {
+  if (size <= 0 || size > RUN_MAX) return nullptr;
+  flush_window();
+  if (bw.run_len > 0 && (offset != bw.run_offset + bw.run_len || bw.run_len + size > RUN_MAX))
+    flush_run();
+  if (bw.run == nullptr) bw.run = static_cast<uint8_t *>(rmalloc_table(RUN_MAX));
+  if (bw.run_len == 0) bw.run_offset = offset;
+  uint8_t *room = bw.run + bw.run_len;
+  bw.run_len += size;
+  return room;
+}
+
 static void flush_window() {
   if (bw.bw_first == bw.bw_last) return;
   write_out(bw.buffer + bw.bw_first * bw.record_size, (bw.bw_last - bw.bw_first) * bw.record_size,

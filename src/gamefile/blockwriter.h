@@ -16,6 +16,10 @@ uint8_t *bw_getbuff(int32_t index);
 // Writes out everything handed to the writer so far.
 void bw_flush();
 void bw_blockwrite(const void *buff, int32_t size, int32_t offset);
+// Room for size bytes at file offset among the writes gathered, to be
+// filled by the caller before its next call of the writer; null when size
+// is more than one gathered run holds.
+uint8_t *bw_reserve(int32_t offset, int32_t size);
 // Reads the whole file written so far back through the writer's own
 // descriptor (never by name), handing it to take piece by piece, in order;
 // a failed read ends the run naming the file.

@@ -44,6 +44,8 @@ extern const int16_t ft_leng[FLD_COUNT];    // bytes in the file per code
 // Game text is stored with every byte XOR-ed with one mask, so the same
 // call scrambles and unscrambles.
 uint8_t scramble_byte(uint8_t c);
+// Scrambles n bytes in place, as FLD_CHAR stores them.
+void scramble(void *buff, int32_t n);
 
 int32_t compute_recsize(const file_info *fields);
 void write_filerec(const file_info *fields, uint8_t *dest);

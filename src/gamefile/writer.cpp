@@ -24,9 +24,6 @@
 // The writer's state from qgf_create to qgf_wclose or qgf_wabort.
 struct writer_rec {
   index_rec *gindex = nullptr;  // the index of the file being written
-  char *batch = nullptr;
-  int32_t batch_len = 0;
-  int32_t batch_offset = 0;
   // The size and digest of the last game file completed (the symbol file
   // written after it names them).
   int64_t written_size = -1;
@@ -235,24 +232,6 @@ void qgf_create(fc_type fc) {
   qgf_compute_index();
 }
 
-// Description text not yet written: consecutive descriptions go to the
-// file together, in one write of at most DESCR_BATCH bytes that starts at
-// file offset batch_offset.
-static const int32_t DESCR_BATCH = 16384;
-
-static void flush_descr() {
-  if (wr.batch_len == 0) return;
-  int32_t n = wr.batch_len;
-  wr.batch_len = 0;
-  write_recblock(wr.batch, FLD_CHAR, n, wr.batch_offset);
-}
-
-static void drop_batch() {
-  r_free(wr.batch);
-  wr.batch = nullptr;
-  wr.batch_len = 0;
-}
-
 static void put_lines(char *q, descr_line *txt) {
   for (descr_line *l = txt; *l != nullptr; l++) {
     size_t len = strlen(*l) + 1;
@@ -262,7 +241,8 @@ static void put_lines(char *q, descr_line *txt) {
 }
 
 // Appends size bytes of description text to the description block: those
-// at packed, or (packed null) the lines of txt one after another.
+// at packed, or (packed null) the lines of txt one after another. The text
+// is put straight into the writer's gathered run where it fits there.
 static void append_descr(descr_ptr *dp, const char *packed, descr_line *txt, size_t size) {
   if (size > INT32_MAX) size = INT32_MAX;  // still over the block limit
   index_rec *text = &wr.gindex[QB_DESCR];
@@ -270,22 +250,22 @@ static void append_descr(descr_ptr *dp, const char *packed, descr_line *txt, siz
   dp->size = static_cast<int32_t>(size);
   if (size == 0) return;
   int32_t offset = text->file_offset + static_cast<int32_t>(text->numrec);
-  if (size > static_cast<size_t>(DESCR_BATCH)) {
-    flush_descr();
-    char *buff = static_cast<char *>(rmalloc(static_cast<int32_t>(size)));
-    if (packed) memcpy(buff, packed, size);
-    else put_lines(buff, txt);
-    text->numrec += write_recblock(buff, FLD_CHAR, static_cast<int32_t>(size), offset);
-    r_free(buff);
+  // A text over 65535 bytes takes the allocator's path, which refuses it.
+  char *room = size <= 65535
+                   ? reinterpret_cast<char *>(bw_reserve(offset, static_cast<int32_t>(size)))
+                   : nullptr;
+  if (room != nullptr) {
+    if (packed) memcpy(room, packed, size);
+    else put_lines(room, txt);
+    scramble(room, static_cast<int32_t>(size));
+    text->numrec += static_cast<uint32_t>(size);
     return;
   }
-  if (wr.batch_len + static_cast<int32_t>(size) > DESCR_BATCH) flush_descr();
-  if (wr.batch == nullptr) wr.batch = static_cast<char *>(rmalloc(DESCR_BATCH));
-  if (wr.batch_len == 0) wr.batch_offset = offset;
-  if (packed) memcpy(wr.batch + wr.batch_len, packed, size);
-  else put_lines(wr.batch + wr.batch_len, txt);
-  wr.batch_len += static_cast<int32_t>(size);
-  text->numrec += static_cast<uint32_t>(size);
+  char *buff = static_cast<char *>(rmalloc(static_cast<int32_t>(size)));
+  if (packed) memcpy(buff, packed, size);
+  else put_lines(buff, txt);
+  text->numrec += write_recblock(buff, FLD_CHAR, static_cast<int32_t>(size), offset);
+  r_free(buff);
 }
 
 // One description is one single block, so a text of more than 65535 bytes
@@ -407,8 +387,6 @@ static void write_values(int block, void *base, int ftype) {
 }
 
 void qgf_write() {
-  flush_descr();
-  drop_batch();
   index_rec *text = &wr.gindex[QB_DESCR];
   text->blocksize = text->numrec * text->recsize;
   wr.gindex[QB_CMDTOKEN].file_offset = text->file_offset + text->blocksize;
@@ -494,8 +472,6 @@ bool qgf_written_digest(int64_t *size, uint64_t *digest) {
 }
 
 void qgf_wclose() {
-  flush_descr();
-  drop_batch();
   write_header();
   write_recarray(wr.gindex, sizeof(index_rec), QGF_NUM_BLOCKS, fi_index,
                  INDEX_OFFSET);
@@ -513,7 +489,6 @@ void qgf_wclose() {
 }
 
 void qgf_wabort() {
-  drop_batch();
   bw_abort();
   r_free(wr.gindex);
   wr.gindex = nullptr;
