@@ -238,14 +238,20 @@ int32_t write_recarray(void *base, int32_t eltsize, int32_t numelts,
   }
   int32_t per_chunk = rsize < CHUNK_BYTES ? CHUNK_BYTES / rsize : 1;
   if (per_chunk > numelts) per_chunk = numelts;
-  uint8_t *chunk = static_cast<uint8_t *>(
-      rmalloc_table(static_cast<size_t>(per_chunk) * static_cast<size_t>(rsize)));
+  // Each chunk is encoded in the writer's gathered run, or where a chunk is
+  // more than a run holds, in a buffer of its own.
+  uint8_t *chunk = nullptr;
   block_guard<uint8_t> chunk_guard{chunk};
   for (int32_t i = 0; i < numelts; i += per_chunk) {
     int32_t n = numelts - i < per_chunk ? numelts - i : per_chunk;
-    memset(chunk, 0, static_cast<size_t>(n) * static_cast<size_t>(rsize));
-    if (plan != nullptr) encode_records(plan, nplan, rsize, n, chunk);
-    bw_blockwrite(chunk, n * rsize, file_offset + i * rsize);
+    uint8_t *room = bw_reserve(file_offset + i * rsize, n * rsize);
+    if (room == nullptr && chunk == nullptr)
+      chunk = static_cast<uint8_t *>(
+          rmalloc_table(static_cast<size_t>(per_chunk) * static_cast<size_t>(rsize)));
+    uint8_t *dest = room != nullptr ? room : chunk;
+    memset(dest, 0, static_cast<size_t>(n) * static_cast<size_t>(rsize));
+    if (plan != nullptr) encode_records(plan, nplan, rsize, n, dest);
+    if (room == nullptr) bw_blockwrite(chunk, n * rsize, file_offset + i * rsize);
   }
   return numelts * rsize;
 }
@@ -301,14 +307,13 @@ static void write_values(const uint8_t *base, int ftype, int32_t eltsize,
   int32_t width = ft_leng[ftype];
   int32_t per_chunk = CHUNK_BYTES / width;
   if (per_chunk > numrec) per_chunk = numrec;
-  uint8_t *chunk = static_cast<uint8_t *>(
-      rmalloc_table(static_cast<size_t>(per_chunk) * static_cast<size_t>(width)));
   for (int32_t i = 0; i < numrec; i += per_chunk) {
     int32_t n = numrec - i < per_chunk ? numrec - i : per_chunk;
-    encode_values(ftype, base + static_cast<size_t>(i) * static_cast<size_t>(eltsize), n, chunk);
-    bw_blockwrite(chunk, n * width, file_offset + i * width);
+    // A chunk is at most CHUNK_BYTES, which a gathered run always holds.
+    uint8_t *room = bw_reserve(file_offset + i * width, n * width);
+    assert(room != nullptr);
+    encode_values(ftype, base + static_cast<size_t>(i) * static_cast<size_t>(eltsize), n, room);
   }
-  r_free(chunk);
 }
 
 int32_t write_recblock(void *base, int ftype, int32_t numrec,
