@@ -33,6 +33,12 @@ void scramble(void *buff, int32_t n) {
   for (int32_t i = 0; i < n; i++) p[i] = scramble_byte(p[i]);
 }
 
+void scramble_copy(void *dest, const void *src, size_t n) {
+  uint8_t *d = static_cast<uint8_t *>(dest);
+  const uint8_t *s = static_cast<const uint8_t *>(src);
+  for (size_t i = 0; i < n; i++) d[i] = scramble_byte(s[i]);
+}
+
 static void put16(uint8_t *q, uint32_t v) {
   q[0] = static_cast<uint8_t>(v);
   q[1] = static_cast<uint8_t>(v >> 8);

@@ -1,5 +1,6 @@
 /*   "fields" : field-by-field record encoding of the game file   */
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Field type codes; 0 ends a table. Integers are stored little-endian.
@@ -46,6 +47,8 @@ extern const int16_t ft_leng[FLD_COUNT];    // bytes in the file per code
 uint8_t scramble_byte(uint8_t c);
 // Scrambles n bytes in place, as FLD_CHAR stores them.
 void scramble(void *buff, int32_t n);
+// Copies n bytes scrambled; the two ranges do not overlap.
+void scramble_copy(void *dest, const void *src, size_t n);
 
 int32_t compute_recsize(const file_info *fields);
 void write_filerec(const file_info *fields, uint8_t *dest);

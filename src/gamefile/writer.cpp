@@ -232,10 +232,13 @@ void qgf_create(fc_type fc) {
   qgf_compute_index();
 }
 
-static void put_lines(char *q, descr_line *txt) {
+// The lines of txt one after another at q, each with its NUL; scrambled
+// as the file stores them where scrambled is set.
+static void put_lines(char *q, descr_line *txt, bool scrambled) {
   for (descr_line *l = txt; *l != nullptr; l++) {
     size_t len = strlen(*l) + 1;
-    memcpy(q, *l, len);
+    if (scrambled) scramble_copy(q, *l, len);
+    else memcpy(q, *l, len);
     q += len;
   }
 }
@@ -255,15 +258,14 @@ static void append_descr(descr_ptr *dp, const char *packed, descr_line *txt, siz
                    ? reinterpret_cast<char *>(bw_reserve(offset, static_cast<int32_t>(size)))
                    : nullptr;
   if (room != nullptr) {
-    if (packed) memcpy(room, packed, size);
-    else put_lines(room, txt);
-    scramble(room, static_cast<int32_t>(size));
+    if (packed) scramble_copy(room, packed, size);
+    else put_lines(room, txt, true);
     text->numrec += static_cast<uint32_t>(size);
     return;
   }
   char *buff = static_cast<char *>(rmalloc(static_cast<int32_t>(size)));
   if (packed) memcpy(buff, packed, size);
-  else put_lines(buff, txt);
+  else put_lines(buff, txt, false);
   text->numrec += write_recblock(buff, FLD_CHAR, static_cast<int32_t>(size), offset);
   r_free(buff);
 }
