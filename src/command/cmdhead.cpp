@@ -49,9 +49,24 @@ void enlarge_cmdsize(cmd_rec *cmd, int n) {
     reporterror(pass, E_FATAL, "Command too long: more than 32767 cells.", nullptr);
     return;
   }
+  int32_t had = cmd->cmdsize;
   cmd->cmdsize = (int16_t)size;
-  if (pass == PASS_2)
-    cmd->data = (int16_t *)rrealloc(cmd->data, size * (int32_t)sizeof(int16_t));
+  if (pass != PASS_2) return;
+  if (size == 0) {
+    if (cmd->data == ch.grown_block) ch.grown_block = nullptr;
+    r_free(cmd->data);
+    cmd->data = nullptr;
+    return;
+  }
+  // A stream grown elsewhere holds at least the cells it had.
+  int32_t cap = cmd->data == nullptr ? 0 : cmd->data == ch.grown_block ? ch.grown_cap : had;
+  if (size <= cap) return;
+  cap = cap < 8 ? 16 : 2 * cap;
+  if (cap < size) cap = size;
+  if (cap > 32767) cap = 32767;
+  cmd->data = (int16_t *)rrealloc(cmd->data, cap * (int32_t)sizeof(int16_t));
+  ch.grown_block = cmd->data;
+  ch.grown_cap = cap;
 }
 
 /* ---------------------------------------------------------------------- */

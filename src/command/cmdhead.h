@@ -24,6 +24,10 @@ struct cmdhead_rec {
   // The push-back buffer: oldword1 is returned next, then oldword2 (words
   // of the current line).
   char *oldword1 = nullptr, *oldword2 = nullptr;
+  // The token stream that enlarge_cmdsize grew last and the cells it has
+  // room for; a stream grows by doubling, not cell by cell.
+  int16_t *grown_block = nullptr;
+  int32_t grown_cap = 0;
 };
 extern cmdhead_rec ch;
 
@@ -34,7 +38,8 @@ void compiler_ext_dict();
 
 // The header at lineptr into command[nextcmd]; returns that index.
 int p_cmdhead(bool is_redir);
-// Adds n cells to cmd; pass 2 also resizes its token stream.
+// Adds n cells to cmd; pass 2 also makes room for them in its token stream
+// (which may hold more cells than cmdsize).
 void enlarge_cmdsize(cmd_rec *cmd, int n);
 
 // Whether w is a preposition: one the game declares or a built-in one.
