@@ -333,21 +333,44 @@ static int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *li
   return pass == PASS_2 ? v : 0;
 }
 
+// How argument argnum of token op takes its last property reference (see
+// p_normarg).
+static int attr_ref_of(int op, int argnum) {
+  if (argnum != 1) return 0;
+  if (in_range(op, OP_ObjFlagON, OP_ObjFlagOFF) || in_range(op, OP_TurnObjFlagON, OP_ToggleObjFlag))
+    return 2;
+  if (op == OP_PushObjProp || op == OP_PopObjProp) return 1;
+  return 0;
+}
+
 // p_arg -> "text" | lines ... END_<opname> | operand {.[prop]}  (one token argument)
 int32_t p_arg(int op, int argnum, int dtype, int *optype, const char *opname,
               cmd_rec *cmd, int *rip, int *lip) {
   skip_to_arg();
   if (is_inline_msg(op, dtype)) return p_genmsg(opname);
-  int attr_ref = 0;
-  if (argnum == 1) {
-    if (in_range(op, OP_ObjFlagON, OP_ObjFlagOFF) ||
-        in_range(op, OP_TurnObjFlagON, OP_ToggleObjFlag))
-      attr_ref = 2;
-    else if (op == OP_PushObjProp || op == OP_PopObjProp)
-      attr_ref = 1;
-  }
   // Pass 1 only moves over the argument (see read_operand).
-  return p_normarg(dtype, optype, cmd, rip, lip, attr_ref);
+  return p_normarg(dtype, optype, cmd, rip, lip, attr_ref_of(op, argnum));
+}
+
+// The arguments of token t in pass 1, which compiles none of them: they are
+// read only as far as one may be a message written in place, whose lines
+// both passes read. What follows the last such argument is not looked at.
+static void pass_args(int t, const opdef *d) {
+  bool msg1 = d->argnum >= 1 && d->arg1 == AGT_MSG && t != OP_RandomMessage;
+  bool msg2 = d->argnum == 2 && d->arg2 == AGT_MSG && t != OP_RandomMessage;
+  if (msg1 || msg2) {
+    skip_to_arg();
+    if (is_inline_msg(t, d->arg1)) {
+      p_genmsg(d->opcode);
+    } else if (msg2) {
+      int o = 0;
+      p_normarg(d->arg1, &o, nullptr, nullptr, nullptr, attr_ref_of(t, 1));
+    }
+  }
+  if (msg2) {
+    skip_to_arg();
+    if (is_inline_msg(t, d->arg2)) p_genmsg(d->opcode);
+  }
 }
 
 /* ---------------------------------------------------------------------- */
@@ -461,6 +484,8 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
     if (pass == PASS_2) cmd->cmdsize--;  // the NOT is written with its token
     b->not_pending = true;
     return true;
+  } else if (pass == PASS_1) {
+    pass_args(t, d);
   } else {
     if (argnum >= 1) a1 = p_arg(t, 1, d->arg1, &o, d->opcode, cmd, &b->ip, nullptr);
     o *= 4;
@@ -484,6 +509,9 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
       b->or_pending = false;
     }
     b->not_pending = false;
+    // Only OR is followed by another token on its line; pass 1 has no
+    // extra text to report.
+    if (t != OP_OR) return false;
   }
   p_space();
   if (t != OP_OR && e_cnt[E_ERROR] == errors) check_extra_text(PASS_2);
