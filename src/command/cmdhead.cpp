@@ -106,8 +106,22 @@ char *p_nextword() {
       *sc.lineptr = 0;
       scan_skip(1);
     }
-    if (*s == 0 || !noise_word(search_dict(s))) return s;
+    if (*s == 0) return s;
+    word w = search_dict(s);
+    if (!noise_word(w)) {
+      ch.looked_up = s;
+      ch.looked_up_word = w;
+      ch.looked_up_dp = dc.dp;
+      return s;
+    }
   }
+}
+
+// The dictionary word of a word that p_nextword returned: its own look-up
+// while the dictionary has gained no word since.
+static word word_of(const char *s) {
+  if (s == ch.looked_up && dc.dp == ch.looked_up_dp) return ch.looked_up_word;
+  return search_dict(s);
 }
 
 void pushback_word(char *s) {
@@ -211,7 +225,7 @@ static word p_cmdword(int wordtype, bool report_error) {
     }
     return sw.nomatch_active ? -1 : 0;
   }
-  word t = search_dict(w);
+  word t = word_of(w);
   if (wordtype == 1) {
     word p = p_multiprep(t);
     if (p > 0) return p;
@@ -374,7 +388,7 @@ static int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
   }
   // A number is never an actor: a negative actor would mark a REDIRECT.
   bool isnum = !iscreat && is_a_number(w);
-  word t = search_dict(w);
+  word t = word_of(w);
 
   if (t <= 0) {
     if (isnum) return -add_dict(w);
@@ -391,7 +405,7 @@ static int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
   int a = first_adj(t, iscreat);
   if (a != 0) {
     char *w2 = p_nextword();
-    word t2 = search_dict(w2);
+    word t2 = word_of(w2);
     int r = t2 > 0 ? adjnoun(a, t, t2, iscreat) : 0;
     if (r != 0) {
       if (report_error && gd.verflag != v_qgf &&
@@ -471,8 +485,10 @@ static int16_t p_actor_before_comma(char *comma) {
   *comma = 0;
   int a = p_obj(true, false, false, true, nullptr);
   *comma = ',';
-  // The actor's words end at the comma: one left pushed back is dropped.
+  // The actor's words end at the comma: one left pushed back is dropped,
+  // and the last of them now runs on into the text after the comma.
   ch.oldword1 = ch.oldword2 = nullptr;
+  ch.looked_up = nullptr;
   scan_to(comma + 1);
   if (strchr(sc.lineptr, ',') != nullptr)
     reporterror(PASS_2, E_WARNING, "Extra comma ignored.", nullptr);
@@ -488,6 +504,7 @@ int p_cmdhead(bool is_redir) {
   }
   cmd_rec *cmd = &gd.command[ch.nextcmd];
   ch.oldword1 = ch.oldword2 = nullptr;
+  ch.looked_up = nullptr;
   cmd->verbcmd = -1;
   sw.enable_fakespace = 1;
 

@@ -24,6 +24,11 @@ struct cmdhead_rec {
   // The push-back buffer: oldword1 is returned next, then oldword2 (words
   // of the current line).
   char *oldword1 = nullptr, *oldword2 = nullptr;
+  // The last word p_nextword looked up in the dictionary, while the
+  // dictionary had looked_up_dp words (words of the current header only).
+  const char *looked_up = nullptr;
+  word looked_up_word = 0;
+  int32_t looked_up_dp = 0;
   // The token stream that enlarge_cmdsize grew last and the cells it has
   // room for; a stream grows by doubling, not cell by cell.
   int16_t *grown_block = nullptr;
