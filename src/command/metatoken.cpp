@@ -273,14 +273,21 @@ static void skip_operand_text() {
 // Both passes must leave the line at the same place, or a message written in
 // place after this operand would be read in one pass only: pass 1 only
 // moves over the text, and pass 2 does too where the label is unknown.
+// p_operand changes no text, so the place pass 1 reaches is found only when
+// pass 2 stops at a label.
 static int32_t read_operand(int dtype, int *m, bool accept_propref) {
+  if (pass != PASS_2) {
+    skip_operand_text();
+    return 0;
+  }
   char *start = sc.lineptr;
-  skip_operand_text();
-  if (pass != PASS_2) return 0;
-  char *end = sc.lineptr;
-  scan_to(start);
   int32_t v = p_operand(dtype, m, accept_propref);
-  if (sc.lineptr < end && *sc.lineptr == sc.start_label) scan_to(end);
+  if (*sc.lineptr == sc.start_label) {
+    char *stop = sc.lineptr;
+    scan_to(start);
+    skip_operand_text();
+    if (stop >= sc.lineptr) scan_to(stop);
+  }
   return v;
 }
 
