@@ -2,6 +2,7 @@
 #include "command/metatoken.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -65,13 +66,14 @@ static void add_to_ophash(const char *s, int op) {
 }
 
 // Per compilation: the record of the OncePerTurn decisions (see
-// once_per_turn), and whether the command section being read has had its
-// error for option -m.
+// once_per_turn), and whether the command section being read is still to
+// be checked for option -m (the option is on and the section has not had
+// its error).
 struct metatoken_state_rec {
   uint8_t *opt_outcome = nullptr;
   int32_t opt_cnt = 0, opt_cap = 0, opt_seen = 0;
   int16_t opt_pass = 0;
-  bool attr_reported = false;
+  bool attr_check = false;
 };
 static metatoken_state_rec mt;
 
@@ -209,15 +211,20 @@ int p_metatoken() {
 // command that uses one cannot be written with option -m (reported once
 // per command section, at its first use).
 static void check_earlier_layout(int op) {
-  if (!options().old_format || mt.attr_reported) return;
+  if (!mt.attr_check) return;
   const opdef *d = qgfc_get_opdef(op);
   bool attr = (d->argnum >= 1 && (d->arg1 == AGT_OBJFLAG || d->arg1 == AGT_PROP)) ||
               (d->argnum >= 2 && (d->arg2 == AGT_OBJFLAG || d->arg2 == AGT_PROP));
   if (!attr) return;
-  mt.attr_reported = true;
+  mt.attr_check = false;
   reporterror(PASS_2, E_ERROR,
               "Option -m: the earlier record layout cannot hold object flags and properties, which this command uses.",
               nullptr);
+}
+
+// cell16 for the values that need its warning only.
+static int16_t cell_of(int32_t v) {
+  return v >= INT16_MIN && v <= INT16_MAX ? (int16_t)v : cell16(v);
 }
 
 int write_metatoken(int op, int argnum, int optype, int32_t arg1, int32_t arg2,
@@ -228,13 +235,13 @@ int write_metatoken(int op, int argnum, int optype, int32_t arg1, int32_t arg2,
     if (optype & 8)
       cmd->cmdsize--;
     else
-      cmd->data[ip++] = cell16(arg1);
+      cmd->data[ip++] = cell_of(arg1);
   }
   if (argnum >= 2) {
     if (optype & 2)
       cmd->cmdsize--;
     else
-      cmd->data[ip++] = cell16(arg2);
+      cmd->data[ip++] = cell_of(arg2);
   }
   return ip;
 }
@@ -566,7 +573,7 @@ void p_command(bool is_after) {
   }
   body_rec b{};
   gate_reset();
-  mt.attr_reported = false;
+  mt.attr_check = options().old_format;
   if (pass == PASS_2 && sw.implicit_two_cycle && cmd->verbcmd != ch.ext_code[wafter]) {
     enlarge_cmdsize(cmd, 1);
     cmd->data[0] = (int16_t)(is_after ? OP_AfterCommand : OP_BeforeCommand);
