@@ -7,6 +7,7 @@
 #include "gamedata/gamedata.h"
 #include "source/scanner.h"
 #include "symbol/decl.h"
+#include "util/chars.h"
 #include "util/memory.h"
 
 /* ---------------------------------------------------------------------- */
@@ -21,11 +22,16 @@ static const replacecode_rec replacecodes[] = {
     {'$', "str"}, {'$', "open"}, {'$', "on"}, {'$', "locked"},
     {'$', "flag"}, {'#', "var"}, {'#', "cnt"}};
 
+// Whether s begins with name (lower case), case aside.
+static bool begins_with(const char *s, const char *name) {
+  for (; *name != 0; s++, name++)
+    if (lower(*s) != *name) return false;
+  return true;
+}
+
 static bool match_replacecode(const char *subs) {
   for (const replacecode_rec &r : replacecodes)
-    if (subs[0] == r.lead &&
-        qgf::strncasecmp(subs + 1, r.name, (int)strlen(r.name)) == 0)
-      return true;
+    if (subs[0] == r.lead && begins_with(subs + 1, r.name)) return true;
   return false;
 }
 
