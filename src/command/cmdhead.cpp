@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "command/objwords.h"
@@ -133,10 +132,14 @@ void pushback_word(char *s) {
 /* ---------------------------------------------------------------------- */
 /* Verbs and prepositions                                                 */
 
+// What strtol reads whole: blanks, a sign and digits; also the empty text.
 bool is_a_number(const char *s) {
-  char *end;
-  strtol(s, &end, 10);
-  return *end == 0;
+  const char *p = s;
+  while (is_blank(*p)) p++;
+  if (*p == '+' || *p == '-') p++;
+  if (!is_digit(*p)) return *s == 0;
+  while (is_digit(*p)) p++;
+  return *p == 0;
 }
 
 // Whether w opens one of the game's preposition lists.

@@ -379,8 +379,10 @@ TEST_F(CmdHead, PrepositionsAndNumbers) {
   EXPECT_TRUE(is_prep(w("in front of")));
   EXPECT_FALSE(is_prep(w("oops")));  // the parser word just before "in"
   EXPECT_FALSE(is_prep(w("lamp")));
-  for (const char *s : {"", "12", "-3", "+7"}) EXPECT_TRUE(is_a_number(s)) << s;
-  for (const char *s : {"1a", "a", "3 "}) EXPECT_FALSE(is_a_number(s)) << s;
+  // Whatever strtol reads to the end, leading blanks and sign included.
+  for (const char *s : {"", "12", "-3", "+7", " 5", "\t-12"}) EXPECT_TRUE(is_a_number(s)) << s;
+  for (const char *s : {"1a", "a", "3 ", "-", " ", "+-1", "1-", "- 1"})
+    EXPECT_FALSE(is_a_number(s)) << s;
   EXPECT_TRUE(adjmatch(0, 17));
   EXPECT_TRUE(adjmatch(17, 17));
   EXPECT_FALSE(adjmatch(17, 18));
