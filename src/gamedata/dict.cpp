@@ -156,6 +156,27 @@ word add_dict_n(const char *s, int32_t n) {
 
 word add_dict(const char *s) { return add_dict_n(s, MAXWORDLEN); }
 
+// add_dict_n over the word, in one pass: s is not blank, and the word has no
+// blank to trim.
+word add_dict_word(const char *s, const char **end) {
+  char buf[MAXWORDLEN + 1];
+  uint64_t h = FNV_BASIS;
+  int len = 0;
+  const char *p = s;
+  for (; *p != 0 && !is_blank(*p); p++) {
+    if (len == MAXWORDLEN) continue;
+    unsigned char c = lower_table.low[(unsigned char)*p];
+    buf[len++] = (char)c;
+    h = fnv_step(h, c);
+  }
+  *end = p;
+  buf[len] = 0;
+  if (len == 4 && memcmp(buf, "none", 4) == 0) return 0;
+  h = hash_mix(h);
+  word w = find_word(buf, h);
+  return w != -1 ? w : new_word(buf, len, h);
+}
+
 void init0_dict() {
   init_hash();
   r_free(dc.dict);
