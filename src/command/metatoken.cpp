@@ -41,6 +41,7 @@ constexpr int OPSLOTS = 512;
 struct opslot_rec {
   word_key_rec key;
   int16_t op;  // OPHASH_EMPTY: a free slot
+  const opdef *def;
 };
 static opslot_rec opslot[OPSLOTS];
 
@@ -62,7 +63,7 @@ static void add_to_ophash(const char *s, int op) {
   assert(len <= WORD_KEY_MAX && len == strlen(s));
   uint32_t i = word_key_hash(key) & (OPSLOTS - 1);
   while (opslot[i].op != OPHASH_EMPTY) i = (i + 1) & (OPSLOTS - 1);
-  opslot[i] = {key, (int16_t)op};
+  opslot[i] = {key, (int16_t)op, qgfc_get_opdef(op)};
 }
 
 // Per compilation: the record of the OncePerTurn decisions (see
@@ -102,8 +103,9 @@ void build_ophash() {
     rprintf("Opcode collisions: %d\n", coll_count);
 }
 
-// The token named at lineptr (lineptr moves past it), or -1; no checks.
-static int lookup_token() {
+// The token named at lineptr (lineptr moves past it) and in *def its entry,
+// or -1; no checks.
+static int lookup_token(const opdef **def) {
   word_key_rec key;
   size_t len = word_key(sc.lineptr, &key);
   if (len > WORD_KEY_MAX) return -1;  // longer than any token name
@@ -111,6 +113,7 @@ static int lookup_token() {
        i = (i + 1) & (OPSLOTS - 1))
     if (opslot[i].key == key) {
       scan_skip((ptrdiff_t)len);
+      *def = opslot[i].def;
       return opslot[i].op;
     }
   return -1;
@@ -181,11 +184,15 @@ static std::string token_hint(const char *word, size_t n) {
 }
 
 // p_metatoken -> token-name | [flag label]  (-2 at the end of the line)
-int p_metatoken() {
+// The token as p_metatoken gives it, and in *def its entry.
+static int read_metatoken(const opdef **def) {
   p_space();
   if (*sc.lineptr == 0) return -2;
-  if (*sc.lineptr == sc.start_label) return OP_FlagON;  // a lone flag label tests it
-  int t = lookup_token();
+  if (*sc.lineptr == sc.start_label) {  // a lone flag label tests it
+    *def = qgfc_get_opdef(OP_FlagON);
+    return OP_FlagON;
+  }
+  int t = lookup_token(def);
   if (t < 0) {
     char *end = sc.lineptr;
     while (is_alnum(*end)) end++;
@@ -201,6 +208,11 @@ int p_metatoken() {
   }
   dialect_checks(t);
   return t;
+}
+
+int p_metatoken() {
+  const opdef *d;
+  return read_metatoken(&d);
 }
 
 /* ---------------------------------------------------------------------- */
@@ -404,12 +416,12 @@ struct body_rec {
 // place on it is still read past, so that both read the same lines.
 static void skip_unreached() {
   int t;
+  const opdef *d;
   do {
     p_space();
-    t = lookup_token();
+    t = lookup_token(&d);
   } while (t == OP_NOT || t == OP_OR);
   if (t < 0) return;
-  const opdef *d = qgfc_get_opdef(t);
   for (int k = 1; k <= d->argnum; k++) {
     skip_to_arg();
     if (is_inline_msg(t, k == 1 ? d->arg1 : d->arg2)) {
@@ -452,13 +464,12 @@ static bool is_range_token(int t) {
 }
 
 // p_token -> token-name arguments
-// One token t of a body line; true when another token is read from the same
+// One token t (entry d) of a body line; true when another token is read from the same
 // line (after NOT and OR).
-static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
+static bool p_token(body_rec *b, cmd_rec *cmd, int t, const opdef *d) {
   // DoneWithTurn leaves the lines after it reachable: dropping code that may
   // run would be worse than keeping code that may not.
   if (t == OP_QuitThisCMD || t == OP_QuitAllCMDs) b->ended = true;
-  const opdef *d = qgfc_get_opdef(t);
   int16_t errors = e_cnt[E_ERROR];
   if (in_range(t, OP_FailMessage, OP_ErrStdMessage))
     reporterror(PASS_2, E_WARNING, "Token '%s' is being phased out; use not recommended.", d->opcode);
@@ -556,8 +567,9 @@ static void p_bodyline(body_rec *b, cmd_rec *cmd) {
     return;
   }
   for (;;) {
-    int t = p_metatoken();
-    if (t < 0 || !p_token(b, cmd, t)) return;
+    const opdef *d;
+    int t = read_metatoken(&d);
+    if (t < 0 || !p_token(b, cmd, t, d)) return;
   }
 }
 
