@@ -41,7 +41,7 @@ void compiler_ext_dict() {
   for (int i = 0; i < EXT_VOC_CNT; i++) ch.ext_code[i] = add_dict(ext_voc[i]);
 }
 
-void enlarge_cmdsize(cmd_rec *cmd, int n) {
+void grow_cmdsize(cmd_rec *cmd, int n) {
   int32_t size = (int32_t)cmd->cmdsize + n;
   // Cells are addressed by 16-bit indexes, in the game file as here.
   if (size > 32767) {

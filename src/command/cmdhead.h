@@ -45,7 +45,17 @@ void compiler_ext_dict();
 int p_cmdhead(bool is_redir);
 // Adds n cells to cmd; pass 2 also makes room for them in its token stream
 // (which may hold more cells than cmdsize).
-void enlarge_cmdsize(cmd_rec *cmd, int n);
+void grow_cmdsize(cmd_rec *cmd, int n);  // the general case of enlarge_cmdsize
+inline void enlarge_cmdsize(cmd_rec *cmd, int n) {
+  int32_t size = (int32_t)cmd->cmdsize + n;
+  // Most calls find room in the stream grown last (only pass 2 grows one).
+  if (n >= 0 && size > 0 && cmd->data != nullptr && cmd->data == ch.grown_block &&
+      size <= ch.grown_cap) {
+    cmd->cmdsize = (int16_t)size;
+    return;
+  }
+  grow_cmdsize(cmd, n);
+}
 
 // Whether w is a preposition: one the game declares or a built-in one.
 bool is_prep(word w);
