@@ -106,7 +106,7 @@ char *p_nextword() {
       scan_skip(1);
     }
     if (*s == 0) return s;
-    word w = search_dict(s);
+    word w = search0_dict(s);  // lowered above
     if (!noise_word(w)) {
       ch.looked_up = s;
       ch.looked_up_word = w;
