@@ -8,6 +8,7 @@
 #include "source/scanner.h"
 #include "symbol/decl.h"
 #include "util/chars.h"
+#include "util/failure.h"
 #include "util/memory.h"
 
 /* ---------------------------------------------------------------------- */
@@ -85,14 +86,14 @@ static size_t put_decimal(char *out, int32_t v) {
 }
 
 char *expand_descr(char *s) {
-  size_t len = strlen(s), labels = 0;
-  for (const char *p = strchr(s, sc.start_label); p != nullptr; p = strchr(p + 1, sc.start_label))
-    labels++;
-  if (labels == 0) return rstrdup(s);
+  size_t len = strlen(s);
+  if (strchr(s, sc.start_label) == nullptr) return rstrdup(s);
   // A label takes at least two characters ("[]") and becomes at most five
-  // digits: three more bytes per label are enough.
-  size_t cap = len + 3 * labels + 1;
+  // digits: three more bytes per code. The block has room for a few codes
+  // and grows when a line has more.
+  size_t cap = len + 3 * 4 + 1, codes = 0;
   char *buf = (char *)rmalloc_table(cap);
+  block_guard<char> buf_guard{buf};  // a report may end the run
   size_t n = 0;
   const char *code = nullptr;  // the last "$" or "#"
   char *pos = s;
@@ -113,6 +114,10 @@ char *expand_descr(char *s) {
       if (sym != nullptr) {
         if (*after != *code) mismatch_error(*code);
         else if (validate_replacecode(code, sym) && code_value(sym, &v)) {
+          if (len + 3 * ++codes + 1 > cap) {
+            cap += 3 * 16;
+            buf = (char *)rrealloc_table(buf, cap);
+          }
           n += put_decimal(buf + n, v);
           pos = after;
           continue;
@@ -123,6 +128,7 @@ char *expand_descr(char *s) {
     buf[n++] = *pos++;
   }
   buf[n] = 0;
+  buf_guard.released = true;
   return buf;
 }
 
