@@ -464,8 +464,8 @@ static bool is_range_token(int t) {
 }
 
 // p_token -> token-name arguments
-// One token t (entry d) of a body line; true when another token is read from the same
-// line (after NOT and OR).
+// One token t (entry d) of a body line; true when another token is read
+// from the same line (after NOT and OR).
 static bool p_token(body_rec *b, cmd_rec *cmd, int t, const opdef *d) {
   // DoneWithTurn leaves the lines after it reachable: dropping code that may
   // run would be worse than keeping code that may not.

@@ -214,13 +214,12 @@ void forget_object_places() {
 static int32_t place_file() {
   const char *f = srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : "");
   // Sections come file by file: the last file named is nearly always it.
-  if (obs.files.empty() || obs.files.back() != f) {
-    size_t k = 0;
-    while (k < obs.files.size() && obs.files[k] != f) k++;
-    if (k == obs.files.size()) obs.files.emplace_back(f);
-    else return static_cast<int32_t>(k);
-  }
-  return static_cast<int32_t>(obs.files.size() - 1);
+  size_t k = obs.files.size();
+  if (k > 0 && obs.files[k - 1] == f) return static_cast<int32_t>(k - 1);
+  for (k = 0; k < obs.files.size(); k++)
+    if (obs.files[k] == f) return static_cast<int32_t>(k);
+  obs.files.emplace_back(f);
+  return static_cast<int32_t>(k);
 }
 
 // The head of the section of record i of kind (0 room, 1 noun, 2 creature),
