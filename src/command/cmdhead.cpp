@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "command/objwords.h"
@@ -42,16 +41,31 @@ void compiler_ext_dict() {
   for (int i = 0; i < EXT_VOC_CNT; i++) ch.ext_code[i] = add_dict(ext_voc[i]);
 }
 
-void enlarge_cmdsize(cmd_rec *cmd, int n) {
+void grow_cmdsize(cmd_rec *cmd, int n) {
   int32_t size = (int32_t)cmd->cmdsize + n;
   // Cells are addressed by 16-bit indexes, in the game file as here.
   if (size > 32767) {
     reporterror(pass, E_FATAL, "Command too long: more than 32767 cells.", nullptr);
     return;
   }
+  int32_t had = cmd->cmdsize;
   cmd->cmdsize = (int16_t)size;
-  if (pass == PASS_2)
-    cmd->data = (int16_t *)rrealloc(cmd->data, size * (int32_t)sizeof(int16_t));
+  if (pass != PASS_2) return;
+  if (size == 0) {
+    if (cmd->data == ch.grown_block) ch.grown_block = nullptr;
+    r_free(cmd->data);
+    cmd->data = nullptr;
+    return;
+  }
+  // A stream grown elsewhere holds at least the cells it had.
+  int32_t cap = cmd->data == nullptr ? 0 : cmd->data == ch.grown_block ? ch.grown_cap : had;
+  if (size <= cap) return;
+  cap = cap < 8 ? 16 : 2 * cap;
+  if (cap < size) cap = size;
+  if (cap > 32767) cap = 32767;
+  cmd->data = (int16_t *)rrealloc(cmd->data, cap * (int32_t)sizeof(int16_t));
+  ch.grown_block = cmd->data;
+  ch.grown_cap = cap;
 }
 
 /* ---------------------------------------------------------------------- */
@@ -91,8 +105,22 @@ char *p_nextword() {
       *sc.lineptr = 0;
       scan_skip(1);
     }
-    if (*s == 0 || !noise_word(search_dict(s))) return s;
+    if (*s == 0) return s;
+    word w = search0_dict(s);  // lowered above
+    if (!noise_word(w)) {
+      ch.looked_up = s;
+      ch.looked_up_word = w;
+      ch.looked_up_dp = dc.dp;
+      return s;
+    }
   }
+}
+
+// The dictionary word of a word that p_nextword returned: its own look-up
+// while the dictionary has gained no word since.
+static word word_of(const char *s) {
+  if (s == ch.looked_up && dc.dp == ch.looked_up_dp) return ch.looked_up_word;
+  return search_dict(s);
 }
 
 void pushback_word(char *s) {
@@ -104,10 +132,14 @@ void pushback_word(char *s) {
 /* ---------------------------------------------------------------------- */
 /* Verbs and prepositions                                                 */
 
+// What strtol reads whole: blanks, a sign and digits; also the empty text.
 bool is_a_number(const char *s) {
-  char *end;
-  strtol(s, &end, 10);
-  return *end == 0;
+  const char *p = s;
+  while (is_blank(*p)) p++;
+  if (*p == '+' || *p == '-') p++;
+  if (!is_digit(*p)) return *s == 0;
+  while (is_digit(*p)) p++;
+  return *p == 0;
 }
 
 // Whether w opens one of the game's preposition lists.
@@ -196,7 +228,7 @@ static word p_cmdword(int wordtype, bool report_error) {
     }
     return sw.nomatch_active ? -1 : 0;
   }
-  word t = search_dict(w);
+  word t = word_of(w);
   if (wordtype == 1) {
     word p = p_multiprep(t);
     if (p > 0) return p;
@@ -359,7 +391,7 @@ static int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
   }
   // A number is never an actor: a negative actor would mark a REDIRECT.
   bool isnum = !iscreat && is_a_number(w);
-  word t = search_dict(w);
+  word t = word_of(w);
 
   if (t <= 0) {
     if (isnum) return -add_dict(w);
@@ -376,7 +408,7 @@ static int p_obj(bool iscreat, bool first_obj, bool redir, bool report_error,
   int a = first_adj(t, iscreat);
   if (a != 0) {
     char *w2 = p_nextword();
-    word t2 = search_dict(w2);
+    word t2 = word_of(w2);
     int r = t2 > 0 ? adjnoun(a, t, t2, iscreat) : 0;
     if (r != 0) {
       if (report_error && gd.verflag != v_qgf &&
@@ -456,8 +488,10 @@ static int16_t p_actor_before_comma(char *comma) {
   *comma = 0;
   int a = p_obj(true, false, false, true, nullptr);
   *comma = ',';
-  // The actor's words end at the comma: one left pushed back is dropped.
+  // The actor's words end at the comma: one left pushed back is dropped,
+  // and the last of them now runs on into the text after the comma.
   ch.oldword1 = ch.oldword2 = nullptr;
+  ch.looked_up = nullptr;
   scan_to(comma + 1);
   if (strchr(sc.lineptr, ',') != nullptr)
     reporterror(PASS_2, E_WARNING, "Extra comma ignored.", nullptr);
@@ -473,6 +507,7 @@ int p_cmdhead(bool is_redir) {
   }
   cmd_rec *cmd = &gd.command[ch.nextcmd];
   ch.oldword1 = ch.oldword2 = nullptr;
+  ch.looked_up = nullptr;
   cmd->verbcmd = -1;
   sw.enable_fakespace = 1;
 

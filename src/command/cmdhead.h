@@ -24,6 +24,15 @@ struct cmdhead_rec {
   // The push-back buffer: oldword1 is returned next, then oldword2 (words
   // of the current line).
   char *oldword1 = nullptr, *oldword2 = nullptr;
+  // The last word p_nextword looked up in the dictionary, while the
+  // dictionary had looked_up_dp words (words of the current header only).
+  const char *looked_up = nullptr;
+  word looked_up_word = 0;
+  int32_t looked_up_dp = 0;
+  // The token stream that enlarge_cmdsize grew last and the cells it has
+  // room for; a stream grows by doubling, not cell by cell.
+  int16_t *grown_block = nullptr;
+  int32_t grown_cap = 0;
 };
 extern cmdhead_rec ch;
 
@@ -34,8 +43,19 @@ void compiler_ext_dict();
 
 // The header at lineptr into command[nextcmd]; returns that index.
 int p_cmdhead(bool is_redir);
-// Adds n cells to cmd; pass 2 also resizes its token stream.
-void enlarge_cmdsize(cmd_rec *cmd, int n);
+// Adds n cells to cmd; pass 2 also makes room for them in its token stream
+// (which may hold more cells than cmdsize).
+void grow_cmdsize(cmd_rec *cmd, int n);  // the general case of enlarge_cmdsize
+inline void enlarge_cmdsize(cmd_rec *cmd, int n) {
+  int32_t size = (int32_t)cmd->cmdsize + n;
+  // Most calls find room in the stream grown last (only pass 2 grows one).
+  if (n >= 0 && size > 0 && cmd->data != nullptr && cmd->data == ch.grown_block &&
+      size <= ch.grown_cap) {
+    cmd->cmdsize = (int16_t)size;
+    return;
+  }
+  grow_cmdsize(cmd, n);
+}
 
 // Whether w is a preposition: one the game declares or a built-in one.
 bool is_prep(word w);

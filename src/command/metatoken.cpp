@@ -2,6 +2,7 @@
 #include "command/metatoken.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -40,6 +41,7 @@ constexpr int OPSLOTS = 512;
 struct opslot_rec {
   word_key_rec key;
   int16_t op;  // OPHASH_EMPTY: a free slot
+  const opdef *def;
 };
 static opslot_rec opslot[OPSLOTS];
 
@@ -61,17 +63,18 @@ static void add_to_ophash(const char *s, int op) {
   assert(len <= WORD_KEY_MAX && len == strlen(s));
   uint32_t i = word_key_hash(key) & (OPSLOTS - 1);
   while (opslot[i].op != OPHASH_EMPTY) i = (i + 1) & (OPSLOTS - 1);
-  opslot[i] = {key, (int16_t)op};
+  opslot[i] = {key, (int16_t)op, qgfc_get_opdef(op)};
 }
 
 // Per compilation: the record of the OncePerTurn decisions (see
-// once_per_turn), and whether the command section being read has had its
-// error for option -m.
+// once_per_turn), and whether the command section being read is still to
+// be checked for option -m (the option is on and the section has not had
+// its error).
 struct metatoken_state_rec {
   uint8_t *opt_outcome = nullptr;
   int32_t opt_cnt = 0, opt_cap = 0, opt_seen = 0;
   int16_t opt_pass = 0;
-  bool attr_reported = false;
+  bool attr_check = false;
 };
 static metatoken_state_rec mt;
 
@@ -100,8 +103,9 @@ void build_ophash() {
     rprintf("Opcode collisions: %d\n", coll_count);
 }
 
-// The token named at lineptr (lineptr moves past it), or -1; no checks.
-static int lookup_token() {
+// The token named at lineptr (lineptr moves past it) and in *def its entry,
+// or -1; no checks.
+static int lookup_token(const opdef **def) {
   word_key_rec key;
   size_t len = word_key(sc.lineptr, &key);
   if (len > WORD_KEY_MAX) return -1;  // longer than any token name
@@ -109,6 +113,7 @@ static int lookup_token() {
        i = (i + 1) & (OPSLOTS - 1))
     if (opslot[i].key == key) {
       scan_skip((ptrdiff_t)len);
+      *def = opslot[i].def;
       return opslot[i].op;
     }
   return -1;
@@ -179,11 +184,15 @@ static std::string token_hint(const char *word, size_t n) {
 }
 
 // p_metatoken -> token-name | [flag label]  (-2 at the end of the line)
-int p_metatoken() {
+// The token as p_metatoken gives it, and in *def its entry.
+static int read_metatoken(const opdef **def) {
   p_space();
   if (*sc.lineptr == 0) return -2;
-  if (*sc.lineptr == sc.start_label) return OP_FlagON;  // a lone flag label tests it
-  int t = lookup_token();
+  if (*sc.lineptr == sc.start_label) {  // a lone flag label tests it
+    *def = qgfc_get_opdef(OP_FlagON);
+    return OP_FlagON;
+  }
+  int t = lookup_token(def);
   if (t < 0) {
     char *end = sc.lineptr;
     while (is_alnum(*end)) end++;
@@ -201,6 +210,11 @@ int p_metatoken() {
   return t;
 }
 
+int p_metatoken() {
+  const opdef *d;
+  return read_metatoken(&d);
+}
+
 /* ---------------------------------------------------------------------- */
 /* Cells and arguments                                                    */
 
@@ -209,15 +223,20 @@ int p_metatoken() {
 // command that uses one cannot be written with option -m (reported once
 // per command section, at its first use).
 static void check_earlier_layout(int op) {
-  if (!options().old_format || mt.attr_reported) return;
+  if (!mt.attr_check) return;
   const opdef *d = qgfc_get_opdef(op);
   bool attr = (d->argnum >= 1 && (d->arg1 == AGT_OBJFLAG || d->arg1 == AGT_PROP)) ||
               (d->argnum >= 2 && (d->arg2 == AGT_OBJFLAG || d->arg2 == AGT_PROP));
   if (!attr) return;
-  mt.attr_reported = true;
+  mt.attr_check = false;
   reporterror(PASS_2, E_ERROR,
               "Option -m: the earlier record layout cannot hold object flags and properties, which this command uses.",
               nullptr);
+}
+
+// cell16 for the values that need its warning only.
+static int16_t cell_of(int32_t v) {
+  return v >= INT16_MIN && v <= INT16_MAX ? (int16_t)v : cell16(v);
 }
 
 int write_metatoken(int op, int argnum, int optype, int32_t arg1, int32_t arg2,
@@ -228,13 +247,13 @@ int write_metatoken(int op, int argnum, int optype, int32_t arg1, int32_t arg2,
     if (optype & 8)
       cmd->cmdsize--;
     else
-      cmd->data[ip++] = cell16(arg1);
+      cmd->data[ip++] = cell_of(arg1);
   }
   if (argnum >= 2) {
     if (optype & 2)
       cmd->cmdsize--;
     else
-      cmd->data[ip++] = cell16(arg2);
+      cmd->data[ip++] = cell_of(arg2);
   }
   return ip;
 }
@@ -273,14 +292,21 @@ static void skip_operand_text() {
 // Both passes must leave the line at the same place, or a message written in
 // place after this operand would be read in one pass only: pass 1 only
 // moves over the text, and pass 2 does too where the label is unknown.
+// p_operand changes no text, so the place pass 1 reaches is found only when
+// pass 2 stops at a label.
 static int32_t read_operand(int dtype, int *m, bool accept_propref) {
+  if (pass != PASS_2) {
+    skip_operand_text();
+    return 0;
+  }
   char *start = sc.lineptr;
-  skip_operand_text();
-  if (pass != PASS_2) return 0;
-  char *end = sc.lineptr;
-  scan_to(start);
   int32_t v = p_operand(dtype, m, accept_propref);
-  if (sc.lineptr < end && *sc.lineptr == sc.start_label) scan_to(end);
+  if (*sc.lineptr == sc.start_label) {
+    char *stop = sc.lineptr;
+    scan_to(start);
+    skip_operand_text();
+    if (stop >= sc.lineptr) scan_to(stop);
+  }
   return v;
 }
 
@@ -333,21 +359,44 @@ static int32_t p_normarg(int dtype, int *optype, cmd_rec *cmd, int *rip, int *li
   return pass == PASS_2 ? v : 0;
 }
 
+// How argument argnum of token op takes its last property reference (see
+// p_normarg).
+static int attr_ref_of(int op, int argnum) {
+  if (argnum != 1) return 0;
+  if (in_range(op, OP_ObjFlagON, OP_ObjFlagOFF) || in_range(op, OP_TurnObjFlagON, OP_ToggleObjFlag))
+    return 2;
+  if (op == OP_PushObjProp || op == OP_PopObjProp) return 1;
+  return 0;
+}
+
 // p_arg -> "text" | lines ... END_<opname> | operand {.[prop]}  (one token argument)
 int32_t p_arg(int op, int argnum, int dtype, int *optype, const char *opname,
               cmd_rec *cmd, int *rip, int *lip) {
   skip_to_arg();
   if (is_inline_msg(op, dtype)) return p_genmsg(opname);
-  int attr_ref = 0;
-  if (argnum == 1) {
-    if (in_range(op, OP_ObjFlagON, OP_ObjFlagOFF) ||
-        in_range(op, OP_TurnObjFlagON, OP_ToggleObjFlag))
-      attr_ref = 2;
-    else if (op == OP_PushObjProp || op == OP_PopObjProp)
-      attr_ref = 1;
-  }
   // Pass 1 only moves over the argument (see read_operand).
-  return p_normarg(dtype, optype, cmd, rip, lip, attr_ref);
+  return p_normarg(dtype, optype, cmd, rip, lip, attr_ref_of(op, argnum));
+}
+
+// The arguments of token t in pass 1, which compiles none of them: they are
+// read only as far as one may be a message written in place, whose lines
+// both passes read. What follows the last such argument is not looked at.
+static void pass_args(int t, const opdef *d) {
+  bool msg1 = d->argnum >= 1 && d->arg1 == AGT_MSG && t != OP_RandomMessage;
+  bool msg2 = d->argnum == 2 && d->arg2 == AGT_MSG && t != OP_RandomMessage;
+  if (msg1 || msg2) {
+    skip_to_arg();
+    if (is_inline_msg(t, d->arg1)) {
+      p_genmsg(d->opcode);
+    } else if (msg2) {
+      int o = 0;
+      p_normarg(d->arg1, &o, nullptr, nullptr, nullptr, attr_ref_of(t, 1));
+    }
+  }
+  if (msg2) {
+    skip_to_arg();
+    if (is_inline_msg(t, d->arg2)) p_genmsg(d->opcode);
+  }
 }
 
 /* ---------------------------------------------------------------------- */
@@ -367,12 +416,12 @@ struct body_rec {
 // place on it is still read past, so that both read the same lines.
 static void skip_unreached() {
   int t;
+  const opdef *d;
   do {
     p_space();
-    t = lookup_token();
+    t = lookup_token(&d);
   } while (t == OP_NOT || t == OP_OR);
   if (t < 0) return;
-  const opdef *d = qgfc_get_opdef(t);
   for (int k = 1; k <= d->argnum; k++) {
     skip_to_arg();
     if (is_inline_msg(t, k == 1 ? d->arg1 : d->arg2)) {
@@ -415,13 +464,12 @@ static bool is_range_token(int t) {
 }
 
 // p_token -> token-name arguments
-// One token t of a body line; true when another token is read from the same
-// line (after NOT and OR).
-static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
+// One token t (entry d) of a body line; true when another token is read
+// from the same line (after NOT and OR).
+static bool p_token(body_rec *b, cmd_rec *cmd, int t, const opdef *d) {
   // DoneWithTurn leaves the lines after it reachable: dropping code that may
   // run would be worse than keeping code that may not.
   if (t == OP_QuitThisCMD || t == OP_QuitAllCMDs) b->ended = true;
-  const opdef *d = qgfc_get_opdef(t);
   int16_t errors = e_cnt[E_ERROR];
   if (in_range(t, OP_FailMessage, OP_ErrStdMessage))
     reporterror(PASS_2, E_WARNING, "Token '%s' is being phased out; use not recommended.", d->opcode);
@@ -461,6 +509,8 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
     if (pass == PASS_2) cmd->cmdsize--;  // the NOT is written with its token
     b->not_pending = true;
     return true;
+  } else if (pass == PASS_1) {
+    pass_args(t, d);
   } else {
     if (argnum >= 1) a1 = p_arg(t, 1, d->arg1, &o, d->opcode, cmd, &b->ip, nullptr);
     o *= 4;
@@ -484,6 +534,9 @@ static bool p_token(body_rec *b, cmd_rec *cmd, int t) {
       b->or_pending = false;
     }
     b->not_pending = false;
+    // Only OR is followed by another token on its line; pass 1 has no
+    // extra text to report.
+    if (t != OP_OR) return false;
   }
   p_space();
   if (t != OP_OR && e_cnt[E_ERROR] == errors) check_extra_text(PASS_2);
@@ -514,8 +567,9 @@ static void p_bodyline(body_rec *b, cmd_rec *cmd) {
     return;
   }
   for (;;) {
-    int t = p_metatoken();
-    if (t < 0 || !p_token(b, cmd, t)) return;
+    const opdef *d;
+    int t = read_metatoken(&d);
+    if (t < 0 || !p_token(b, cmd, t, d)) return;
   }
 }
 
@@ -531,7 +585,7 @@ void p_command(bool is_after) {
   }
   body_rec b{};
   gate_reset();
-  mt.attr_reported = false;
+  mt.attr_check = options().old_format;
   if (pass == PASS_2 && sw.implicit_two_cycle && cmd->verbcmd != ch.ext_code[wafter]) {
     enlarge_cmdsize(cmd, 1);
     cmd->data[0] = (int16_t)(is_after ? OP_AfterCommand : OP_BeforeCommand);

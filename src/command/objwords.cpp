@@ -39,7 +39,7 @@ void objwords_reset() {
 // The words of object i (0-based) in relation rel: the count, and in *ws
 // where they are. A synonym list is read as synmatch reads it, up to its 0
 // or the end of the table; name and adjective are the one word *one.
-static int32_t words_of(objword_kind kind, objword_rel rel, int i,
+static inline int32_t words_of(objword_kind kind, objword_rel rel, int i,
                         const word **ws, word *one) {
   slist syns;
   if (kind == OW_NOUN) {

@@ -18,15 +18,15 @@ dict_rec dc;
 static const int MAXWORDS = 8191;
 static const int MAXWORDLEN = 48;
 
-static void index_put(word w) {
-  uint64_t h = mixed_hash(dc.dict[w]);
+// Enters word w, whose text has mixed_hash h.
+static void index_put(word w, uint64_t h) {
   uint32_t i = (uint32_t)h & (dc.dindex_size - 1);
   while (dc.dindex[i].w != -1) i = (i + 1) & (dc.dindex_size - 1);
   dc.dindex[i].tag = (uint16_t)(h >> 48);
   dc.dindex[i].w = (int16_t)w;
 }
 
-static void index_enter(word w) {
+static void index_enter(word w, uint64_t h) {
   if (2 * (dc.dindex_count + 1) > dc.dindex_size) {
     dictindex_rec *old = dc.dindex;
     uint32_t old_size = dc.dindex_size;
@@ -36,10 +36,10 @@ static void index_enter(word w) {
     dc.dindex_size = size;
     for (uint32_t i = 0; i < dc.dindex_size; i++) dc.dindex[i].w = -1;
     for (uint32_t i = 0; i < old_size; i++)
-      if (old[i].w != -1) index_put(old[i].w);
+      if (old[i].w != -1) index_put(old[i].w, mixed_hash(dc.dict[old[i].w]));
     r_free(old);
   }
-  index_put(w);
+  index_put(w, h);
   dc.dindex_count++;
 }
 
@@ -85,11 +85,11 @@ static void check_wordlimit(int32_t nwords) {
 }
 
 // Makes room for `need` bytes of text; moves every dict entry along with
-// the block.
+// the block, which doubles, so that the moves stay linear in the text.
 static void grow_dictstr(int32_t need) {
   if (dc.dictstrsize >= need) return;
   if (dc.dictstrsize == 0) dc.dictstrsize = 12288;
-  while (dc.dictstrsize < need) dc.dictstrsize += 1024;
+  while (dc.dictstrsize < need) dc.dictstrsize *= 2;
   char *nstr = (char *)rmalloc_table((size_t)dc.dictstrsize);
   if (dc.dictstr != nullptr) memcpy(nstr, dc.dictstr, (size_t)dc.dictstrptr);
   for (int32_t i = 0; i < dc.dp; i++) dc.dict[i] = nstr + (dc.dict[i] - dc.dictstr);
@@ -106,22 +106,23 @@ static void grow_dict(int32_t n) {
   dc.dict_block = dc.dict;
 }
 
-// Stores s, of len bytes, as a new word.
-static word new_word(const char *s, int32_t len) {
+// Stores s, of len bytes and with mixed_hash h, as a new word.
+static word new_word(const char *s, int32_t len, uint64_t h) {
   check_wordlimit(dc.dp + 1);
   grow_dict(dc.dp + 1);
   grow_dictstr(dc.dictstrptr + len + 1);
   memcpy(dc.dictstr + dc.dictstrptr, s, (size_t)len + 1);
   dc.dict[dc.dp] = dc.dictstr + dc.dictstrptr;
   dc.dictstrptr += len + 1;
-  index_enter((word)dc.dp);
+  index_enter((word)dc.dp, h);
   return (word)dc.dp++;
 }
 
 word add0_dict(const char *s) {
-  word w = search0_dict(s);
+  uint64_t h = mixed_hash(s);
+  word w = find_word(s, h);
   if (w != -1) return w;
-  return new_word(s, (int32_t)strlen(s));
+  return new_word(s, (int32_t)strlen(s), h);
 }
 
 static bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -148,11 +149,33 @@ word add_dict_n(const char *s, int32_t n) {
   }
   buf[len] = 0;
   if (len == 4 && memcmp(buf, "none", 4) == 0) return 0;
-  word w = find_word(buf, hash_mix(h));
-  return w != -1 ? w : new_word(buf, len);
+  h = hash_mix(h);
+  word w = find_word(buf, h);
+  return w != -1 ? w : new_word(buf, len, h);
 }
 
 word add_dict(const char *s) { return add_dict_n(s, MAXWORDLEN); }
+
+// add_dict_n over the word, in one pass: s is not blank, and the word has no
+// blank to trim.
+word add_dict_word(const char *s, const char **end) {
+  char buf[MAXWORDLEN + 1];
+  uint64_t h = FNV_BASIS;
+  int len = 0;
+  const char *p = s;
+  for (; *p != 0 && !is_blank(*p); p++) {
+    if (len == MAXWORDLEN) continue;
+    unsigned char c = lower_table.low[(unsigned char)*p];
+    buf[len++] = (char)c;
+    h = fnv_step(h, c);
+  }
+  *end = p;
+  buf[len] = 0;
+  if (len == 4 && memcmp(buf, "none", 4) == 0) return 0;
+  h = hash_mix(h);
+  word w = find_word(buf, h);
+  return w != -1 ? w : new_word(buf, len, h);
+}
 
 void init0_dict() {
   init_hash();
@@ -166,7 +189,7 @@ void init0_dict() {
   dc.dictstr = (char *)rmalloc_table(1024);
   memcpy(dc.dictstr, "any", 4);
   dc.dict[0] = dc.dictstr;
-  index_enter(0);
+  index_enter(0, mixed_hash("any"));
   dc.dictstrptr = 4;
   dc.dictstrsize = 1024;
   dc.dp = 1;
@@ -179,7 +202,7 @@ void init0_dict() {
 void rebuild_hash() {
   check_wordlimit(dc.dp);
   init_hash();
-  for (int32_t w = 0; w < dc.dp; w++) index_enter((word)w);
+  for (int32_t w = 0; w < dc.dp; w++) index_enter((word)w, mixed_hash(dc.dict[w]));
 }
 
 const char *gdict(int w) {

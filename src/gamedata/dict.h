@@ -38,6 +38,9 @@ word search_dict(const char *s);   // case-insensitive, or -1
 word add0_dict(const char *s);     // stores s as given
 word add_dict(const char *s);      // trims, lowers, caps at 48; "" and "none" give 0
 word add_dict_n(const char *s, int32_t n);  // add_dict of the first n bytes of s
+// add_dict_n of the word at s (not blank) up to the next blank or the end,
+// which *end is set to.
+word add_dict_word(const char *s, const char **end);
 void init0_dict();
 // Frees the dictionary and its index; every field back to its initialiser.
 void dict_reset();

@@ -141,12 +141,13 @@ static void *kind_table(int tindex) {
   }
 }
 
+// The number of objects of a kind (rangefix, without a call: every head
+// line asks several times).
 static int32_t kind_count(int tindex) {
-  switch (tindex) {
-    case 0: return rangefix(gd.maxroom - gd.first_room + 1);
-    case 1: return rangefix(gd.maxnoun - gd.first_noun + 1);
-    default: return rangefix(gd.maxcreat - gd.first_creat + 1);
-  }
+  int32_t n = tindex == 0   ? gd.maxroom - gd.first_room + 1
+              : tindex == 1 ? gd.maxnoun - gd.first_noun + 1
+                            : gd.maxcreat - gd.first_creat + 1;
+  return n > 0 ? n : 0;
 }
 
 static int16_t kind_flags(int tindex) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "descr/msgref.h"
 #include "diag/detail.h"
@@ -192,33 +192,59 @@ static std::string keyword_hint(const line_kind_rec &kind, const char *word, siz
   return in_case_of(s.best(), s.word);
 }
 
-// Where each object of pass 2 was defined, by its record, for the note at
-// a second definition.
+// Where each object of pass 2 was defined, for the note at a second
+// definition: per kind (room, noun, creature), by the index of its record,
+// the file (in files) and the line; line 0 for none yet.
 struct object_place_rec {
-  std::string file;
-  int32_t line;
+  int32_t file = 0, line = 0;
 };
 struct objects_state_rec {
-  std::unordered_map<const void *, object_place_rec> object_places;
+  std::vector<object_place_rec> places[3];
+  std::vector<std::string> files;  // the files named so far, each once a run
 };
 static objects_state_rec obs;
 
 void objects_reset() { obs = objects_state_rec{}; }
 
-void forget_object_places() { obs.object_places.clear(); }
+void forget_object_places() {
+  for (auto &p : obs.places) p.clear();
+}
 
-// The head of an object's section, in pass 2: its first definition, or a
-// second one (dup_msg), noted at the first.
-static void object_defined(const void *rec, bool again, const char *dup_msg) {
+// The file of the line being read, as a place's file number.
+static int32_t place_file() {
+  const char *f = srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : "");
+  // Sections come file by file: the last file named is nearly always it.
+  size_t k = obs.files.size();
+  if (k > 0 && obs.files[k - 1] == f) return static_cast<int32_t>(k - 1);
+  for (k = 0; k < obs.files.size(); k++)
+    if (obs.files[k] == f) return static_cast<int32_t>(k);
+  obs.files.emplace_back(f);
+  return static_cast<int32_t>(k);
+}
+
+// The head of the section of record i of kind (0 room, 1 noun, 2 creature),
+// in pass 2: its first definition, or a second one (dup_msg), noted at the
+// first.
+static void object_defined_at(int kind, size_t i, bool again, const char *dup_msg) {
+  std::vector<object_place_rec> &places = obs.places[kind];
   if (!again) {
-    obs.object_places[rec] = {srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : ""),
-                          lineno};
+    if (i >= places.size()) places.resize(i + 1);
+    places[i] = {place_file(), lineno};
     return;
   }
-  auto it = obs.object_places.find(rec);
-  if (it != obs.object_places.end() && it->second.line > 0)
-    diag_hint({"first defined here", it->second.file, it->second.line, 0, 0});
+  if (i < places.size() && places[i].line > 0)
+    diag_hint({"first defined here", obs.files[(size_t)places[i].file], places[i].line, 0, 0});
   reporterror(PASS_2, E_ERROR, dup_msg, nullptr);
+}
+
+static void object_defined(const room_rec *rec, bool again, const char *dup_msg) {
+  object_defined_at(0, (size_t)(rec - gd.room), again, dup_msg);
+}
+static void object_defined(const noun_rec *rec, bool again, const char *dup_msg) {
+  object_defined_at(1, (size_t)(rec - gd.noun), again, dup_msg);
+}
+static void object_defined(const creat_rec *rec, bool again, const char *dup_msg) {
+  object_defined_at(2, (size_t)(rec - gd.creature), again, dup_msg);
 }
 
 // A line that no table takes; its keyword (or word) is at kw.

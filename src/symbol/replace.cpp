@@ -7,6 +7,8 @@
 #include "gamedata/gamedata.h"
 #include "source/scanner.h"
 #include "symbol/decl.h"
+#include "util/chars.h"
+#include "util/failure.h"
 #include "util/memory.h"
 
 /* ---------------------------------------------------------------------- */
@@ -21,11 +23,16 @@ static const replacecode_rec replacecodes[] = {
     {'$', "str"}, {'$', "open"}, {'$', "on"}, {'$', "locked"},
     {'$', "flag"}, {'#', "var"}, {'#', "cnt"}};
 
+// Whether s begins with name (lower case), case aside.
+static bool begins_with(const char *s, const char *name) {
+  for (; *name != 0; s++, name++)
+    if (lower(*s) != *name) return false;
+  return true;
+}
+
 static bool match_replacecode(const char *subs) {
   for (const replacecode_rec &r : replacecodes)
-    if (subs[0] == r.lead &&
-        qgf::strncasecmp(subs + 1, r.name, (int)strlen(r.name)) == 0)
-      return true;
+    if (subs[0] == r.lead && begins_with(subs + 1, r.name)) return true;
   return false;
 }
 
@@ -79,14 +86,14 @@ static size_t put_decimal(char *out, int32_t v) {
 }
 
 char *expand_descr(char *s) {
-  size_t len = strlen(s), labels = 0;
-  for (const char *p = strchr(s, sc.start_label); p != nullptr; p = strchr(p + 1, sc.start_label))
-    labels++;
-  if (labels == 0) return rstrdup(s);
+  size_t len = strlen(s);
+  if (strchr(s, sc.start_label) == nullptr) return rstrdup(s);
   // A label takes at least two characters ("[]") and becomes at most five
-  // digits: three more bytes per label are enough.
-  size_t cap = len + 3 * labels + 1;
+  // digits: three more bytes per code. The block has room for a few codes
+  // and grows when a line has more.
+  size_t cap = len + 3 * 4 + 1, codes = 0;
   char *buf = (char *)rmalloc_table(cap);
+  block_guard<char> buf_guard{buf};  // a report may end the run
   size_t n = 0;
   const char *code = nullptr;  // the last "$" or "#"
   char *pos = s;
@@ -107,6 +114,10 @@ char *expand_descr(char *s) {
       if (sym != nullptr) {
         if (*after != *code) mismatch_error(*code);
         else if (validate_replacecode(code, sym) && code_value(sym, &v)) {
+          if (len + 3 * ++codes + 1 > cap) {
+            cap += 3 * 16;
+            buf = (char *)rrealloc_table(buf, cap);
+          }
           n += put_decimal(buf + n, v);
           pos = after;
           continue;
@@ -117,6 +128,7 @@ char *expand_descr(char *s) {
     buf[n++] = *pos++;
   }
   buf[n] = 0;
+  buf_guard.released = true;
   return buf;
 }
 

@@ -67,9 +67,8 @@ slist parse_synstr(const char **s, word skipword) {
       *s = p;
       return start;
     }
-    const char *end = word_end(p);
-    if (end == p) end++;  // a delimiter set to a blank
-    word w = dict_word(p, end, false);
+    const char *end = p + 1;  // a delimiter set to a blank: one character
+    word w = is_blank(*p) ? add_dict_n(p, 1) : add_dict_word(p, &end);
     if (w != skipword) addsyn(w);
     *s = end;
   }

@@ -379,8 +379,10 @@ TEST_F(CmdHead, PrepositionsAndNumbers) {
   EXPECT_TRUE(is_prep(w("in front of")));
   EXPECT_FALSE(is_prep(w("oops")));  // the parser word just before "in"
   EXPECT_FALSE(is_prep(w("lamp")));
-  for (const char *s : {"", "12", "-3", "+7"}) EXPECT_TRUE(is_a_number(s)) << s;
-  for (const char *s : {"1a", "a", "3 "}) EXPECT_FALSE(is_a_number(s)) << s;
+  // Whatever strtol reads to the end, leading blanks and sign included.
+  for (const char *s : {"", "12", "-3", "+7", " 5", "\t-12"}) EXPECT_TRUE(is_a_number(s)) << s;
+  for (const char *s : {"1a", "a", "3 ", "-", " ", "+-1", "1-", "- 1"})
+    EXPECT_FALSE(is_a_number(s)) << s;
   EXPECT_TRUE(adjmatch(0, 17));
   EXPECT_TRUE(adjmatch(17, 17));
   EXPECT_FALSE(adjmatch(17, 18));
@@ -415,6 +417,38 @@ TEST_F(CmdHead, EnlargeCountsInPassOneAndResizesInPassTwo) {
   EXPECT_EQ(c.cmdsize, 5);
   EXPECT_EQ(c.data[2], 7);
   c.data[4] = 1;
+  r_free(c.data);
+}
+
+// Streams grow by doubling: two grown in turn (a statement's target and its
+// command) keep their cells, a stream shrunk to no cells is given back, and
+// a full stream holds all its cells.
+TEST_F(CmdHead, StreamsGrownInTurnKeepTheirCells) {
+  cmd_rec a{}, b{};
+  for (int i = 0; i < 100; i++) {
+    enlarge_cmdsize(&a, 1);
+    a.data[i] = (int16_t)i;
+    if (i % 3 == 0) {
+      enlarge_cmdsize(&b, 2);
+      b.data[b.cmdsize - 2] = b.data[b.cmdsize - 1] = (int16_t)-i;
+    }
+  }
+  ASSERT_EQ(a.cmdsize, 100);
+  ASSERT_EQ(b.cmdsize, 68);
+  for (int i = 0; i < 100; i++) EXPECT_EQ(a.data[i], i);
+  for (int k = 0; k < 34; k++) EXPECT_EQ(b.data[2 * k + 1], -3 * k);
+  a.cmdsize--;  // a cell given back, as NOT does
+  enlarge_cmdsize(&a, 1);
+  EXPECT_EQ(a.data[98], 98);
+  enlarge_cmdsize(&b, -68);
+  EXPECT_EQ(b.cmdsize, 0);
+  EXPECT_EQ(b.data, nullptr);
+  cmd_rec c{};
+  enlarge_cmdsize(&c, 20000);
+  enlarge_cmdsize(&c, 12767);
+  ASSERT_EQ(c.cmdsize, 32767);
+  c.data[0] = c.data[32766] = 5;
+  r_free(a.data);
   r_free(c.data);
 }
 

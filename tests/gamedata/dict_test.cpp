@@ -102,7 +102,7 @@ TEST_F(DictTest, SimilarWordsStayApart) {
   EXPECT_EQ(search0_dict("ba"), b);
 }
 
-TEST_F(DictTest, TextBlockGrowsIn1024ByteSteps) {
+TEST_F(DictTest, TextBlockDoublesWhenFull) {
   // A block that is exactly full is not grown.
   std::string filler(1024 - 4 - 1, 'f');
   word f = add0_dict(filler.c_str());
@@ -113,12 +113,41 @@ TEST_F(DictTest, TextBlockGrowsIn1024ByteSteps) {
   std::string big(3000, 'b');
   word b = add0_dict(big.c_str());
   EXPECT_EQ(dc.dictstrsize, 4096);  // 1026 + 3001 bytes needed
+  std::string more(100, 'm');
+  word m = add0_dict(more.c_str());
+  EXPECT_EQ(dc.dictstrsize, 8192);  // 4027 + 101 bytes needed
   // Entries follow the block when it moves.
   EXPECT_STREQ(gdict(0), "any");
   EXPECT_EQ(gdict(f), filler);
   EXPECT_STREQ(gdict(x), "x");
   EXPECT_EQ(gdict(b), big);
+  EXPECT_EQ(gdict(m), more);
   EXPECT_EQ(search0_dict(filler.c_str()), f);
+}
+
+// add_dict_word reads a word to its blank in one pass: the same word as
+// add_dict_n of its text, and the end where the blank is.
+TEST_F(DictTest, AddDictWordIsAddDictNOfTheWord) {
+  const std::string long_word(60, 'q');
+  const std::string cases[] = {"lamp", "LaMp", "none", "None", "nonex", "x", "a,b.",
+                               long_word, long_word + "R", std::string(48, 'z'),
+                               "rope\tnext", "key\rnext", "end"};
+  for (const std::string &c : cases) {
+    size_t len = c.find_first_of(" \t\n\v\f\r");
+    if (len == std::string::npos) len = c.size();
+    word expect = add_dict_n(c.c_str(), (int32_t)len);
+    int32_t dp = dc.dp;
+    const char *end = nullptr;
+    EXPECT_EQ(add_dict_word(c.c_str(), &end), expect) << c;
+    EXPECT_EQ(end, c.c_str() + len) << c;
+    EXPECT_EQ(dc.dp, dp) << c;  // the word was there already
+  }
+  // A new word is entered as add_dict_n would enter it.
+  const char *end = nullptr;
+  word w = add_dict_word("FreshWord rest", &end);
+  EXPECT_STREQ(gdict(w), "freshword");
+  EXPECT_STREQ(end, " rest");
+  EXPECT_EQ(search_dict("freshword"), w);
 }
 
 TEST_F(DictTest, EmptyTextBlockStartsAt12288) {

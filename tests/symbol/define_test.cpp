@@ -97,6 +97,11 @@ TEST_F(DefineText, ReplacementCodes) {
       {"$FLAG[greeting]$", "$FLAG12$", ""},
       {"$str and then [greeting]$", "$str and then 12$", ""},
       {"$str[]$", "$str32766$", ""},
+      // Each code of the shortest label grows the text: many of them on a line.
+      {"$str[]$$str[]$$str[]$$str[]$$str[]$$str[]$$str[]$$str[]$$str[]$$str[]$ end",
+       "$str32766$$str32766$$str32766$$str32766$$str32766$$str32766$$str32766$$str32766$"
+       "$str32766$$str32766$ end",
+       ""},
       // Not a code: left as written, without a lookup.
       {"[greeting] [nowhere]", "[greeting] [nowhere]", ""},
       {"$ [greeting]$", "$ [greeting]$", ""},
