@@ -75,6 +75,12 @@ struct reader_state_rec {
   // Where litline stands for a tab of the line as written: the offset of
   // each run of five blanks that replaced one, in order.
   std::vector<int32_t> lit_tabs;
+  // litline holds neither a tab nor a line break: its columns are those of
+  // the line as written.
+  bool lit_plain = false;
+  // Comment removal would keep line as it is (a plain line without any
+  // comment mark, see is_comment_mark).
+  bool comment_free = false;
   // The sections and text blocks being read, outermost first: each is
   // opened by the first nextline of its name and closed when nextline ends
   // it; a top-level read closes all. A block opened inside another is a
@@ -168,6 +174,8 @@ void release_lines() {
   lr.line = rs.litbuf = nullptr;
   litline = nullptr;
   rs.line_owned = false;
+  rs.lit_plain = false;
+  rs.comment_free = false;
 }
 
 void linereader_reset() {
@@ -375,11 +383,20 @@ static inline bool plain_line_byte(const uint8_t *p, int32_t at, int32_t avail, 
   return true;
 }
 
+// Whether c is a byte at which comment removal may change a line that
+// holds only plain bytes: a comment start, "(" of "(*" or a quote.
+static bool is_comment_mark(uint8_t c) {
+  return c == '(' || c == '!' || c == ';' || c == '*' || c == '>' ||
+         c == static_cast<uint8_t>(sc.start_quote);
+}
+
 // The length of the line at p when the block holds all of it, up to its
 // line end, in bytes that need no rule: plain ones, tabs (counted in tabs)
-// and label starts among them (seen set); -1 for any other line.
+// and label starts among them (seen set); -1 for any other line. With
+// want_marks, marks is set when the line holds a comment mark.
+template <bool want_marks>
 static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_t &tabs,
-                          bool &seen) {
+                          bool &seen, bool &marks) {
   int32_t n = 0, end = -1;
 #ifdef __SSE2__
   // Sixteen bytes at a time; the candidates (bytes below 0x20, backslash,
@@ -387,20 +404,37 @@ static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_
   const __m128i ctl = _mm_set1_epi8(0x1F), bs = _mm_set1_epi8('\\'),
                 ff = _mm_set1_epi8(static_cast<char>(0xFF)),
                 lab = _mm_set1_epi8(static_cast<char>(label));
+  const __m128i m_open = _mm_set1_epi8('('), m_bang = _mm_set1_epi8('!'),
+                m_semi = _mm_set1_epi8(';'), m_star = _mm_set1_epi8('*'),
+                m_gt = _mm_set1_epi8('>'), m_quote = _mm_set1_epi8(sc.start_quote);
   for (; n + 16 <= avail; n += 16) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n));
     __m128i hit = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, ctl), x), _mm_cmpeq_epi8(x, lab)),
         _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, ff)));
+    unsigned mark_mask = 0;
+    if constexpr (want_marks) {
+      __m128i m = _mm_or_si128(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, m_open), _mm_cmpeq_epi8(x, m_bang)),
+                       _mm_or_si128(_mm_cmpeq_epi8(x, m_semi), _mm_cmpeq_epi8(x, m_star))),
+          _mm_or_si128(_mm_cmpeq_epi8(x, m_gt), _mm_cmpeq_epi8(x, m_quote)));
+      mark_mask = static_cast<unsigned>(_mm_movemask_epi8(m));
+    }
     for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;
          mask &= mask - 1) {
       int32_t at = n + static_cast<int32_t>(__builtin_ctz(mask));
-      if (!plain_line_byte(p, at, avail, label, tabs, seen, end)) return end;
+      if (!plain_line_byte(p, at, avail, label, tabs, seen, end)) {
+        if (want_marks && (mark_mask & ((1u << (at - n)) - 1)) != 0) marks = true;
+        return end;
+      }
     }
+    if (mark_mask != 0) marks = true;
   }
 #endif
-  for (; n < avail; n++)
+  for (; n < avail; n++) {
     if (!plain_line_byte(p, n, avail, label, tabs, seen, end)) return end;
+    if (want_marks && is_comment_mark(p[n])) marks = true;
+  }
   return -1;
 }
 
@@ -422,21 +456,28 @@ static char *end_plain_line(uint8_t *p, int32_t n, bool seen) {
 // The common line, one that plain_line accepts without tabs, read without
 // the byte rules: litline is the line in the block itself (its line end,
 // consumed, becomes the terminator) and line one copy of it.
-static bool read_plain_line() {
+// With code (a line to go through comment removal), it notes whether that
+// would keep the line as it is (comment_free).
+static bool read_plain_line(bool code) {
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
   int32_t tabs = 0, n;
-  bool seen = false;
+  bool seen = false, marks = true;
   if (avail > 0 && rs.prescan.at == p) {
     n = rs.prescan.n;
     tabs = rs.prescan.tabs;
     seen = rs.prescan.seen;
+  } else if (code) {
+    marks = false;
+    n = plain_line<true>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, seen, marks);
   } else {
-    n = plain_line(p, avail, static_cast<uint8_t>(sc.start_label), tabs, seen);
+    n = plain_line<false>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, seen, marks);
   }
   rs.prescan.at = nullptr;
   if (n < 0 || tabs != 0) return false;
+  rs.comment_free = !marks;
   rs.lit_tabs.clear();
+  rs.lit_plain = true;
   litline = rs.litbuf = end_plain_line(p, n, seen);
   tb_reuse(rs.cooked_scratch);
   tb_append(rs.cooked_scratch, p, static_cast<size_t>(n) + 1);
@@ -471,11 +512,11 @@ static bool take_plain_run(logline_rec &r, bool &ended) {
 
 // A CR, an LF or a CR LF pair ends a physical line; Ctrl-Z ends the file
 // for good.
-static bool read_next_line() {
+static bool read_next_line(bool code) {
   release_lines();
   if (sf.fileptr == 0) return false;
   check_cancel();
-  if (read_plain_line()) return true;
+  if (read_plain_line(code)) return true;
   rs.lit_tabs.clear();
   tb_reuse(rs.lit_scratch);
   tb_reuse(rs.cooked_scratch);
@@ -551,8 +592,8 @@ bool take_plain_descline(const char **text, int32_t *len) {
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
   int32_t tabs = 0;
-  bool label = false;
-  int32_t n = plain_line(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label);
+  bool label = false, marks = false;
+  int32_t n = plain_line<false>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label, marks);
   if (n < 0 || label) {
     rs.prescan = {avail > 0 ? p : nullptr, n, tabs, label};
     return false;
@@ -584,6 +625,7 @@ bool take_plain_descline(const char **text, int32_t *len) {
     *len = static_cast<int32_t>(rs.lit_scratch.len);
   }
   litline = rs.litbuf = lr.line;
+  rs.lit_plain = tabs == 0;
   *text = lr.line;
   return true;
 }
@@ -712,6 +754,17 @@ static bool same_name(const char *a, const char *b) {
 
 // The columns of the line as written of the n bytes at s in line.
 static void set_place(open_block_rec &b, const char *s, size_t n) {
+  // The common head: litline as written, and line (of the same length,
+  // being no expansion) the same text up to the word's end, so that the
+  // word stands at the same offset in both.
+  if (rs.lit_plain && !rs.line_owned && litline == rs.litbuf && n > 0 && lr.line != nullptr) {
+    size_t off = static_cast<size_t>(s - lr.line);
+    if (lr.line == litline || memcmp(litline, lr.line, off + n) == 0) {
+      b.column = static_cast<int32_t>(off + 1);
+      b.end_column = static_cast<int32_t>(off + 1 + n);
+      return;
+    }
+  }
   bool whole = true;
   int32_t col = word_column(litline, lr.line, s, n, &whole);
   b.column = written_column(col);
@@ -719,8 +772,9 @@ static void set_place(open_block_rec &b, const char *s, size_t n) {
   if (b.end_column != 0 && b.end_column <= b.column) b.column = b.end_column = 0;
 }
 
-// The current line heads a block named name.
-static void open_block(const char *name) {
+// The current line heads a block named name. Kept out of begin_block, which
+// runs on every line of a section.
+[[gnu::noinline]] static void open_block(const char *name) {
   if (rs.open_count == rs.open_blocks.size()) rs.open_blocks.emplace_back();
   open_block_rec &b = rs.open_blocks[rs.open_count];
   b.name = name;
@@ -790,7 +844,7 @@ bool nextline(int raw, const char *sectname) {
 // nextline without the record of open blocks.
 static bool read_line_of(int raw, const char *sectname) {
   for (;;) {
-    if (!read_next_line()) {
+    if (!read_next_line(raw != LINE_TEXT)) {
       if (sectname) {
         hint_open_block();
         reporterror(PASS_1, E_FATAL, "Section %s continues past end of file.", sectname);
@@ -824,6 +878,8 @@ static bool read_line_of(int raw, const char *sectname) {
     }
     sc.lineptr = lr.line;
     if (raw == LINE_TEXT) return true;
+    // Not blank either: start found a byte that is no blank.
+    if (rs.comment_free && !rs.line_owned) return true;
     strip_comments();
     if (raw == LINE_CODE && blankline(lr.line)) continue;
     sc.lineptr = lr.line;

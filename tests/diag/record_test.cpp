@@ -95,6 +95,36 @@ TEST(Record, NamesColumnsAndHints) {
   EXPECT_TRUE(find(ds, "undefined-label", 12)->notes[0].file.empty());
 }
 
+// The place of a section head left open, however the head line was read:
+// plain, with blanks or a tab before it, with a comment after it, in lower
+// case, or made by a #DEFINE (whose end in the line as written is unknown).
+TEST(Record, PlaceOfAnOpenSectionHead) {
+  struct {
+    const char *head;
+    int32_t column, end_column;
+  } cases[] = {
+      {"NOUN [bell]", 1, 12},
+      {"  NOUN [bell]  ", 3, 14},
+      {"\tNOUN [bell]", 2, 13},
+      {"NOUN [bell] ! the bell", 1, 12},
+      {"noun [bell] (* x *)", 1, 12},
+      {"NOUN [b;l]", 1, 11},
+      {"[kind] [bell]", 1, 0},
+      {"NOUN [b]", 1, 0},
+  };
+  for (const auto &c : cases) {
+    std::string text = std::string("VERSION QGFC\n#DEFINE [kind] NOUN\n#DEFINE [b] [bell]\n") + c.head +
+                       "\nbell\nbronze\na bronze bell\nNOUN [rope]\nrope\nbell\na bell rope\nEND_NOUN\n";
+    std::vector<diag_rec> ds = compile_text(text.c_str());
+    const diag_rec *d = find(ds, "invalid-noun-keyword", 8);
+    ASSERT_NE(d, nullptr) << c.head;
+    ASSERT_EQ(d->notes.size(), 1u) << c.head;
+    EXPECT_EQ(d->notes[0].line, 4) << c.head;
+    EXPECT_EQ(d->notes[0].column, c.column) << c.head;
+    EXPECT_EQ(d->notes[0].end_column, c.end_column) << c.head;
+  }
+}
+
 TEST(Record, ControlOfTheCompile) {
   compile_options opt;
   opt.control.off = {"extra-text", "did-you-mean"};
