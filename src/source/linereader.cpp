@@ -34,8 +34,7 @@ struct textbuf_rec {
 // that read_plain_line does not repeat it; nothing reads in between.
 struct prescan_rec {
   const uint8_t *at;
-  int32_t n, tabs;
-  bool seen;
+  int32_t n, tabs, label_at;
 };
 
 // The characters at which comment removal has something to do outside
@@ -54,6 +53,8 @@ struct open_block_rec {
   int32_t line, column, end_column;
   bool text;
 };
+
+constexpr int32_t LABEL_UNKNOWN = -2;
 
 // The reader's own state besides the lines it hands out.
 struct reader_state_rec {
@@ -81,6 +82,9 @@ struct reader_state_rec {
   // Comment removal would keep line as it is (a plain line without any
   // comment mark, see is_comment_mark).
   bool comment_free = false;
+  // Where the first start_label stands in line as read: its offset, -1 for
+  // none, LABEL_UNKNOWN when the line was not scanned for it.
+  int32_t label_at = LABEL_UNKNOWN;
   // The sections and text blocks being read, outermost first: each is
   // opened by the first nextline of its name and closed when nextline ends
   // it; a top-level read closes all. A block opened inside another is a
@@ -176,6 +180,7 @@ void release_lines() {
   rs.line_owned = false;
   rs.lit_plain = false;
   rs.comment_free = false;
+  rs.label_at = LABEL_UNKNOWN;
 }
 
 void linereader_reset() {
@@ -363,8 +368,9 @@ static int32_t plain_run(const uint8_t *p, int32_t avail, uint8_t label, bool &s
 // with end set to the line end or to -1 for a byte that needs a rule. A
 // label start counts only as a plain byte: one that needs a rule itself
 // (an #OPTIONS choice of backslash, say) leaves the line to the full reader.
+// The bytes come in order, so label_at becomes the first label start's.
 static inline bool plain_line_byte(const uint8_t *p, int32_t at, int32_t avail, uint8_t label,
-                                   int32_t &tabs, bool &seen, int32_t &end) {
+                                   int32_t &tabs, int32_t &label_at, int32_t &end) {
   uint8_t c = p[at];
   // A CR ends the line too, with the LF after it; where the block ends
   // behind it, whether an LF follows is not known here.
@@ -377,8 +383,8 @@ static inline bool plain_line_byte(const uint8_t *p, int32_t at, int32_t avail, 
   } else if (!is_plain(c)) {
     end = -1;
     return false;
-  } else if (c == label) {
-    seen = true;
+  } else if (c == label && label_at < 0) {
+    label_at = at;
   }
   return true;
 }
@@ -392,11 +398,12 @@ static bool is_comment_mark(uint8_t c) {
 
 // The length of the line at p when the block holds all of it, up to its
 // line end, in bytes that need no rule: plain ones, tabs (counted in tabs)
-// and label starts among them (seen set); -1 for any other line. With
-// want_marks, marks is set when the line holds a comment mark.
+// and label starts among them (label_at: the offset of the first, else left
+// at -1); -1 for any other line. With want_marks, marks is set when the
+// line holds a comment mark.
 template <bool want_marks>
 static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_t &tabs,
-                          bool &seen, bool &marks) {
+                          int32_t &label_at, bool &marks) {
   int32_t n = 0, end = -1;
 #ifdef __SSE2__
   // Sixteen bytes at a time; the candidates (bytes below 0x20, backslash,
@@ -423,7 +430,7 @@ static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_
     for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;
          mask &= mask - 1) {
       int32_t at = n + static_cast<int32_t>(__builtin_ctz(mask));
-      if (!plain_line_byte(p, at, avail, label, tabs, seen, end)) {
+      if (!plain_line_byte(p, at, avail, label, tabs, label_at, end)) {
         if (want_marks && (mark_mask & ((1u << (at - n)) - 1)) != 0) marks = true;
         return end;
       }
@@ -432,7 +439,7 @@ static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_
   }
 #endif
   for (; n < avail; n++) {
-    if (!plain_line_byte(p, n, avail, label, tabs, seen, end)) return end;
+    if (!plain_line_byte(p, n, avail, label, tabs, label_at, end)) return end;
     if (want_marks && is_comment_mark(p[n])) marks = true;
   }
   return -1;
@@ -461,24 +468,25 @@ static char *end_plain_line(uint8_t *p, int32_t n, bool seen) {
 static bool read_plain_line(bool code) {
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
-  int32_t tabs = 0, n;
-  bool seen = false, marks = true;
+  int32_t tabs = 0, n, label_at = -1;
+  bool marks = true;
   if (avail > 0 && rs.prescan.at == p) {
     n = rs.prescan.n;
     tabs = rs.prescan.tabs;
-    seen = rs.prescan.seen;
+    label_at = rs.prescan.label_at;
   } else if (code) {
     marks = false;
-    n = plain_line<true>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, seen, marks);
+    n = plain_line<true>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label_at, marks);
   } else {
-    n = plain_line<false>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, seen, marks);
+    n = plain_line<false>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label_at, marks);
   }
   rs.prescan.at = nullptr;
   if (n < 0 || tabs != 0) return false;
   rs.comment_free = !marks;
+  rs.label_at = label_at;
   rs.lit_tabs.clear();
   rs.lit_plain = true;
-  litline = rs.litbuf = end_plain_line(p, n, seen);
+  litline = rs.litbuf = end_plain_line(p, n, label_at >= 0);
   tb_reuse(rs.cooked_scratch);
   tb_append(rs.cooked_scratch, p, static_cast<size_t>(n) + 1);
   lr.line = rs.cooked_scratch.text;
@@ -591,17 +599,18 @@ bool take_plain_descline(const char **text, int32_t *len) {
   check_cancel();
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
-  int32_t tabs = 0;
-  bool label = false, marks = false;
-  int32_t n = plain_line<false>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label, marks);
-  if (n < 0 || label) {
-    rs.prescan = {avail > 0 ? p : nullptr, n, tabs, label};
+  int32_t tabs = 0, label_at = -1;
+  bool marks = false;
+  int32_t n =
+      plain_line<false>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label_at, marks);
+  if (n < 0 || label_at >= 0) {
+    rs.prescan = {avail > 0 ? p : nullptr, n, tabs, label_at};
     return false;
   }
   int32_t i = 0;
   while (i < n && is_blank(p[i])) i++;
   if (i < n && (p[i] == static_cast<uint8_t>(sc.start_keyword) || may_end_section(p + i, n - i))) {
-    rs.prescan = {p, n, tabs, label};
+    rs.prescan = {p, n, tabs, label_at};
     return false;
   }
   release_lines();
@@ -717,13 +726,13 @@ static void strip_comments() {
   *dst = 0;
 }
 
-// qgf::strncasecmp(a, b, n) == 0, inline: the names of end lines are
-// compared on every line that begins with "e".
+// qgf::strncasecmp(a, b, n) == 0 for n at most strlen(b) + 1, inline: the names
+// of end lines are compared on every end line. A NUL of a ends the
+// comparison unequal before any byte after it is read.
 static bool same_nocase(const char *a, const char *b, size_t n) {
-  for (size_t i = 0; i < n; i++) {
-    if (lower(a[i]) != lower(b[i])) return false;
-    if (a[i] == 0) return true;
-  }
+  for (size_t i = 0; i < n; i++)
+    if (lower_table.low[static_cast<uint8_t>(a[i])] != lower_table.low[static_cast<uint8_t>(b[i])])
+      return false;
   return true;
 }
 
@@ -732,8 +741,10 @@ static bool read_line_of(int raw, const char *sectname);
 
 // End line of section sectname at start (on "end_")?
 static bool section_end(const char *start, const char *sectname) {
-  if ((*start | 0x20) != 'e') return false;  // most lines: no "end_"
-  if (!same_nocase(start, "end_", 4)) return false;
+  // Most lines fail at the first byte; a NUL fails each test.
+  if ((start[0] | 0x20) != 'e' || (start[1] | 0x20) != 'n' || (start[2] | 0x20) != 'd' ||
+      start[3] != '_')
+    return false;
   const char *name = start + 4;
   size_t n = strlen(sectname);
   if (!same_nocase(name, sectname, n) && !match_section_class(name)) {
@@ -860,14 +871,19 @@ static bool read_line_of(int raw, const char *sectname) {
     if (*start == sc.start_keyword) {
       sc.lineptr = start;
       if (p_preproc()) continue;
+      rs.label_at = LABEL_UNKNOWN;  // the directive reader had the line
     }
     if (pp.comment_mode) continue;
     if (raw != LINE_TEXT && *start != sc.start_label && is_comment_char(*start)) continue;
     if (sectname && section_end(start, sectname)) return false;
     // Without a define the expansion would be an exact copy.
-    char *first_label = define_hook.expand_changed != nullptr && line_may_hold_label()
-                            ? strchr(lr.line, sc.start_label)
-                            : nullptr;
+    char *first_label = nullptr;
+    if (define_hook.expand_changed != nullptr) {
+      if (rs.label_at >= 0)
+        first_label = lr.line + rs.label_at;
+      else if (rs.label_at == LABEL_UNKNOWN && line_may_hold_label())
+        first_label = strchr(lr.line, sc.start_label);
+    }
     if (first_label != nullptr) {
       char *expanded = define_hook.expand_changed(lr.line, first_label);
       if (expanded != nullptr) {

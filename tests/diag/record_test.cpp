@@ -113,8 +113,10 @@ TEST(Record, PlaceOfAnOpenSectionHead) {
       {"NOUN [b]", 1, 0},
   };
   for (const auto &c : cases) {
-    std::string text = std::string("VERSION QGFC\n#DEFINE [kind] NOUN\n#DEFINE [b] [bell]\n") + c.head +
-                       "\nbell\nbronze\na bronze bell\nNOUN [rope]\nrope\nbell\na bell rope\nEND_NOUN\n";
+    std::string text = std::string("VERSION QGFC\n#DEFINE [kind] NOUN\n#DEFINE [b] [bell]\n") +
+                       c.head +
+                       "\nbell\nbronze\na bronze bell\n"
+                       "NOUN [rope]\nrope\nbell\na bell rope\nEND_NOUN\n";
     std::vector<diag_rec> ds = compile_text(text.c_str());
     const diag_rec *d = find(ds, "invalid-noun-keyword", 8);
     ASSERT_NE(d, nullptr) << c.head;
