@@ -50,6 +50,10 @@ struct open_block_rec {
   const char *name;   // as given to nextline
   std::string head;   // the head line, trimmed (a section) or the block's word
   std::string file;   // as opened
+  // Where file was copied from: the name stays while srcfiles counts no
+  // change of file.
+  const char *file_src = nullptr;
+  int32_t file_gen = -1;
   int32_t line, column, end_column;
   bool text;
 };
@@ -407,18 +411,18 @@ static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_
   int32_t n = 0, end = -1;
 #ifdef __SSE2__
   // Sixteen bytes at a time; the candidates (bytes below 0x20, backslash,
-  // 0xFF, label) are looked at one by one, the others need nothing.
-  const __m128i ctl = _mm_set1_epi8(0x1F), bs = _mm_set1_epi8('\\'),
-                ff = _mm_set1_epi8(static_cast<char>(0xFF)),
+  // 0xFF, label) are looked at one by one, the others need nothing. A byte
+  // plus one (wrapping) is at most 0x20 just for 0xFF and those below 0x20.
+  const __m128i one = _mm_set1_epi8(1), ctl = _mm_set1_epi8(0x20), bs = _mm_set1_epi8('\\'),
                 lab = _mm_set1_epi8(static_cast<char>(label));
   const __m128i m_open = _mm_set1_epi8('('), m_bang = _mm_set1_epi8('!'),
                 m_semi = _mm_set1_epi8(';'), m_star = _mm_set1_epi8('*'),
                 m_gt = _mm_set1_epi8('>'), m_quote = _mm_set1_epi8(sc.start_quote);
   for (; n + 16 <= avail; n += 16) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n));
-    __m128i hit = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, ctl), x), _mm_cmpeq_epi8(x, lab)),
-        _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, ff)));
+    __m128i up = _mm_add_epi8(x, one);
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(up, ctl), up),
+                               _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, lab)));
     unsigned mark_mask = 0;
     if constexpr (want_marks) {
       __m128i m = _mm_or_si128(
@@ -789,7 +793,12 @@ static void set_place(open_block_rec &b, const char *s, size_t n) {
   if (rs.open_count == rs.open_blocks.size()) rs.open_blocks.emplace_back();
   open_block_rec &b = rs.open_blocks[rs.open_count];
   b.name = name;
-  b.file.assign(srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : ""));
+  const char *file = srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : "");
+  if (file != b.file_src || sf.file_changes != b.file_gen) {
+    b.file.assign(file);
+    b.file_src = file;
+    b.file_gen = sf.file_changes;
+  }
   b.line = lineno;
   b.column = b.end_column = 0;
   b.text = rs.open_count > 0;
@@ -837,9 +846,16 @@ void hint_open_block() {
   diag_hint(std::move(h));
 }
 
-void begin_block(const char *sectname) {
+// begin_block past its common case, the block open already under the same
+// name pointer.
+[[gnu::noinline]] static void begin_other_block(const char *sectname) {
   if (rs.open_count == 0 || !same_name(rs.open_blocks[rs.open_count - 1].name, sectname))
     open_block(sectname);
+}
+
+void begin_block(const char *sectname) {
+  if (rs.open_count == 0 || rs.open_blocks[rs.open_count - 1].name != sectname)
+    begin_other_block(sectname);
 }
 
 bool nextline(int raw, const char *sectname) {

@@ -102,6 +102,7 @@ bool pushfile(fc_type fc, filetype ext) {
   sb.filebuff = top.buff;
   srcname = top.name;
   srcpath = top.opened;
+  sf.file_changes++;
   sb.bp = BLOCK - 1;  // the first nextchar reads a block
   sb.buffend = BLOCK;
   lineno = 0;
@@ -122,6 +123,7 @@ bool popfile() {
     sb.filebuff = nullptr;
     srcname = nullptr;
     srcpath = nullptr;
+    sf.file_changes++;
     sb.bp = -1;
     sb.buffend = 0;
     return false;
@@ -133,6 +135,7 @@ bool popfile() {
   stk.currfile = cur.f;
   srcname = cur.name;
   srcpath = cur.opened;
+  sf.file_changes++;
   lineno = cur.lineno;
   sb.bp = cur.bp;
   sb.buffend = cur.buffend;

@@ -10,6 +10,10 @@ constexpr int MAX_SRCFILES = 6;
 struct srcfiles_rec {
   int16_t fileptr = 0;       // open source files; entry fileptr-1 is read
   fc_type game_fc = nullptr; // main source: base of includes and later parts
+  // Counts the changes of the file being read, each with its srcname and
+  // srcpath (diag/diag.h), so that a copy of a name can be kept for as long
+  // as the count stays.
+  int32_t file_changes = 0;
 };
 extern srcfiles_rec sf;
 
