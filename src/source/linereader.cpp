@@ -464,6 +464,25 @@ static char *end_plain_line(uint8_t *p, int32_t n, bool seen) {
 }
 
 
+// tb_append of the n bytes at p into an empty b, of avail readable ones:
+// a short line as one or two blocks of sixteen bytes, what follows its n
+// bytes being left over in b.
+static void copy_line(textbuf_rec &b, const uint8_t *p, int32_t n, int32_t avail) {
+#ifdef __SSE2__
+  if (n <= 32 && avail >= 32 && b.size >= 32) {
+    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(b.text), lo);
+    if (n > 16) {
+      __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(b.text + 16), hi);
+    }
+    b.len = static_cast<size_t>(n);
+    return;
+  }
+#endif
+  tb_append(b, p, static_cast<size_t>(n));
+}
+
 // The common line, one that plain_line accepts without tabs, read without
 // the byte rules: litline is the line in the block itself (its line end,
 // consumed, becomes the terminator) and line one copy of it.
@@ -492,7 +511,7 @@ static bool read_plain_line(bool code) {
   rs.lit_plain = true;
   litline = rs.litbuf = end_plain_line(p, n, label_at >= 0);
   tb_reuse(rs.cooked_scratch);
-  tb_append(rs.cooked_scratch, p, static_cast<size_t>(n) + 1);
+  copy_line(rs.cooked_scratch, p, n + 1, avail);
   lr.line = rs.cooked_scratch.text;
   return true;
 }
