@@ -406,7 +406,7 @@ static bool is_comment_mark(uint8_t c) {
 // at -1); -1 for any other line. With want_marks, marks is set when the
 // line holds a comment mark.
 template <bool want_marks>
-static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_t &tabs,
+[[gnu::always_inline]] static inline int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_t &tabs,
                           int32_t &label_at, bool &marks) {
   int32_t n = 0, end = -1;
 #ifdef __SSE2__
@@ -759,6 +759,14 @@ static bool same_nocase(const char *a, const char *b, size_t n) {
   return true;
 }
 
+// same_nocase(a, b, strlen(b)), in one pass over b.
+static bool begins_nocase(const char *a, const char *b) {
+  for (; *b != 0; a++, b++)
+    if (lower_table.low[static_cast<uint8_t>(*a)] != lower_table.low[static_cast<uint8_t>(*b)])
+      return false;
+  return true;
+}
+
 static bool match_section_class(const char *s);
 static bool read_line_of(int raw, const char *sectname);
 
@@ -769,8 +777,7 @@ static bool section_end(const char *start, const char *sectname) {
       start[3] != '_')
     return false;
   const char *name = start + 4;
-  size_t n = strlen(sectname);
-  if (!same_nocase(name, sectname, n) && !match_section_class(name)) {
+  if (!begins_nocase(name, sectname) && !match_section_class(name)) {
     if (pass == PASS_1) {
       about_word(start, word_length(start));
       hint_open_block();
