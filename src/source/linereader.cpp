@@ -418,29 +418,44 @@ template <bool want_marks>
   const __m128i m_open = _mm_set1_epi8('('), m_bang = _mm_set1_epi8('!'),
                 m_semi = _mm_set1_epi8(';'), m_star = _mm_set1_epi8('*'),
                 m_gt = _mm_set1_epi8('>'), m_quote = _mm_set1_epi8(sc.start_quote);
-  for (; n + 16 <= avail; n += 16) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n));
+  auto hits = [&](int32_t at) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
     __m128i up = _mm_add_epi8(x, one);
     __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(up, ctl), up),
                                _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, lab)));
-    unsigned mark_mask = 0;
-    if constexpr (want_marks) {
-      __m128i m = _mm_or_si128(
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, m_open), _mm_cmpeq_epi8(x, m_bang)),
-                       _mm_or_si128(_mm_cmpeq_epi8(x, m_semi), _mm_cmpeq_epi8(x, m_star))),
-          _mm_or_si128(_mm_cmpeq_epi8(x, m_gt), _mm_cmpeq_epi8(x, m_quote)));
-      mark_mask = static_cast<unsigned>(_mm_movemask_epi8(m));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  auto mark_hits = [&](int32_t at) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+    __m128i m = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, m_open), _mm_cmpeq_epi8(x, m_bang)),
+                     _mm_or_si128(_mm_cmpeq_epi8(x, m_semi), _mm_cmpeq_epi8(x, m_star))),
+        _mm_or_si128(_mm_cmpeq_epi8(x, m_gt), _mm_cmpeq_epi8(x, m_quote)));
+    return static_cast<unsigned>(_mm_movemask_epi8(m));
+  };
+  unsigned passed_marks = 0;  // of the blocks passed whole
+  for (;;) {
+    // The blocks without a candidate, in a loop of their own.
+    unsigned mask = 0;
+    while (n + 16 <= avail && (mask = hits(n)) == 0) {
+      if constexpr (want_marks) passed_marks |= mark_hits(n);
+      n += 16;
     }
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;
-         mask &= mask - 1) {
+    if (mask == 0) break;
+    unsigned mark_mask = 0;
+    if constexpr (want_marks) mark_mask = mark_hits(n);
+    for (; mask != 0; mask &= mask - 1) {
       int32_t at = n + static_cast<int32_t>(__builtin_ctz(mask));
       if (!plain_line_byte(p, at, avail, label, tabs, label_at, end)) {
-        if (want_marks && (mark_mask & ((1u << (at - n)) - 1)) != 0) marks = true;
+        if (want_marks && (passed_marks != 0 || (mark_mask & ((1u << (at - n)) - 1)) != 0))
+          marks = true;
         return end;
       }
     }
-    if (mark_mask != 0) marks = true;
+    passed_marks |= mark_mask;
+    n += 16;
   }
+  if (passed_marks != 0) marks = true;
 #endif
   for (; n < avail; n++) {
     if (!plain_line_byte(p, n, avail, label, tabs, label_at, end)) return end;
