@@ -173,6 +173,7 @@ TEST_F(LineReader, CommentMarksAtEveryOffset) {
     const char *tail, *cooked;
   } marks[] = {
       {" ! c", " "},
+      {" ! cccccccccccccccccccccccccccccccc", " "},
       {"; c", ""},
       {" * c", " "},
       {">c", ""},
