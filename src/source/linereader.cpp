@@ -660,7 +660,8 @@ bool take_plain_descline(const char **text, int32_t *len) {
     tb_reuse(rs.lit_scratch);
     for (int32_t k = 0; k < n; k++) {
       int32_t run = k;
-      while (k < n && p[k] != '\t') k++;
+      const void *tab = memchr(p + k, '\t', static_cast<size_t>(n - k));
+      k = tab != nullptr ? static_cast<int32_t>(static_cast<const uint8_t *>(tab) - p) : n;
       tb_append(rs.lit_scratch, p + run, static_cast<size_t>(k - run));
       if (k < n) {
         rs.lit_tabs.push_back(static_cast<int32_t>(rs.lit_scratch.len));
