@@ -178,7 +178,7 @@ static std::string written_text() {
      true);
 
 void release_lines() {
-  if (lr.line && rs.line_owned) r_free(lr.line);
+  if (rs.line_owned && lr.line) r_free(lr.line);
   lr.line = rs.litbuf = nullptr;
   litline = nullptr;
   rs.line_owned = false;
