@@ -406,8 +406,9 @@ static bool is_comment_mark(uint8_t c) {
 // at -1); -1 for any other line. With want_marks, marks is set when the
 // line holds a comment mark.
 template <bool want_marks>
-[[gnu::always_inline]] static inline int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_t &tabs,
-                          int32_t &label_at, bool &marks) {
+[[gnu::always_inline]] static inline int32_t plain_line(const uint8_t *p, int32_t avail,
+                                                       uint8_t label, int32_t &tabs,
+                                                       int32_t &label_at, bool &marks) {
   int32_t n = 0, end = -1;
 #ifdef __SSE2__
   // Sixteen bytes at a time; the candidates (bytes below 0x20, backslash,
@@ -765,9 +766,9 @@ static void strip_comments() {
   *dst = 0;
 }
 
-// qgf::strncasecmp(a, b, n) == 0 for n at most strlen(b) + 1, inline: the names
-// of end lines are compared on every end line. A NUL of a ends the
-// comparison unequal before any byte after it is read.
+// qgf::strncasecmp(a, b, n) == 0 for n at most strlen(b) + 1, inline: the
+// names of end lines are compared on every end line. A NUL of a before the
+// end of b ends the comparison unequal.
 static bool same_nocase(const char *a, const char *b, size_t n) {
   for (size_t i = 0; i < n; i++)
     if (lower_table.low[static_cast<uint8_t>(a[i])] != lower_table.low[static_cast<uint8_t>(b[i])])
@@ -952,7 +953,8 @@ static bool read_line_of(int raw, const char *sectname) {
     }
     sc.lineptr = lr.line;
     if (raw == LINE_TEXT) return true;
-    // Not blank either: start found a byte that is no blank.
+    // The line stays as it is; where the mode drops blank lines, a blank
+    // one went above.
     if (rs.comment_free && !rs.line_owned) return true;
     strip_comments();
     if (raw == LINE_CODE && blankline(lr.line)) continue;
