@@ -793,12 +793,13 @@ static bool section_end(const char *start, const char *sectname) {
   if ((start[0] | 0x20) != 'e' || (start[1] | 0x20) != 'n' || (start[2] | 0x20) != 'd' ||
       start[3] != '_')
     return false;
+  // A nonstandard end is reported in pass 1 only; pass 2, in which the
+  // report would be dropped with the details of this line (none), need not
+  // compare the name.
   const char *name = start + 4;
-  if (!begins_nocase(name, sectname) && !match_section_class(name)) {
-    if (pass == PASS_1) {
-      about_word(start, word_length(start));
-      hint_open_block();
-    }
+  if (pass == PASS_1 && !begins_nocase(name, sectname) && !match_section_class(name)) {
+    about_word(start, word_length(start));
+    hint_open_block();
     reporterror(PASS_1, E_WARNING, "Nonstandard section end directive '%s'.", start);
   }
   lr.section_code = 0;
