@@ -647,7 +647,8 @@ bool take_plain_descline(const char **text, int32_t *len) {
     return false;
   }
   int32_t i = 0;
-  while (i < n && is_blank(p[i])) i++;
+  if (n > 0 && p[0] <= ' ')  // a byte above the blank is none
+    while (i < n && is_blank(p[i])) i++;
   if (i < n && (p[i] == static_cast<uint8_t>(sc.start_keyword) || may_end_section(p + i, n - i))) {
     rs.prescan = {p, n, tabs, label_at};
     return false;
@@ -926,7 +927,8 @@ static bool read_line_of(int raw, const char *sectname) {
       return false;
     }
     char *start = rs.litbuf;
-    while (is_blank(*start)) start++;
+    if (static_cast<uint8_t>(*start) <= ' ')  // a byte above the blank is none
+      while (is_blank(*start)) start++;
     if (raw == LINE_CODE && !*start) continue;
     if (*start == sc.start_keyword) {
       sc.lineptr = start;
