@@ -97,6 +97,7 @@ struct reader_state_rec {
   // that the next block reuses their strings' room.
   std::vector<open_block_rec> open_blocks;
   size_t open_count = 0;
+  const char *top_name = nullptr;  // the innermost open block's name, if any
 };
 static reader_state_rec rs;
 
@@ -848,6 +849,7 @@ static void set_place(open_block_rec &b, const char *s, size_t n) {
   b.column = b.end_column = 0;
   b.text = rs.open_count > 0;
   rs.open_count++;
+  rs.top_name = name;
   const char *text = lr.line != nullptr ? lr.line : "";
   if (!b.text) {
     const char *s = text;
@@ -899,17 +901,22 @@ void hint_open_block() {
 }
 
 void begin_block(const char *sectname) {
-  if (rs.open_count == 0 || rs.open_blocks[rs.open_count - 1].name != sectname)
-    begin_other_block(sectname);
+  if (rs.top_name != sectname || sectname == nullptr) begin_other_block(sectname);
 }
 
 bool nextline(int raw, const char *sectname) {
-  if (sectname == nullptr) rs.open_count = 0;
-  else begin_block(sectname);
+  if (sectname == nullptr) {
+    rs.open_count = 0;
+    rs.top_name = nullptr;
+  } else {
+    begin_block(sectname);
+  }
   bool more = read_line_of(raw, sectname);
   if (!more && sectname != nullptr && rs.open_count > 0 &&
-      same_name(rs.open_blocks[rs.open_count - 1].name, sectname))
+      same_name(rs.open_blocks[rs.open_count - 1].name, sectname)) {
     rs.open_count--;
+    rs.top_name = rs.open_count > 0 ? rs.open_blocks[rs.open_count - 1].name : nullptr;
+  }
   return more;
 }
 
