@@ -34,8 +34,7 @@ struct textbuf_rec {
 // that read_plain_line does not repeat it; nothing reads in between.
 struct prescan_rec {
   const uint8_t *at;
-  int32_t n, tabs;
-  bool seen;
+  int32_t n, tabs, label_at;
 };
 
 // The characters at which comment removal has something to do outside
@@ -51,9 +50,15 @@ struct open_block_rec {
   const char *name;   // as given to nextline
   std::string head;   // the head line, trimmed (a section) or the block's word
   std::string file;   // as opened
+  // Where file was copied from: the name stays while srcfiles counts no
+  // change of file.
+  const char *file_src = nullptr;
+  int32_t file_gen = -1;
   int32_t line, column, end_column;
   bool text;
 };
+
+constexpr int32_t LABEL_UNKNOWN = -2;
 
 // The reader's own state besides the lines it hands out.
 struct reader_state_rec {
@@ -75,6 +80,15 @@ struct reader_state_rec {
   // Where litline stands for a tab of the line as written: the offset of
   // each run of five blanks that replaced one, in order.
   std::vector<int32_t> lit_tabs;
+  // litline holds neither a tab nor a line break: its columns are those of
+  // the line as written.
+  bool lit_plain = false;
+  // Comment removal would keep line as it is (a plain line without any
+  // comment mark, see is_comment_mark).
+  bool comment_free = false;
+  // Where the first start_label stands in line as read: its offset, -1 for
+  // none, LABEL_UNKNOWN when the line was not scanned for it.
+  int32_t label_at = LABEL_UNKNOWN;
   // The sections and text blocks being read, outermost first: each is
   // opened by the first nextline of its name and closed when nextline ends
   // it; a top-level read closes all. A block opened inside another is a
@@ -83,6 +97,7 @@ struct reader_state_rec {
   // that the next block reuses their strings' room.
   std::vector<open_block_rec> open_blocks;
   size_t open_count = 0;
+  const char *top_name = nullptr;  // the innermost open block's name, if any
 };
 static reader_state_rec rs;
 
@@ -164,10 +179,13 @@ static std::string written_text() {
      true);
 
 void release_lines() {
-  if (lr.line && rs.line_owned) r_free(lr.line);
+  if (rs.line_owned && lr.line) r_free(lr.line);
   lr.line = rs.litbuf = nullptr;
   litline = nullptr;
   rs.line_owned = false;
+  rs.lit_plain = false;
+  rs.comment_free = false;
+  rs.label_at = LABEL_UNKNOWN;
 }
 
 void linereader_reset() {
@@ -355,8 +373,9 @@ static int32_t plain_run(const uint8_t *p, int32_t avail, uint8_t label, bool &s
 // with end set to the line end or to -1 for a byte that needs a rule. A
 // label start counts only as a plain byte: one that needs a rule itself
 // (an #OPTIONS choice of backslash, say) leaves the line to the full reader.
+// The bytes come in order, so label_at becomes the first label start's.
 static inline bool plain_line_byte(const uint8_t *p, int32_t at, int32_t avail, uint8_t label,
-                                   int32_t &tabs, bool &seen, int32_t &end) {
+                                   int32_t &tabs, int32_t &label_at, int32_t &end) {
   uint8_t c = p[at];
   // A CR ends the line too, with the LF after it; where the block ends
   // behind it, whether an LF follows is not known here.
@@ -369,38 +388,81 @@ static inline bool plain_line_byte(const uint8_t *p, int32_t at, int32_t avail, 
   } else if (!is_plain(c)) {
     end = -1;
     return false;
-  } else if (c == label) {
-    seen = true;
+  } else if (c == label && label_at < 0) {
+    label_at = at;
   }
   return true;
 }
 
+// Whether c is a byte at which comment removal may change a line that
+// holds only plain bytes: a comment start, "(" of "(*" or a quote.
+static bool is_comment_mark(uint8_t c) {
+  return c == '(' || c == '!' || c == ';' || c == '*' || c == '>' ||
+         c == static_cast<uint8_t>(sc.start_quote);
+}
+
 // The length of the line at p when the block holds all of it, up to its
 // line end, in bytes that need no rule: plain ones, tabs (counted in tabs)
-// and label starts among them (seen set); -1 for any other line.
-static int32_t plain_line(const uint8_t *p, int32_t avail, uint8_t label, int32_t &tabs,
-                          bool &seen) {
+// and label starts among them (label_at: the offset of the first, else left
+// at -1); -1 for any other line. With want_marks, marks is set when the
+// line holds a comment mark.
+template <bool want_marks>
+[[gnu::always_inline]] static inline int32_t plain_line(const uint8_t *p, int32_t avail,
+                                                       uint8_t label, int32_t &tabs,
+                                                       int32_t &label_at, bool &marks) {
   int32_t n = 0, end = -1;
 #ifdef __SSE2__
   // Sixteen bytes at a time; the candidates (bytes below 0x20, backslash,
-  // 0xFF, label) are looked at one by one, the others need nothing.
-  const __m128i ctl = _mm_set1_epi8(0x1F), bs = _mm_set1_epi8('\\'),
-                ff = _mm_set1_epi8(static_cast<char>(0xFF)),
+  // 0xFF, label) are looked at one by one, the others need nothing. A byte
+  // plus one (wrapping) is at most 0x20 just for 0xFF and those below 0x20.
+  const __m128i one = _mm_set1_epi8(1), ctl = _mm_set1_epi8(0x20), bs = _mm_set1_epi8('\\'),
                 lab = _mm_set1_epi8(static_cast<char>(label));
-  for (; n + 16 <= avail; n += 16) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n));
-    __m128i hit = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, ctl), x), _mm_cmpeq_epi8(x, lab)),
-        _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, ff)));
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;
-         mask &= mask - 1) {
-      int32_t at = n + static_cast<int32_t>(__builtin_ctz(mask));
-      if (!plain_line_byte(p, at, avail, label, tabs, seen, end)) return end;
+  const __m128i m_open = _mm_set1_epi8('('), m_bang = _mm_set1_epi8('!'),
+                m_semi = _mm_set1_epi8(';'), m_star = _mm_set1_epi8('*'),
+                m_gt = _mm_set1_epi8('>'), m_quote = _mm_set1_epi8(sc.start_quote);
+  auto hits = [&](int32_t at) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+    __m128i up = _mm_add_epi8(x, one);
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(up, ctl), up),
+                               _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, lab)));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  auto mark_hits = [&](int32_t at) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+    __m128i m = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, m_open), _mm_cmpeq_epi8(x, m_bang)),
+                     _mm_or_si128(_mm_cmpeq_epi8(x, m_semi), _mm_cmpeq_epi8(x, m_star))),
+        _mm_or_si128(_mm_cmpeq_epi8(x, m_gt), _mm_cmpeq_epi8(x, m_quote)));
+    return static_cast<unsigned>(_mm_movemask_epi8(m));
+  };
+  unsigned passed_marks = 0;  // of the blocks passed whole
+  for (;;) {
+    // The blocks without a candidate, in a loop of their own.
+    unsigned mask = 0;
+    while (n + 16 <= avail && (mask = hits(n)) == 0) {
+      if constexpr (want_marks) passed_marks |= mark_hits(n);
+      n += 16;
     }
+    if (mask == 0) break;
+    unsigned mark_mask = 0;
+    if constexpr (want_marks) mark_mask = mark_hits(n);
+    for (; mask != 0; mask &= mask - 1) {
+      int32_t at = n + static_cast<int32_t>(__builtin_ctz(mask));
+      if (!plain_line_byte(p, at, avail, label, tabs, label_at, end)) {
+        if (want_marks && (passed_marks != 0 || (mark_mask & ((1u << (at - n)) - 1)) != 0))
+          marks = true;
+        return end;
+      }
+    }
+    passed_marks |= mark_mask;
+    n += 16;
   }
+  if (passed_marks != 0) marks = true;
 #endif
-  for (; n < avail; n++)
-    if (!plain_line_byte(p, n, avail, label, tabs, seen, end)) return end;
+  for (; n < avail; n++) {
+    if (!plain_line_byte(p, n, avail, label, tabs, label_at, end)) return end;
+    if (want_marks && is_comment_mark(p[n])) marks = true;
+  }
   return -1;
 }
 
@@ -419,27 +481,54 @@ static char *end_plain_line(uint8_t *p, int32_t n, bool seen) {
 }
 
 
+// tb_append of the n bytes at p into an empty b, of avail readable ones:
+// a short line as one or two blocks of sixteen bytes, what follows its n
+// bytes being left over in b.
+static void copy_line(textbuf_rec &b, const uint8_t *p, int32_t n, int32_t avail) {
+#ifdef __SSE2__
+  if (n <= 32 && avail >= 32 && b.size >= 32) {
+    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(b.text), lo);
+    if (n > 16) {
+      __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(b.text + 16), hi);
+    }
+    b.len = static_cast<size_t>(n);
+    return;
+  }
+#endif
+  tb_append(b, p, static_cast<size_t>(n));
+}
+
 // The common line, one that plain_line accepts without tabs, read without
 // the byte rules: litline is the line in the block itself (its line end,
 // consumed, becomes the terminator) and line one copy of it.
-static bool read_plain_line() {
+// With code (a line to go through comment removal), it notes whether that
+// would keep the line as it is (comment_free).
+static bool read_plain_line(bool code) {
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
-  int32_t tabs = 0, n;
-  bool seen = false;
+  int32_t tabs = 0, n, label_at = -1;
+  bool marks = true;
   if (avail > 0 && rs.prescan.at == p) {
     n = rs.prescan.n;
     tabs = rs.prescan.tabs;
-    seen = rs.prescan.seen;
+    label_at = rs.prescan.label_at;
+  } else if (code) {
+    marks = false;
+    n = plain_line<true>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label_at, marks);
   } else {
-    n = plain_line(p, avail, static_cast<uint8_t>(sc.start_label), tabs, seen);
+    n = plain_line<false>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label_at, marks);
   }
   rs.prescan.at = nullptr;
   if (n < 0 || tabs != 0) return false;
+  rs.comment_free = !marks;
+  rs.label_at = label_at;
   rs.lit_tabs.clear();
-  litline = rs.litbuf = end_plain_line(p, n, seen);
+  rs.lit_plain = true;
+  litline = rs.litbuf = end_plain_line(p, n, label_at >= 0);
   tb_reuse(rs.cooked_scratch);
-  tb_append(rs.cooked_scratch, p, static_cast<size_t>(n) + 1);
+  copy_line(rs.cooked_scratch, p, n + 1, avail);
   lr.line = rs.cooked_scratch.text;
   return true;
 }
@@ -471,11 +560,11 @@ static bool take_plain_run(logline_rec &r, bool &ended) {
 
 // A CR, an LF or a CR LF pair ends a physical line; Ctrl-Z ends the file
 // for good.
-static bool read_next_line() {
+static bool read_next_line(bool code) {
   release_lines();
   if (sf.fileptr == 0) return false;
   check_cancel();
-  if (read_plain_line()) return true;
+  if (read_plain_line(code)) return true;
   rs.lit_tabs.clear();
   tb_reuse(rs.lit_scratch);
   tb_reuse(rs.cooked_scratch);
@@ -550,17 +639,19 @@ bool take_plain_descline(const char **text, int32_t *len) {
   check_cancel();
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
-  int32_t tabs = 0;
-  bool label = false;
-  int32_t n = plain_line(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label);
-  if (n < 0 || label) {
-    rs.prescan = {avail > 0 ? p : nullptr, n, tabs, label};
+  int32_t tabs = 0, label_at = -1;
+  bool marks = false;
+  int32_t n =
+      plain_line<false>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label_at, marks);
+  if (n < 0 || label_at >= 0) {
+    rs.prescan = {avail > 0 ? p : nullptr, n, tabs, label_at};
     return false;
   }
   int32_t i = 0;
-  while (i < n && is_blank(p[i])) i++;
+  if (n > 0 && p[0] <= ' ')  // a byte above the blank is none
+    while (i < n && is_blank(p[i])) i++;
   if (i < n && (p[i] == static_cast<uint8_t>(sc.start_keyword) || may_end_section(p + i, n - i))) {
-    rs.prescan = {p, n, tabs, label};
+    rs.prescan = {p, n, tabs, label_at};
     return false;
   }
   release_lines();
@@ -572,7 +663,8 @@ bool take_plain_descline(const char **text, int32_t *len) {
     tb_reuse(rs.lit_scratch);
     for (int32_t k = 0; k < n; k++) {
       int32_t run = k;
-      while (k < n && p[k] != '\t') k++;
+      const void *tab = memchr(p + k, '\t', static_cast<size_t>(n - k));
+      k = tab != nullptr ? static_cast<int32_t>(static_cast<const uint8_t *>(tab) - p) : n;
       tb_append(rs.lit_scratch, p + run, static_cast<size_t>(k - run));
       if (k < n) {
         rs.lit_tabs.push_back(static_cast<int32_t>(rs.lit_scratch.len));
@@ -584,6 +676,7 @@ bool take_plain_descline(const char **text, int32_t *len) {
     *len = static_cast<int32_t>(rs.lit_scratch.len);
   }
   litline = rs.litbuf = lr.line;
+  rs.lit_plain = tabs == 0;
   *text = lr.line;
   return true;
 }
@@ -675,13 +768,21 @@ static void strip_comments() {
   *dst = 0;
 }
 
-// qgf::strncasecmp(a, b, n) == 0, inline: the names of end lines are
-// compared on every line that begins with "e".
+// qgf::strncasecmp(a, b, n) == 0 for n at most strlen(b) + 1, inline: the
+// names of end lines are compared on every end line. A NUL of a before the
+// end of b ends the comparison unequal.
 static bool same_nocase(const char *a, const char *b, size_t n) {
-  for (size_t i = 0; i < n; i++) {
-    if (lower(a[i]) != lower(b[i])) return false;
-    if (a[i] == 0) return true;
-  }
+  for (size_t i = 0; i < n; i++)
+    if (lower_table.low[static_cast<uint8_t>(a[i])] != lower_table.low[static_cast<uint8_t>(b[i])])
+      return false;
+  return true;
+}
+
+// same_nocase(a, b, strlen(b)), in one pass over b.
+static bool begins_nocase(const char *a, const char *b) {
+  for (; *b != 0; a++, b++)
+    if (lower_table.low[static_cast<uint8_t>(*a)] != lower_table.low[static_cast<uint8_t>(*b)])
+      return false;
   return true;
 }
 
@@ -690,15 +791,17 @@ static bool read_line_of(int raw, const char *sectname);
 
 // End line of section sectname at start (on "end_")?
 static bool section_end(const char *start, const char *sectname) {
-  if ((*start | 0x20) != 'e') return false;  // most lines: no "end_"
-  if (!same_nocase(start, "end_", 4)) return false;
+  // Most lines fail at the first byte; a NUL fails each test.
+  if ((start[0] | 0x20) != 'e' || (start[1] | 0x20) != 'n' || (start[2] | 0x20) != 'd' ||
+      start[3] != '_')
+    return false;
+  // A nonstandard end is reported in pass 1 only; pass 2, in which the
+  // report would be dropped with the details of this line (none), need not
+  // compare the name.
   const char *name = start + 4;
-  size_t n = strlen(sectname);
-  if (!same_nocase(name, sectname, n) && !match_section_class(name)) {
-    if (pass == PASS_1) {
-      about_word(start, word_length(start));
-      hint_open_block();
-    }
+  if (pass == PASS_1 && !begins_nocase(name, sectname) && !match_section_class(name)) {
+    about_word(start, word_length(start));
+    hint_open_block();
     reporterror(PASS_1, E_WARNING, "Nonstandard section end directive '%s'.", start);
   }
   lr.section_code = 0;
@@ -712,6 +815,17 @@ static bool same_name(const char *a, const char *b) {
 
 // The columns of the line as written of the n bytes at s in line.
 static void set_place(open_block_rec &b, const char *s, size_t n) {
+  // The common head: litline as written, and line (of the same length,
+  // being no expansion) the same text up to the word's end, so that the
+  // word stands at the same offset in both.
+  if (rs.lit_plain && !rs.line_owned && litline == rs.litbuf && n > 0 && lr.line != nullptr) {
+    size_t off = static_cast<size_t>(s - lr.line);
+    if (lr.line == litline || memcmp(litline, lr.line, off + n) == 0) {
+      b.column = static_cast<int32_t>(off + 1);
+      b.end_column = static_cast<int32_t>(off + 1 + n);
+      return;
+    }
+  }
   bool whole = true;
   int32_t col = word_column(litline, lr.line, s, n, &whole);
   b.column = written_column(col);
@@ -719,16 +833,23 @@ static void set_place(open_block_rec &b, const char *s, size_t n) {
   if (b.end_column != 0 && b.end_column <= b.column) b.column = b.end_column = 0;
 }
 
-// The current line heads a block named name.
-static void open_block(const char *name) {
+// The current line heads a block named name. Kept out of begin_block, which
+// runs on every line of a section.
+[[gnu::noinline]] static void open_block(const char *name) {
   if (rs.open_count == rs.open_blocks.size()) rs.open_blocks.emplace_back();
   open_block_rec &b = rs.open_blocks[rs.open_count];
   b.name = name;
-  b.file.assign(srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : ""));
+  const char *file = srcpath != nullptr ? srcpath : (srcname != nullptr ? srcname : "");
+  if (file != b.file_src || sf.file_changes != b.file_gen) {
+    b.file.assign(file);
+    b.file_src = file;
+    b.file_gen = sf.file_changes;
+  }
   b.line = lineno;
   b.column = b.end_column = 0;
   b.text = rs.open_count > 0;
   rs.open_count++;
+  rs.top_name = name;
   const char *text = lr.line != nullptr ? lr.line : "";
   if (!b.text) {
     const char *s = text;
@@ -772,25 +893,37 @@ void hint_open_block() {
   diag_hint(std::move(h));
 }
 
-void begin_block(const char *sectname) {
+// begin_block past its common case, the block open already under the same
+// name pointer.
+[[gnu::noinline]] static void begin_other_block(const char *sectname) {
   if (rs.open_count == 0 || !same_name(rs.open_blocks[rs.open_count - 1].name, sectname))
     open_block(sectname);
 }
 
+void begin_block(const char *sectname) {
+  if (rs.top_name != sectname || sectname == nullptr) begin_other_block(sectname);
+}
+
 bool nextline(int raw, const char *sectname) {
-  if (sectname == nullptr) rs.open_count = 0;
-  else begin_block(sectname);
+  if (sectname == nullptr) {
+    rs.open_count = 0;
+    rs.top_name = nullptr;
+  } else {
+    begin_block(sectname);
+  }
   bool more = read_line_of(raw, sectname);
   if (!more && sectname != nullptr && rs.open_count > 0 &&
-      same_name(rs.open_blocks[rs.open_count - 1].name, sectname))
+      same_name(rs.open_blocks[rs.open_count - 1].name, sectname)) {
     rs.open_count--;
+    rs.top_name = rs.open_count > 0 ? rs.open_blocks[rs.open_count - 1].name : nullptr;
+  }
   return more;
 }
 
 // nextline without the record of open blocks.
 static bool read_line_of(int raw, const char *sectname) {
   for (;;) {
-    if (!read_next_line()) {
+    if (!read_next_line(raw != LINE_TEXT)) {
       if (sectname) {
         hint_open_block();
         reporterror(PASS_1, E_FATAL, "Section %s continues past end of file.", sectname);
@@ -801,19 +934,25 @@ static bool read_line_of(int raw, const char *sectname) {
       return false;
     }
     char *start = rs.litbuf;
-    while (is_blank(*start)) start++;
+    if (static_cast<uint8_t>(*start) <= ' ')  // a byte above the blank is none
+      while (is_blank(*start)) start++;
     if (raw == LINE_CODE && !*start) continue;
     if (*start == sc.start_keyword) {
       sc.lineptr = start;
       if (p_preproc()) continue;
+      rs.label_at = LABEL_UNKNOWN;  // the directive reader had the line
     }
     if (pp.comment_mode) continue;
     if (raw != LINE_TEXT && *start != sc.start_label && is_comment_char(*start)) continue;
     if (sectname && section_end(start, sectname)) return false;
     // Without a define the expansion would be an exact copy.
-    char *first_label = define_hook.expand_changed != nullptr && line_may_hold_label()
-                            ? strchr(lr.line, sc.start_label)
-                            : nullptr;
+    char *first_label = nullptr;
+    if (define_hook.expand_changed != nullptr) {
+      if (rs.label_at >= 0)
+        first_label = lr.line + rs.label_at;
+      else if (rs.label_at == LABEL_UNKNOWN && line_may_hold_label())
+        first_label = strchr(lr.line, sc.start_label);
+    }
     if (first_label != nullptr) {
       char *expanded = define_hook.expand_changed(lr.line, first_label);
       if (expanded != nullptr) {
@@ -824,6 +963,9 @@ static bool read_line_of(int raw, const char *sectname) {
     }
     sc.lineptr = lr.line;
     if (raw == LINE_TEXT) return true;
+    // The line stays as it is; where the mode drops blank lines, a blank
+    // one went above.
+    if (rs.comment_free && !rs.line_owned) return true;
     strip_comments();
     if (raw == LINE_CODE && blankline(lr.line)) continue;
     sc.lineptr = lr.line;

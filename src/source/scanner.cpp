@@ -64,7 +64,7 @@ static void extra_text(const char *s, int epass) {
 }
 
 // p_skipjunk -> text up to a label, digit, quote or letter (by digitok)
-void p_skipjunk(int digitok, int epass) {
+void skip_junk(int digitok, int epass) {
   bool warned = false;
   for (; *sc.lineptr != 0; sc.lineptr++) {
     char c = *sc.lineptr;

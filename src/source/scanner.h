@@ -115,10 +115,21 @@ enum skip_stop : int {
   SKIP_TO_QUOTE = 2,  // or a quote
   SKIP_TO_WORD = 3    // or a letter
 };
+// The rest of p_skipjunk, from the cursor on.
+void skip_junk(int digitok, int epass);
 // Steps over text that is no argument up to where digitok (skip_stop)
 // stops; text that looks meant is warned about in pass epass unless
-// ignore_extra_text.
-void p_skipjunk(int digitok, int epass);
+// ignore_extra_text. Blanks before a label, the common junk, are passed
+// inline.
+inline void p_skipjunk(int digitok, int epass) {
+  char *p = sc.lineptr;
+  if (sc.start_quote != ' ' && sc.start_label != ' ') {
+    while (*p == ' ') p++;
+    sc.lineptr = p;
+    if (*p == sc.start_label) return;
+  }
+  skip_junk(digitok, epass);
+}
 // A number is about to be read at the cursor: a minus sign right before it,
 // which the readers pass over as junk, is warned about in pass epass.
 void check_minus(int epass);

@@ -39,9 +39,6 @@ struct source_stack_rec {
   filerec filestack[MAX_SRCFILES]{};
   int16_t whichfile = 0;  // 0 .agt or bare name, 1 .dat, 2 .cmd, 3 .msg, 4 standard messages
   genfile currfile = nullptr;
-  uint8_t *filebuff = nullptr;
-  int16_t bp = -1;        // last byte returned; -1 after end of file
-  int32_t buffend = 0;    // valid bytes in filebuff
   // Each source file by the name it was opened under, as the run first
   // opened it: both passes must read the same bytes.
   std::map<std::string, source_identity_rec> identities;
@@ -49,10 +46,12 @@ struct source_stack_rec {
 static source_stack_rec stk;
 
 srcfiles_rec sf;
+srcblock_rec sb;
 
 void srcfiles_reset() {
   while (sf.fileptr > 0) popfile();
   sf = srcfiles_rec{};
+  sb = srcblock_rec{};
   stk = source_stack_rec{};
 }
 
@@ -90,8 +89,8 @@ bool pushfile(fc_type fc, filetype ext) {
   if (sf.fileptr > 0) {
     filerec &below = stk.filestack[sf.fileptr - 1];
     below.lineno = lineno;
-    below.bp = stk.bp;
-    below.buffend = stk.buffend;
+    below.bp = sb.bp;
+    below.buffend = sb.buffend;
   }
   filerec &top = stk.filestack[sf.fileptr++];
   top.f = f;
@@ -100,11 +99,12 @@ bool pushfile(fc_type fc, filetype ext) {
   top.fc = fc;
   top.buff = buff;
   stk.currfile = f;
-  stk.filebuff = top.buff;
+  sb.filebuff = top.buff;
   srcname = top.name;
   srcpath = top.opened;
-  stk.bp = BLOCK - 1;  // the first nextchar reads a block
-  stk.buffend = BLOCK;
+  sf.file_changes++;
+  sb.bp = BLOCK - 1;  // the first nextchar reads a block
+  sb.buffend = BLOCK;
   lineno = 0;
   return true;
 }
@@ -120,11 +120,12 @@ bool popfile() {
   top = filerec{};
   if (sf.fileptr == 0) {
     stk.currfile = nullptr;
-    stk.filebuff = nullptr;
+    sb.filebuff = nullptr;
     srcname = nullptr;
     srcpath = nullptr;
-    stk.bp = -1;
-    stk.buffend = 0;
+    sf.file_changes++;
+    sb.bp = -1;
+    sb.buffend = 0;
     return false;
   }
   // An include file's context belongs to the stack; the main file's and the
@@ -134,46 +135,39 @@ bool popfile() {
   stk.currfile = cur.f;
   srcname = cur.name;
   srcpath = cur.opened;
+  sf.file_changes++;
   lineno = cur.lineno;
-  stk.bp = cur.bp;
-  stk.buffend = cur.buffend;
-  stk.filebuff = cur.buff;
+  sb.bp = cur.bp;
+  sb.buffend = cur.buffend;
+  sb.filebuff = cur.buff;
   return true;
 }
 
 // A read error counts as end of file.
 int nextchar() {
-  if (++stk.bp >= stk.buffend) {
+  if (++sb.bp >= sb.buffend) {
     char *err = nullptr;
-    int32_t n = varread(stk.currfile, stk.filebuff, 1, BLOCK, &err);
+    int32_t n = varread(stk.currfile, sb.filebuff, 1, BLOCK, &err);
     if (err) r_free(err);
-    stk.bp = 0;
-    stk.buffend = n;
+    sb.bp = 0;
+    sb.buffend = n;
     if (n <= 0) {
-      stk.bp = -1;
+      sb.bp = -1;
       return -1;
     }
   }
-  return stk.filebuff[stk.bp];
+  return sb.filebuff[sb.bp];
 }
-
-int32_t buffered_bytes(uint8_t **p) {
-  if (stk.bp < -1 || stk.bp + 1 >= stk.buffend) return 0;
-  *p = stk.filebuff + stk.bp + 1;
-  return stk.buffend - stk.bp - 1;
-}
-
-void skip_bytes(int32_t n) { stk.bp = static_cast<int16_t>(stk.bp + n); }
 
 void killchar(int c) {
   int ch = nextchar();
-  if (ch >= 0 && ch != c) stk.bp--;
+  if (ch >= 0 && ch != c) sb.bp--;
 }
 
 void markeof(int c) {
-  stk.bp = -1;
-  stk.buffend = 1;
-  stk.filebuff[0] = static_cast<uint8_t>(c);
+  sb.bp = -1;
+  sb.buffend = 1;
+  sb.filebuff[0] = static_cast<uint8_t>(c);
 }
 
 // Ends the run: no part of the source opens. The names tried are those of

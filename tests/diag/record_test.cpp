@@ -95,6 +95,75 @@ TEST(Record, NamesColumnsAndHints) {
   EXPECT_TRUE(find(ds, "undefined-label", 12)->notes[0].file.empty());
 }
 
+// The place of a section head left open, however the head line was read:
+// plain, with blanks or a tab before it, with a comment after it, in lower
+// case, or made by a #DEFINE (whose end in the line as written is unknown).
+TEST(Record, PlaceOfAnOpenSectionHead) {
+  struct {
+    const char *head;
+    int32_t column, end_column;
+  } cases[] = {
+      {"NOUN [bell]", 1, 12},
+      {"  NOUN [bell]  ", 3, 14},
+      {"\tNOUN [bell]", 2, 13},
+      {"NOUN [bell] ! the bell", 1, 12},
+      {"noun [bell] (* x *)", 1, 12},
+      {"NOUN [b;l]", 1, 11},
+      {"[kind] [bell]", 1, 0},
+      {"NOUN [b]", 1, 0},
+  };
+  for (const auto &c : cases) {
+    std::string text = std::string("VERSION QGFC\n#DEFINE [kind] NOUN\n#DEFINE [b] [bell]\n") +
+                       c.head +
+                       "\nbell\nbronze\na bronze bell\n"
+                       "NOUN [rope]\nrope\nbell\na bell rope\nEND_NOUN\n";
+    std::vector<diag_rec> ds = compile_text(text.c_str());
+    const diag_rec *d = find(ds, "invalid-noun-keyword", 8);
+    ASSERT_NE(d, nullptr) << c.head;
+    ASSERT_EQ(d->notes.size(), 1u) << c.head;
+    EXPECT_EQ(d->notes[0].line, 4) << c.head;
+    EXPECT_EQ(d->notes[0].column, c.column) << c.head;
+    EXPECT_EQ(d->notes[0].end_column, c.end_column) << c.head;
+  }
+}
+
+// The file of an open section's head, for heads in files read one after
+// another: two included files of names as long, which may be opened under
+// the same address, and the main file again.
+TEST(Record, FileOfAnOpenSectionHead) {
+  const std::string open_noun = "NOUN [NAME]\nNAME\nthing\na thing\n";
+  auto noun = [&](const char *name, bool closed) {
+    std::string t = open_noun;
+    for (size_t at; (at = t.find("NAME")) != std::string::npos;) t.replace(at, 4, name);
+    return closed ? t + "END_NOUN\n" : t;
+  };
+  compile_options opt;
+  opt.game = "game";
+  opt.write_game = false;
+  memory_provider mem;
+  mem.set("inc1.agt", noun("one", true));
+  mem.set("inc2.agt", noun("two", false) + noun("three", true));
+  mem.set("game.agt", "VERSION QGFC\n#INCLUDE inc1.agt\n#INCLUDE inc2.agt\n" +
+                          noun("four", false) + noun("five", true));
+  collect_sink sink;
+  compile_game(opt, mem, sink);
+  struct {
+    const char *file, *head;
+    int32_t line;
+  } want[] = {{"inc2.agt", "NOUN [two]", 5}, {"game.agt", "NOUN [four]", 8}};
+  for (const auto &w : want) {
+    const diag_rec *d = nullptr;
+    for (const diag_rec &r : sink.diags)
+      if (d == nullptr && r.name == "invalid-noun-keyword" && r.pass == 2 && r.file == w.file)
+        d = &r;
+    ASSERT_NE(d, nullptr) << w.file;
+    EXPECT_EQ(d->line, w.line) << w.file;
+    ASSERT_EQ(d->notes.size(), 1u) << w.file;
+    EXPECT_EQ(d->notes[0].file, w.file);
+    EXPECT_EQ(d->notes[0].message, std::string(w.head) + " begins here; is END_NOUN missing?");
+  }
+}
+
 TEST(Record, ControlOfTheCompile) {
   compile_options opt;
   opt.control.off = {"extra-text", "did-you-mean"};

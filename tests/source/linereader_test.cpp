@@ -164,6 +164,38 @@ TEST_F(LineReader, InlineCommentsRespectQuotesAndLabels) {
   EXPECT_EQ(cooked("  (* c *)  ! d\nz\n", 0), strings{"z"});
 }
 
+// Each byte that starts a comment or a quote is found wherever it stands in
+// a line: in the first or a later sixteen bytes, or near the end of the
+// source, where the bytes are looked at one by one. The lines without any
+// such byte (labels and the "e" of end lines aside) come through unchanged.
+TEST_F(LineReader, CommentMarksAtEveryOffset) {
+  struct {
+    const char *tail, *cooked;
+  } marks[] = {
+      {" ! c", " "},
+      {" ! cccccccccccccccccccccccccccccccc", " "},
+      {"; c", ""},
+      {" * c", " "},
+      {">c", ""},
+      {" (* c *) z", "   z"},
+      {" \"q ! r\" ! s", " \"q ! r\" "},
+      {" [x!y] ! c", " [x!y] "},
+      {" [x] z", " [x] z"},
+      {" end_z", " end_z"},
+  };
+  std::string src;
+  strings want;
+  for (size_t k = 1; k <= 40; k++)
+    for (const auto &m : marks) {
+      src += std::string(k, 'a') + m.tail + "\n";
+      want.push_back(std::string(k, 'a') + m.cooked);
+    }
+  src += "b ! c\n";
+  want.push_back("b ");
+  EXPECT_EQ(cooked(src, 0), want);
+  EXPECT_EQ(cooked(src, 2), want);
+}
+
 TEST_F(LineReader, QuotedFormatCodesSurviveCommentRemoval) {
   gd.verflag = v_qgf;
   EXPECT_EQ(cooked("\"\\red\\x ! y\" ! z\n", 0),

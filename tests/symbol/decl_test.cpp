@@ -303,18 +303,28 @@ TEST_F(Decl, SkipjunkModes) {
     int digitok;
     const char *text;
     const char *rest;
+    char quote = '"', label = '[';
   } cases[] = {
       {0, "ab 12 \"q\" [x]", "[x]"},
       {1, "ab 12 [x]", "12 [x]"},
       {2, "ab \"q\" 12", "\"q\" 12"},
       {3, "  ;ab 12", "ab 12"},
       {1, "no stop", ""},
+      {0, "   [x]", "[x]"},
+      {1, "  12 [x]", "12 [x]"},
+      // A blank chosen as quote or label start (#OPTIONS) stops the skip.
+      {2, "  [x]", "  [x]", ' ', '['},
+      {0, " ;[x]", " ;[x]", '"', ' '},
+      {0, "x  [y]", "  [y]", '"', ' '},
   };
   for (const auto &c : cases) {
     set_line(c.text);
-    p_skipjunk(c.digitok, PASS_1);
+    sc.start_quote = sc.end_quote = c.quote;
+    sc.start_label = c.label;
+    p_skipjunk(c.digitok, PASS_2);
     EXPECT_STREQ(sc.lineptr, c.rest) << c.text;
   }
+  sc = scanner_rec{};
   sw.ignore_extra_text = 0;
   set_line(", x1 y [z]");
   EXPECT_EQ(output_of([] { p_skipjunk(SKIP_TO_LABEL, PASS_1); }), "Warning: Ignoring extra text on line: \"x1 y [z]\".\n");
