@@ -192,8 +192,19 @@ char *expand_line(char *src, int depth) {
   return buf != nullptr ? buf : rstrdup(src);
 }
 
+// Most labels can name no define: they are passed over here, pass 1 with
+// nothing to do, pass 2 counting the use as the full expansion would. The
+// full expansion takes over at the first label that may name one.
 char *expand_line_changed(char *src, char *first_label) {
-  return expand_if_needed(src, 0, first_label);
+  label_end_rec ends;
+  for (char *label = first_label; label != nullptr; label = strchr(label + 1, sc.start_label)) {
+    if (may_name_define(label + 1)) return expand_if_needed(src, 0, label);
+    if (pass == PASS_2) {
+      char *pos = label;
+      scan_label_at(&pos, ends.behind(label), false);
+    }
+  }
+  return nullptr;
 }
 
 // The expansion of the active define at *ptr, with *ptr moved behind it;
