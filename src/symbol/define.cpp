@@ -8,6 +8,7 @@
 #include "source/linereader.h"
 #include "source/scanner.h"
 #include "symbol/decl.h"
+#include "symbol/symtab.h"
 #include "util/failure.h"
 #include "util/memory.h"
 
@@ -199,9 +200,12 @@ char *expand_line_changed(char *src, char *first_label) {
   label_end_rec ends;
   for (char *label = first_label; label != nullptr; label = strchr(label + 1, sc.start_label)) {
     if (may_name_define(label + 1)) return expand_if_needed(src, 0, label);
-    if (pass == PASS_2) {
-      char *pos = label;
-      scan_label_at(&pos, ends.behind(label), false);
+    char *end = pass == PASS_2 ? ends.behind(label) : nullptr;
+    if (end != nullptr) {  // as scan_label_at counts a label it finds
+      *end = 0;
+      symbol_def *sym = symsearch_len_fresh(label + 1, (size_t)(end - label - 1));
+      *end = sc.end_label;
+      if (sym != nullptr) sym->usecnt++;
     }
   }
   return nullptr;

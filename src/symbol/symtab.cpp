@@ -448,6 +448,12 @@ symbol_def *symsearch_len(const char *name, size_t len) {
   return plain_search(name, len, plain_hash_len((const unsigned char *)name, len));
 }
 
+symbol_def *symsearch_len_fresh(const char *name, size_t len) {
+  if (sw.label_whitespace) return symsearch(name);
+  if (ss.index_size == 0 || len > ss.longest_name) return nullptr;
+  return plain_search(name, len, plain_hash_len((const unsigned char *)name, len));
+}
+
 // The characters that can open the name of a define, under any label
 // settings: the first character of its normal form and every byte that
 // folds to it. Marks are only added (a stale one costs a lookup, no more),

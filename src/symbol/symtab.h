@@ -38,6 +38,9 @@ int sym_hashfunc(const char *s);  // bucket 0..4095; never depends on case
 symbol_def *symsearch(const char *name);
 // symsearch of a name whose length is known: name[len] is its end (0).
 symbol_def *symsearch_len(const char *name, size_t len);
+// symsearch_len of a text that is seldom the one last looked up (the first
+// look at each label of a line): the index is asked at once.
+symbol_def *symsearch_len_fresh(const char *name, size_t len);
 // A record named by the normal form of the len characters at s (no 0
 // among them), every other field zero; one block with its name, released
 // by release_symbol. The caller reports a name over LABEL_MAX_CHARS.

@@ -214,6 +214,49 @@ TEST_F(DefineText, RunsOfLabelStarts) {
   EXPECT_EQ(out, "");
 }
 
+// The line reader's form: null while nothing is replaced. Labels that can
+// name no define are passed over before the full scan takes the line from
+// the first that may; in pass 2 each label found counts one use however
+// the line is scanned, before, inside and behind a define's text.
+TEST_F(DefineText, LineExpansionCountsEachLabelOnce) {
+  symbol_def *cave = add("cave", 8, 2), *lamp = add("lamp", 16, 300);
+  symbol_def *tent = add("tent", 8, 3);
+  add_define("hero", "Sir [lamp]");
+  const struct {
+    int16_t pass;
+    const char *text, *want;  // want null: the line stays as it is
+    int cave, lamp, tent;     // uses counted in pass 2
+  } cases[] = {
+      {1, "[cave] and [lamp]", nullptr, 0, 0, 0},
+      {1, "[cave] [tent] [heroes]", nullptr, 0, 0, 0},
+      {1, "[cave] [tent], [hero] in [cave]", "[cave] [tent], Sir [lamp] in [cave]", 0, 0, 0},
+      {2, "[cave] and [lamp] [[tent]", nullptr, 1, 1, 1},
+      {2, "[cave] [x [tent] [heroes] [tent]", nullptr, 1, 0, 2},
+      {2, "[cave] [tent] [hero] in [cave] [lamp]", "[cave] [tent] Sir [lamp] in [cave] [lamp]", 2, 2, 1},
+      {2, "[cave [hero]", "[cave Sir [lamp]", 0, 1, 0},
+  };
+  for (auto &c : cases) {
+    pass = c.pass;
+    if (pass == 2) {
+      set_line(" [hero] Sir [lamp]");
+      p_define();
+    }
+    cave->usecnt = lamp->usecnt = tent->usecnt = 0;
+    std::vector<char> buf(c.text, c.text + strlen(c.text) + 1);
+    char *r = expand_line_changed(buf.data(), strchr(buf.data(), '['));
+    if (c.want == nullptr) {
+      EXPECT_EQ(r, nullptr) << c.text;
+    } else {
+      EXPECT_STREQ(r, c.want) << c.text;
+    }
+    r_free(r);
+    EXPECT_STREQ(buf.data(), c.text) << "the source text must be left as it was";
+    EXPECT_EQ(cave->usecnt, c.cave) << c.text;
+    EXPECT_EQ(lamp->usecnt, c.lamp) << c.text;
+    EXPECT_EQ(tent->usecnt, c.tent) << c.text;
+  }
+}
+
 struct define_case {
   const char *line, *name, *text, *messages;
 };
