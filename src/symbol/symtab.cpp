@@ -68,8 +68,6 @@ struct symtab_state_rec {
   declfile_rec *decl_files = nullptr;
   int32_t decl_count = 0;
   symblock_rec *symblocks = nullptr;
-  bool define_start[256]{};
-  bool define_unnamed = false;  // a define with an empty name: any label may match
   // A label that is declared twice is not entered; its record is released
   // at the next declaration, once its declaring routine is done with it.
   symbol_def *rejected_sym = nullptr;
@@ -289,6 +287,7 @@ void symtab_reset() {
   }
   r_free(ss.symindex);
   ss = symtab_state_rec{};
+  define_starts = define_starts_rec{};
 }
 
 char *labeldup(const char *s) {
@@ -456,25 +455,15 @@ symbol_def *symsearch_len_fresh(const char *name, size_t len) {
 
 // The characters that can open the name of a define, under any label
 // settings: the first character of its normal form and every byte that
-// folds to it. Marks are only added (a stale one costs a lookup, no more),
-// so a label that a define could match is never passed over.
+// folds to it; every byte once a define has an empty name. Marks are only
+// added (a stale one costs a lookup, no more), so a label that a define
+// could match is never passed over.
+define_starts_rec define_starts;
 
 void note_define_name(const char *name) {
   unsigned char first = (unsigned char)name[0];
-  if (first == 0) {
-    ss.define_unnamed = true;
-    return;
-  }
   for (int c = 0; c < 256; c++)
-    if (c == first || lower_table.low[c] == first) ss.define_start[c] = true;
-}
-
-bool may_name_define(const char *s) {
-  if (ss.define_unnamed) return true;
-  const unsigned char *p = (const unsigned char *)s;
-  if (sw.label_whitespace)
-    while (is_blank(*p)) p++;
-  return ss.define_start[*p];
+    if (first == 0 || c == first || lower_table.low[c] == first) define_starts.may_open[c] = true;
 }
 
 // The hashes add_symbol needs of a name when blanks are kept, in one walk:

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "gamedata/typecodes.h"
+#include "switches/switches.h"
+#include "util/chars.h"
 
 union symvalue {
   char *s;    // replacement text of a #define (AGT_DEFINE)
@@ -58,9 +60,19 @@ void release_rejected_symbol();
 bool add_symbol(symbol_def *newsym);
 // A define record's dtype may be set after add_symbol: its name is noted
 // then. may_name_define(s) is false only when the label text s (behind its
-// start) can match no define's name.
+// start) can match no define's name; it is asked of nearly every label, so
+// it is inline.
 void note_define_name(const char *name);
-bool may_name_define(const char *s);
+struct define_starts_rec {
+  bool may_open[256]{};  // the bytes that can open a define's name
+};
+extern define_starts_rec define_starts;
+inline bool may_name_define(const char *s) {
+  const unsigned char *p = (const unsigned char *)s;
+  if (sw.label_whitespace)
+    while (is_blank(*p)) p++;
+  return define_starts.may_open[*p];
+}
 void update_symtable();
 void dump_symbol();
 void verify_label_use();
