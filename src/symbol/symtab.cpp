@@ -1,7 +1,6 @@
 /*   "symtab" : the label symbol table   */
 #include "symbol/symtab.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -183,10 +182,17 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
   symbol_def *sym = (symbol_def *)cut_record(sizeof(symbol_def) + len + 1);
   char *d = (char *)(sym + 1);
   sym->name = d;
-  for (size_t i = 0; i < len; i++) {
-    unsigned char c = (unsigned char)s[i];
-    if (!kept(c, i == 0 ? 0 : (unsigned char)s[i - 1], i == 0)) continue;
-    *d++ = (char)(sw.label_case ? lower(c) : c);
+  const unsigned char *u = (const unsigned char *)s;
+  if (!sw.label_whitespace && sw.label_case) {
+    for (size_t i = 0; i < len; i++) *d++ = (char)lower_table.low[u[i]];
+  } else if (!sw.label_whitespace) {
+    memcpy(d, s, len);
+    d += len;
+  } else {
+    for (size_t i = 0; i < len; i++) {
+      if (!kept(u[i], i == 0 ? 0 : u[i - 1], i == 0)) continue;
+      *d++ = (char)(sw.label_case ? lower(u[i]) : u[i]);
+    }
   }
   *d = 0;
   // Blanks left out of the name give their room back, so that a record's
@@ -221,54 +227,19 @@ void release_rejected_symbol() {
   ss.rejected_sym = nullptr;
 }
 
-// The block holding p, or null: blocks sorted by address, n of them.
-static symblock_rec *block_of(symblock_rec *const *blocks, size_t n, const char *p) {
-  size_t lo = 0, hi = n;
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    if (p < block_data(blocks[mid])) {
-      hi = mid;
-    } else if (p >= block_data(blocks[mid]) + blocks[mid]->size) {
-      lo = mid + 1;
-    } else {
-      return blocks[mid];
-    }
-  }
-  return nullptr;
-}
-
-static int by_address(const void *a, const void *b) {
-  const symblock_rec *x = *(symblock_rec *const *)a, *y = *(symblock_rec *const *)b;
-  return x < y ? -1 : x > y;
-}
+// A record cut from a block has its name right behind it (new_symbol_rec);
+// one allocated on its own never has: its name is an allocation of its own,
+// which cannot begin where the record's ends.
+static bool is_cut(const symbol_def *sym) { return sym->name == (const char *)(sym + 1); }
 
 void symtab_reset() {
   release_rejected_symbol();
-  // A record lies in one of the blocks, or is a block of its own.
-  // A reset runs on the way out of a failed run too, so it takes its sorted
-  // list from malloc itself and, without one, searches the list of blocks.
-  size_t n = 0;
-  for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev) n++;
-  symblock_rec **blocks = (symblock_rec **)malloc((n > 0 ? n : 1) * sizeof *blocks);
-  if (blocks != nullptr) {
-    n = 0;
-    for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev) blocks[n++] = b;
-    qsort(blocks, n, sizeof *blocks, by_address);
-  }
   for (symbol_def *&head : hashsym) {
     while (head != nullptr) {
       symbol_def *sym = head;
       head = sym->next;
       if (sym->dtype == AGT_DEFINE) r_free(sym->value.s);
-      const char *at = (const char *)sym;
-      bool in_block = false;
-      if (blocks != nullptr) {
-        in_block = block_of(blocks, n, at) != nullptr;
-      } else {
-        for (symblock_rec *b = ss.symblocks; b != nullptr && !in_block; b = b->prev)
-          in_block = at >= block_data(b) && at < block_data(b) + b->size;
-      }
-      if (in_block) continue;
+      if (is_cut(sym)) continue;  // freed with its block
       r_free(sym->name);
       r_free(sym);
     }
@@ -278,7 +249,6 @@ void symtab_reset() {
     r_free(b);
     b = prev;
   }
-  free(blocks);
   for (declfile_rec *f = ss.decl_files; f != nullptr;) {
     declfile_rec *next = f->next;
     r_free(f->name);
