@@ -193,13 +193,50 @@ char *expand_line(char *src, int depth) {
   return buf != nullptr ? buf : rstrdup(src);
 }
 
+// Pass 1 reads the lines of a description section only for the line that
+// ends it: all that can come of expanding one is a limit that it exceeds.
+// Whether the line from label on stays within the limits when every define
+// it names brings no label; false when one may bring one (or when in doubt:
+// the full expansion then decides).
+static bool flat_within_limits(char *src, char *label, label_end_rec &ends) {
+  int32_t replacements = 0;
+  size_t cap = 0;
+  while (label != nullptr) {
+    char *next = label + 1;
+    char *end = may_name_define(label + 1) ? ends.behind(label) : nullptr;
+    if (end != nullptr) {
+      if (*end == 0) return false;
+      *end = 0;
+      symbol_def *sym = symsearch_define_len(label + 1, (size_t)(end - label - 1));
+      *end = sc.end_label;
+      if (sym != nullptr && sym->dtype == AGT_DEFINE) {
+        const char *text = sym->value.s;
+        if (strchr(text, sc.start_label) != nullptr || ++replacements > MAX_REPLACEMENTS)
+          return false;
+        // The expansion's length as expand_if_needed counts it.
+        if (cap == 0) cap = strlen(src) + 1;
+        size_t tlen = strlen(text), llen = (size_t)(end + 1 - label);
+        if (tlen > llen) cap += tlen - llen;
+        if (cap > MAX_EXPANSION) return false;
+        next = end + 1;
+      }
+    }
+    label = strchr(next, sc.start_label);
+  }
+  return true;
+}
+
 // Most labels can name no define: they are passed over here, pass 1 with
 // nothing to do, pass 2 counting the use as the full expansion would. The
 // full expansion takes over at the first label that may name one.
 char *expand_line_changed(char *src, char *first_label) {
   label_end_rec ends;
   for (char *label = first_label; label != nullptr; label = strchr(label + 1, sc.start_label)) {
-    if (may_name_define(label + 1)) return expand_if_needed(src, 0, label);
+    if (may_name_define(label + 1)) {
+      if (pass == PASS_1 && lr.section_code == 1 && flat_within_limits(src, label, ends))
+        return nullptr;
+      return expand_if_needed(src, 0, label);
+    }
     char *end = pass == PASS_2 ? ends.behind(label) : nullptr;
     if (end != nullptr) {  // as scan_label_at counts a label it finds
       *end = 0;
@@ -227,25 +264,29 @@ static char *expand_label_at(char **ptr, char *end, int depth, bool *owned) {
     reporterror(PASS_1, E_FATAL, "#DEFINE expansion depth exceeded.", nullptr);
     return nullptr;
   }
-  if (**ptr != sc.start_label) return nullptr;
+  char *label = *ptr;
+  if (*label != sc.start_label) return nullptr;
+  bool may_be_define = may_name_define(label + 1);
   // The lookup counts a use only in pass 2.
-  if (pass != PASS_2 && !may_name_define(*ptr + 1)) return nullptr;
-  char *save = *ptr;
-  symbol_def *sym = scan_label_at(ptr, end, false);
-  if (sym != nullptr && sym->dtype == AGT_DEFINE && is_active(sym)) {
-    if (depth == 0) ds.replacements = 0;
-    if (++ds.replacements > MAX_REPLACEMENTS) {
-      char limit[12];
-      snprintf(limit, sizeof limit, "%d", (int)MAX_REPLACEMENTS);
-      reporterror(PASS_1, E_FATAL, "#DEFINE expansion of one line exceeds %s replacements.",
-                  limit);
-    }
-    char *text = expand_if_needed(sym->value.s, depth);
-    *owned = text != nullptr;
-    return text != nullptr ? text : sym->value.s;
+  if ((pass != PASS_2 && !may_be_define) || end == nullptr) return nullptr;
+  *end = 0;
+  size_t len = (size_t)(end - label - 1);
+  symbol_def *sym = may_be_define ? symsearch_define_len(label + 1, len)
+                                  : symsearch_len_fresh(label + 1, len);
+  *end = sc.end_label;
+  if (sym == nullptr) return nullptr;
+  if (pass == PASS_2) sym->usecnt++;  // as scan_label_at counts a label it finds
+  if (sym->dtype != AGT_DEFINE || !is_active(sym)) return nullptr;
+  *ptr = end + 1;
+  if (depth == 0) ds.replacements = 0;
+  if (++ds.replacements > MAX_REPLACEMENTS) {
+    char limit[12];
+    snprintf(limit, sizeof limit, "%d", (int)MAX_REPLACEMENTS);
+    reporterror(PASS_1, E_FATAL, "#DEFINE expansion of one line exceeds %s replacements.", limit);
   }
-  *ptr = save;
-  return nullptr;
+  char *text = expand_if_needed(sym->value.s, depth);
+  *owned = text != nullptr;
+  return text != nullptr ? text : sym->value.s;
 }
 
 char *get_define(char *s) { return expand_label(&s, 0); }

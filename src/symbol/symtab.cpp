@@ -64,6 +64,9 @@ struct symtab_state_rec {
   uint32_t index_used = 0;
   size_t longest_name = 0;  // of the names in the index
   symcache_rec last_found = {nullptr, 0, 0, 0};
+  // The define records found last by symsearch_define_len, newest first: a
+  // game's lines mostly name the same few defines, between other labels.
+  symcache_rec found_define[2] = {{nullptr, 0, 0, 0}, {nullptr, 0, 0, 0}};
   declfile_rec *decl_files = nullptr;
   int32_t decl_count = 0;
   symblock_rec *symblocks = nullptr;
@@ -126,6 +129,7 @@ static void index_add(symbol_def *sym, uint64_t h, size_t len) {
       if (old[i].sym != nullptr) index_put(old[i].sym, old[i].hash);
     r_free(old);
     ss.last_found.sym = nullptr;
+    ss.found_define[0].sym = ss.found_define[1].sym = nullptr;
   }
   index_put(sym, h);
   ss.index_used++;
@@ -415,6 +419,28 @@ symbol_def *symsearch_len(const char *name, size_t len) {
   // with the last record found needs no hash.
   if (is_last_found((const unsigned char *)name, len)) return ss.last_found.sym;
   return plain_search(name, len, plain_hash_len((const unsigned char *)name, len));
+}
+
+// Whether the text at s names the record of a cache slot under the
+// settings it was found with (is_last_found).
+static bool is_cached(const symcache_rec &c, const unsigned char *s, size_t n) {
+  return c.sym != nullptr && c.whitespace == sw.label_whitespace && c.nocase == sw.label_case &&
+         plain_equal(c.sym->name, s, n);
+}
+
+symbol_def *symsearch_define_len(const char *name, size_t len) {
+  if (sw.label_whitespace) return symsearch(name);
+  if (ss.index_size == 0 || len > ss.longest_name) return nullptr;
+  const unsigned char *s = (const unsigned char *)name;
+  if (is_last_found(s, len)) return ss.last_found.sym;
+  for (const symcache_rec &c : ss.found_define)
+    if (is_cached(c, s, len)) return c.sym;
+  symbol_def *sym = plain_search(name, len, plain_hash_len(s, len));
+  if (sym != nullptr && sym->dtype == AGT_DEFINE) {
+    ss.found_define[1] = ss.found_define[0];
+    ss.found_define[0] = ss.last_found;
+  }
+  return sym;
 }
 
 symbol_def *symsearch_len_fresh(const char *name, size_t len) {

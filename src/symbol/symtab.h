@@ -43,6 +43,9 @@ symbol_def *symsearch_len(const char *name, size_t len);
 // symsearch_len of a text that is seldom the one last looked up (the first
 // look at each label of a line): the index is asked at once.
 symbol_def *symsearch_len_fresh(const char *name, size_t len);
+// symsearch_len of a text that mostly names a define (a label that
+// may_name_define): the defines found last are tried before the index.
+symbol_def *symsearch_define_len(const char *name, size_t len);
 // A record named by the normal form of the len characters at s (no 0
 // among them), every other field zero; one block with its name, released
 // by release_symbol. The caller reports a name over LABEL_MAX_CHARS.
