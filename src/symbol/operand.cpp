@@ -150,28 +150,41 @@ static void operand_word(const char *start, const char *end) {
   if (pass == PASS_2 && end > start) about_word_later(start, (size_t)(end - start));
 }
 
+// Most operands are labels, before which there is nothing to skip.
+static void skip_to_operand(int digitok) {
+  if (*sc.lineptr != sc.start_label) p_skipjunk(digitok, PASS_2);
+}
+
+// The label at lineptr as an operand, given its end (find_label_end).
+static int32_t label_operand(int dtype, bool do_declare, char *end) {
+  char *start = sc.lineptr;
+  symbol_def *sym = scan_label_at(&sc.lineptr, end, !do_declare);
+  if (do_declare && sym == nullptr) return pass == PASS_1 ? 0 : p_basic_declare(dtype);
+  operand_word(start, sc.lineptr);
+  int32_t r = symbol_val(sym, dtype);
+  diag_drop_detail();  // when no check reported on the operand
+  add_to_sig(r);
+  return r;
+}
+
+int32_t p_lookup_label_at(int dtype, char *end) { return label_operand(dtype, false, end); }
+
 // p_lookup_label -> [label] | number  (of type dtype; do_declare: a new label is declared)
 int32_t p_lookup_label(int dtype, bool do_declare) {
-  p_skipjunk(SKIP_TO_DIGIT, PASS_2);
+  skip_to_operand(SKIP_TO_DIGIT);
   if (*sc.lineptr == 0) {
     reporterror(PASS_2, E_ERROR, "Expected label or number, found nothing.", nullptr);
     return 0;
   }
-  int32_t r;
+  if (*sc.lineptr == sc.start_label)
+    return label_operand(dtype, do_declare, find_label_end(sc.lineptr + 1));
   char *start = sc.lineptr;
-  if (*sc.lineptr == sc.start_label) {
-    symbol_def *sym = scan_label(&sc.lineptr, !do_declare);
-    if (do_declare && sym == nullptr) return pass == PASS_1 ? 0 : p_basic_declare(dtype);
-    operand_word(start, sc.lineptr);
-    r = symbol_val(sym, dtype);
-  } else {
-    check_minus(PASS_2);
-    int32_t n = p_number();
-    // The counters cover every number used.
-    if ((dtype & AGT_VAR) || dtype == AGT_FLAG || dtype == AGT_CNT) make_obj(n, dtype);
-    operand_word(start, sc.lineptr);
-    r = rangecheck(n, dtype, false);
-  }
+  check_minus(PASS_2);
+  int32_t n = p_number();
+  // The counters cover every number used.
+  if ((dtype & AGT_VAR) || dtype == AGT_FLAG || dtype == AGT_CNT) make_obj(n, dtype);
+  operand_word(start, sc.lineptr);
+  int32_t r = rangecheck(n, dtype, false);
   diag_drop_detail();  // when no check reported on the operand
   add_to_sig(r);
   return r;
@@ -211,7 +224,7 @@ static void check_object_word(int dtype, bool accept_propref, const char *msg) {
 
 // p_operand -> NOUN | OBJECT | NAME | TOS | [label] | number  (one token argument)
 int32_t p_operand(int dtype, int *optype, bool accept_propref) {
-  p_skipjunk(gd.verflag == v_qgf ? SKIP_TO_WORD : SKIP_TO_DIGIT, PASS_2);
+  skip_to_operand(gd.verflag == v_qgf ? SKIP_TO_WORD : SKIP_TO_DIGIT);
   if (*sc.lineptr == 0) {
     reporterror(PASS_2, E_WARNING, "Expected number or label, found nothing.", nullptr);
     return 0;
@@ -234,7 +247,7 @@ int32_t p_operand(int dtype, int *optype, bool accept_propref) {
     *optype |= 1;
     return -1;
   }
-  p_skipjunk(SKIP_TO_DIGIT, PASS_2);
+  skip_to_operand(SKIP_TO_DIGIT);
   if (is_digit(*sc.lineptr))
     return p_label(dtype == ARG_OBJATTR ? attr_type_of_number() : dtype);
   if (*sc.lineptr != sc.start_label) {

@@ -12,6 +12,9 @@ int32_t p_label(int dtype);
 // Reads a label or number at lineptr; with do_declare a missing label is
 // declared in pass 2. Adds the value's magnitude to game_sig.
 int32_t p_lookup_label(int dtype, bool do_declare);
+// p_lookup_label(dtype, false) of the label at lineptr, its end found:
+// find_label_end of the text behind its start.
+int32_t p_lookup_label_at(int dtype, char *end);
 int16_t label_val(char **ptr, int dtype);
 int16_t symbol_val(symbol_def *sym, int dtype);
 
