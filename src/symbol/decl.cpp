@@ -362,7 +362,7 @@ symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
 
 // p_basic_declare -> [label] | number  (pass 1: declares the label)
 int32_t p_basic_declare(int dtype) {
-  if (*sc.lineptr != sc.start_label) p_skipjunk(SKIP_TO_DIGIT, PASS_1);
+  skip_to_operand(SKIP_TO_DIGIT, PASS_1);
   if (*sc.lineptr == sc.start_label) {
     symbol_def *sym = p_new_symbol();
     int16_t n = get_next_obj(dtype);
@@ -386,7 +386,7 @@ int32_t p_declare(int dtype) {
   // What is wrong with the declaration itself pass 1 reported: text before
   // the label, no label, a label without its end (declared by the rest of
   // the line).
-  if (*sc.lineptr != sc.start_label) p_skipjunk(SKIP_TO_DIGIT, PASS_1);
+  skip_to_operand(SKIP_TO_DIGIT, PASS_1);
   if (*sc.lineptr == 0) return 0;
   if (*sc.lineptr != sc.start_label) return p_lookup_label(dtype, false);
   char *end = find_label_end(sc.lineptr + 1);

@@ -150,9 +150,13 @@ static void operand_word(const char *start, const char *end) {
   if (pass == PASS_2 && end > start) about_word_later(start, (size_t)(end - start));
 }
 
-// Most operands are labels, before which there is nothing to skip.
-static void skip_to_operand(int digitok) {
-  if (*sc.lineptr != sc.start_label) p_skipjunk(digitok, PASS_2);
+// Blanks are junk that no delimiter can be and that is never reported; a
+// label or digit behind them ends the skip at once.
+void skip_to_operand(int digitok, int epass) {
+  while (*sc.lineptr == ' ') sc.lineptr++;
+  char c = *sc.lineptr;
+  if (c != sc.start_label && c != 0 && !(digitok >= SKIP_TO_DIGIT && is_digit(c)))
+    p_skipjunk(digitok, epass);
 }
 
 // The label at lineptr as an operand, given its end (find_label_end).
@@ -171,7 +175,7 @@ int32_t p_lookup_label_at(int dtype, char *end) { return label_operand(dtype, fa
 
 // p_lookup_label -> [label] | number  (of type dtype; do_declare: a new label is declared)
 int32_t p_lookup_label(int dtype, bool do_declare) {
-  skip_to_operand(SKIP_TO_DIGIT);
+  skip_to_operand(SKIP_TO_DIGIT, PASS_2);
   if (*sc.lineptr == 0) {
     reporterror(PASS_2, E_ERROR, "Expected label or number, found nothing.", nullptr);
     return 0;
@@ -224,7 +228,7 @@ static void check_object_word(int dtype, bool accept_propref, const char *msg) {
 
 // p_operand -> NOUN | OBJECT | NAME | TOS | [label] | number  (one token argument)
 int32_t p_operand(int dtype, int *optype, bool accept_propref) {
-  skip_to_operand(gd.verflag == v_qgf ? SKIP_TO_WORD : SKIP_TO_DIGIT);
+  skip_to_operand(gd.verflag == v_qgf ? SKIP_TO_WORD : SKIP_TO_DIGIT, PASS_2);
   if (*sc.lineptr == 0) {
     reporterror(PASS_2, E_WARNING, "Expected number or label, found nothing.", nullptr);
     return 0;
@@ -247,7 +251,7 @@ int32_t p_operand(int dtype, int *optype, bool accept_propref) {
     *optype |= 1;
     return -1;
   }
-  skip_to_operand(SKIP_TO_DIGIT);
+  skip_to_operand(SKIP_TO_DIGIT, PASS_2);
   if (is_digit(*sc.lineptr))
     return p_label(dtype == ARG_OBJATTR ? attr_type_of_number() : dtype);
   if (*sc.lineptr != sc.start_label) {
