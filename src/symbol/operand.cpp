@@ -110,8 +110,10 @@ static int32_t safe_object(int dtype) {
 int32_t rangecheck(int32_t val, int dtype, bool is_label) {
   dtype = norm_type(dtype);
   if (dtype == AGT_NUM) return val;
-  int categ = categ_index(dtype);
-  if (!is_label && categ >= 0 && dl.categ_type[categ] == 1) label_err_msg(val, dtype);
+  if (!is_label) {
+    int categ = categ_index(dtype);
+    if (categ >= 0 && dl.categ_type[categ] == 1) label_err_msg(val, dtype);
+  }
   bool ok = dtype < AGT_VAR ? obj_rangecheck(val, dtype) : misc_rangecheck(val, dtype);
   if (ok) return val;
   reporterror(PASS_2, E_WARNING, "Value out of range for %s.", type_name(dtype));
@@ -233,23 +235,26 @@ int32_t p_operand(int dtype, int *optype, bool accept_propref) {
     reporterror(PASS_2, E_WARNING, "Expected number or label, found nothing.", nullptr);
     return 0;
   }
-  if (keymatch("noun")) {
-    check_object_word(dtype, accept_propref, "NOUN not of the correct type.");
-    *optype |= 2;
-    return 0;
-  }
-  if (keymatch("object")) {
-    check_object_word(dtype, accept_propref, "OBJECT not of the correct type.");
-    *optype |= 3;
-    return 0;
-  }
-  if (keymatch("name")) {
-    check_object_word(dtype, accept_propref, "NAME not of the correct type.");
-    return -1;
-  }
-  if (keymatch("tos")) {
-    *optype |= 1;
-    return -1;
+  // The words begin with a letter, which a label start or digit is not.
+  if (is_alpha(*sc.lineptr)) {
+    if (keymatch("noun")) {
+      check_object_word(dtype, accept_propref, "NOUN not of the correct type.");
+      *optype |= 2;
+      return 0;
+    }
+    if (keymatch("object")) {
+      check_object_word(dtype, accept_propref, "OBJECT not of the correct type.");
+      *optype |= 3;
+      return 0;
+    }
+    if (keymatch("name")) {
+      check_object_word(dtype, accept_propref, "NAME not of the correct type.");
+      return -1;
+    }
+    if (keymatch("tos")) {
+      *optype |= 1;
+      return -1;
+    }
   }
   skip_to_operand(SKIP_TO_DIGIT, PASS_2);
   if (is_digit(*sc.lineptr))

@@ -377,7 +377,7 @@ static bool is_last_found(const unsigned char *s, size_t n) {
 
 // The index search of symsearch when blanks are kept, given the text's
 // length and hash (lookups try is_last_found first).
-static symbol_def *plain_search(const char *name, size_t n, uint64_t h) {
+static inline symbol_def *plain_search(const char *name, size_t n, uint64_t h) {
   const unsigned char *s = (const unsigned char *)name;
   for (uint32_t i = (uint32_t)h & (ss.index_size - 1); ss.symindex[i].sym != nullptr;
        i = (i + 1) & (ss.index_size - 1))
