@@ -57,6 +57,26 @@ struct symblock_rec {
   size_t used, size;  // bytes behind the header
 };
 
+// The hashes add_symbol needs of a name when blanks are kept, in one walk:
+// the search hash of its normal form (plain_hash_len), mixed_hash of the
+// name as it is, and its bucket (sym_hashfunc).
+struct name_hashes_rec {
+  size_t len;
+  uint64_t search, index;
+  int bucket;
+};
+
+// The record new_symbol_rec made last while blanks are kept, with the
+// length of its name, the hash that is both its search and its index hash
+// (a name in normal form folds to itself), its bucket, and label_case then.
+struct made_rec {
+  symbol_def *sym;
+  size_t len;
+  uint64_t hash;
+  int bucket;
+  rbool nocase;
+};
+
 // The table's own state besides the chains.
 struct symtab_state_rec {
   symindex_rec *symindex = nullptr;
@@ -64,6 +84,7 @@ struct symtab_state_rec {
   uint32_t index_used = 0;
   size_t longest_name = 0;  // of the names in the index
   symcache_rec last_found = {nullptr, 0, 0, 0};
+  made_rec made = {nullptr, 0, 0, 0, 0};
   // The define records found last by symsearch_define_len, newest first: a
   // game's lines mostly name the same few defines, between other labels.
   symcache_rec found_define[2] = {{nullptr, 0, 0, 0}, {nullptr, 0, 0, 0}};
@@ -187,11 +208,19 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
   char *d = (char *)(sym + 1);
   sym->name = d;
   const unsigned char *u = (const unsigned char *)s;
-  if (!sw.label_whitespace && sw.label_case) {
-    for (size_t i = 0; i < len; i++) *d++ = (char)lower_table.low[u[i]];
-  } else if (!sw.label_whitespace) {
-    memcpy(d, s, len);
-    d += len;
+  if (!sw.label_whitespace) {
+    // The name is the text, folded: its hashes come with the copy.
+    uint64_t h = FNV_BASIS;
+    uint32_t b = 0;
+    for (size_t i = 0; i < len; i++) {
+      unsigned char low = lower_table.low[u[i]];
+      unsigned char c = sw.label_case ? low : u[i];
+      *d++ = (char)c;
+      h = fnv_step(h, c);
+      b = 5 * b + low;
+      if (b >= SYM_BUCKETS) b = (b ^ (b >> 12)) & (SYM_BUCKETS - 1);
+    }
+    ss.made = {sym, len, hash_mix(h), (int)b, sw.label_case};
   } else {
     for (size_t i = 0; i < len; i++) {
       if (!kept(u[i], i == 0 ? 0 : u[i - 1], i == 0)) continue;
@@ -462,14 +491,6 @@ void note_define_name(const char *name) {
     if (first == 0 || c == first || lower_table.low[c] == first) define_starts.may_open[c] = true;
 }
 
-// The hashes add_symbol needs of a name when blanks are kept, in one walk:
-// the search hash of its normal form (plain_hash_len), mixed_hash of the
-// name as it is, and its bucket (sym_hashfunc).
-struct name_hashes_rec {
-  size_t len;
-  uint64_t search, index;
-  int bucket;
-};
 
 static name_hashes_rec plain_name_hashes(const char *name) {
   uint64_t hs = FNV_BASIS, hi = FNV_BASIS;
@@ -489,7 +510,10 @@ bool add_symbol(symbol_def *newsym) {
   name_hashes_rec nh;
   symbol_def *old;
   if (!sw.label_whitespace) {
-    nh = plain_name_hashes(newsym->name);
+    const made_rec &m = ss.made;
+    nh = m.sym == newsym && m.nocase == sw.label_case
+             ? name_hashes_rec{m.len, m.hash, m.hash, m.bucket}
+             : plain_name_hashes(newsym->name);
     // A new label is seldom the last one found: the index is asked at once.
     old = ss.index_size == 0 || nh.len > ss.longest_name ? nullptr
                                                    : plain_search(newsym->name, nh.len, nh.search);

@@ -87,6 +87,7 @@ TEST_F(Symtab, RecordsFromLineTextUnderBothSettings) {
     symbol_def *sym = new_symbol_rec(c.text, len);
     EXPECT_STREQ(sym->name, c.name) << c.text;
     ASSERT_TRUE(add_symbol(sym)) << c.text;
+    EXPECT_EQ(hashsym[sym_hashfunc(c.name)], sym) << "the head of its bucket: " << c.text;
     std::string again = c.again, other = c.other;
     EXPECT_EQ(symsearch_len(again.c_str(), again.size()), sym) << c.text;
     EXPECT_EQ(symsearch(again.c_str()), sym) << c.text;
