@@ -198,7 +198,8 @@ char *expand_line(char *src, int depth) {
 // Whether the line from label on stays within the limits when every define
 // it names brings no label; false when one may bring one (or when in doubt:
 // the full expansion then decides).
-static bool flat_within_limits(char *src, char *label, label_end_rec &ends) {
+static bool flat_within_limits(char *src, char *label) {
+  label_end_rec ends;
   int32_t replacements = 0;
   size_t cap = 0;
   while (label != nullptr) {
@@ -226,26 +227,34 @@ static bool flat_within_limits(char *src, char *label, label_end_rec &ends) {
   return true;
 }
 
-// Most labels can name no define: they are passed over here, pass 1 with
-// nothing to do, pass 2 counting the use as the full expansion would. The
-// full expansion takes over at the first label that may name one.
-char *expand_line_changed(char *src, char *first_label) {
+// The first label from label on that may name a define, or null. Pass 2
+// counts the use of each label before it, as the full expansion would.
+static char *first_define_candidate(char *label) {
+  if (pass != PASS_2) {
+    while (label != nullptr && !may_name_define(label + 1))
+      label = strchr(label + 1, sc.start_label);
+    return label;
+  }
   label_end_rec ends;
-  for (char *label = first_label; label != nullptr; label = strchr(label + 1, sc.start_label)) {
-    if (may_name_define(label + 1)) {
-      if (pass == PASS_1 && lr.section_code == 1 && flat_within_limits(src, label, ends))
-        return nullptr;
-      return expand_if_needed(src, 0, label);
-    }
-    char *end = pass == PASS_2 ? ends.behind(label) : nullptr;
-    if (end != nullptr) {  // as scan_label_at counts a label it finds
-      *end = 0;
-      symbol_def *sym = symsearch_len_fresh(label + 1, (size_t)(end - label - 1));
-      *end = sc.end_label;
-      if (sym != nullptr) sym->usecnt++;
-    }
+  for (; label != nullptr; label = strchr(label + 1, sc.start_label)) {
+    if (may_name_define(label + 1)) return label;
+    char *end = ends.behind(label);
+    if (end == nullptr) continue;
+    *end = 0;  // as scan_label_at counts a label it finds
+    symbol_def *sym = symsearch_len_fresh(label + 1, (size_t)(end - label - 1));
+    *end = sc.end_label;
+    if (sym != nullptr) sym->usecnt++;
   }
   return nullptr;
+}
+
+// Most labels can name no define: they are passed over first. The full
+// expansion takes over at the first label that may name one.
+char *expand_line_changed(char *src, char *first_label) {
+  char *label = first_define_candidate(first_label);
+  if (label == nullptr) return nullptr;
+  if (pass == PASS_1 && lr.section_code == 1 && flat_within_limits(src, label)) return nullptr;
+  return expand_if_needed(src, 0, label);
 }
 
 // The expansion of the active define at *ptr, with *ptr moved behind it;
