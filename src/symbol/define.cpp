@@ -103,6 +103,7 @@ void p_define() {
     sym->value.s = rstrdup(sc.lineptr);
     sym->dtype = AGT_DEFINE;
     note_define_name(sym->name);
+    note_define_text(sym->value.s);
     sym->usecnt = 0;
     return;
   }
@@ -227,6 +228,18 @@ static bool flat_within_limits(char *src, char *label) {
   return true;
 }
 
+// Whether a line of a description section in pass 1 is within the limits
+// however its labels are expanded: no define brings a label, and the line
+// is too short for the longest text to reach a limit. Each replacement
+// takes two characters of the line at least.
+static bool descr_line_within_limits(const char *src) {
+  const define_starts_rec &d = define_starts;
+  if (d.texts_unknown || d.in_text[(unsigned char)sc.start_label]) return false;
+  size_t len = strlen(src);
+  return len / 2 <= (size_t)MAX_REPLACEMENTS &&
+         len + 1 + (len / 2) * d.longest_text <= MAX_EXPANSION;
+}
+
 // The first label from label on that may name a define, or null. Pass 2
 // counts the use of each label before it, as the full expansion would.
 static char *first_define_candidate(char *label) {
@@ -251,9 +264,11 @@ static char *first_define_candidate(char *label) {
 // Most labels can name no define: they are passed over first. The full
 // expansion takes over at the first label that may name one.
 char *expand_line_changed(char *src, char *first_label) {
+  bool descr_pass1 = pass == PASS_1 && lr.section_code == 1;
+  if (descr_pass1 && descr_line_within_limits(src)) return nullptr;
   char *label = first_define_candidate(first_label);
   if (label == nullptr) return nullptr;
-  if (pass == PASS_1 && lr.section_code == 1 && flat_within_limits(src, label)) return nullptr;
+  if (descr_pass1 && flat_within_limits(src, label)) return nullptr;
   return expand_if_needed(src, 0, label);
 }
 

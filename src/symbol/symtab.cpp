@@ -506,6 +506,12 @@ static name_hashes_rec plain_name_hashes(const char *name) {
   return {(size_t)(p - (const unsigned char *)name), hash_mix(hs), hash_mix(hi), (int)b};
 }
 
+void note_define_text(const char *text) {
+  size_t n = 0;
+  for (; text[n] != 0; n++) define_starts.in_text[(unsigned char)text[n]] = true;
+  if (n > define_starts.longest_text) define_starts.longest_text = n;
+}
+
 bool add_symbol(symbol_def *newsym) {
   name_hashes_rec nh;
   symbol_def *old;
@@ -544,7 +550,10 @@ bool add_symbol(symbol_def *newsym) {
   hashsym[nh.bucket] = newsym;
   index_add(newsym, nh.index, nh.len);
   remember(newsym, nh.search);
-  if (newsym->dtype == AGT_DEFINE) note_define_name(newsym->name);
+  if (newsym->dtype == AGT_DEFINE) {
+    note_define_name(newsym->name);
+    define_starts.texts_unknown = true;
+  }
   return true;
 }
 

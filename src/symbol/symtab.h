@@ -66,8 +66,14 @@ bool add_symbol(symbol_def *newsym);
 // start) can match no define's name; it is asked of nearly every label, so
 // it is inline.
 void note_define_name(const char *name);
+// The text of a define whose name was noted. A define entered by
+// add_symbol leaves the texts unknown.
+void note_define_text(const char *text);
 struct define_starts_rec {
   bool may_open[256]{};  // the bytes that can open a define's name
+  bool in_text[256]{};   // the bytes in the texts of the defines
+  size_t longest_text = 0;
+  bool texts_unknown = false;
 };
 extern define_starts_rec define_starts;
 inline bool may_name_define(const char *s) {

@@ -258,18 +258,12 @@ TEST_F(DefineText, LineExpansionCountsEachLabelOnce) {
 }
 
 // Pass 1 reads a description section's lines only for where it ends: a
-// line whose defines bring no label is only checked against the limits,
-// which must still end the run there; any other is expanded in full. The
-// defines found last are tried first, never for another name.
+// line is only checked against the limits, which must still end the run
+// there, as long as no define it may name brings a label; any other is
+// expanded in full. The defines found last are tried first, never for
+// another name.
 TEST_F(DefineText, DescriptionLinesInPass1CheckOnlyTheLimits) {
   qgf_test::diags_to(stderr);
-  add("cave", 8, 2);
-  add_define("hero", "Sir");
-  add_define("king", "Rex");
-  add_define("e", "");
-  add_define("w", std::string(1000, 'w').c_str());
-  add_define("self", "again [self]");
-  pass = 1;
   auto line_changed = [](const std::string &text) {
     std::vector<char> buf(text.begin(), text.end());
     buf.push_back(0);
@@ -278,22 +272,46 @@ TEST_F(DefineText, DescriptionLinesInPass1CheckOnlyTheLimits) {
     r_free(r);
     return res;
   };
+  auto define = [](const std::string &line) {
+    set_line(line.c_str());
+    p_define();
+  };
   const char *alternate = "[hero] [cave] [king] [hero] [heroes] [her] [king]";
-  EXPECT_EQ(line_changed(alternate), "Sir [cave] Rex Sir [heroes] [her] Rex");
   std::string at_limit, too_long;
   for (int i = 0; i < 100000; i++) at_limit += "[e]";
   for (int i = 0; i < 1100; i++) too_long += "[w]";
-  lr.section_code = 1;
-  EXPECT_EQ(line_changed(alternate), "(as read)");
-  EXPECT_EQ(line_changed(at_limit), "(as read)");
-  EXPECT_RUN_EXIT(line_changed(at_limit + "[e]"), testing::ExitedWithCode(1),
-                  "^Fatal Error: #DEFINE expansion of one line exceeds 100000 replacements.\n$");
-  EXPECT_RUN_EXIT(line_changed(too_long), testing::ExitedWithCode(1),
-                  "^Fatal Error: #DEFINE expansion too long.\n$");
-  EXPECT_RUN_EXIT(line_changed("[hero] [self]"), testing::ExitedWithCode(1),
-                  "^Fatal Error: #DEFINE expansion depth exceeded.\n$");
-  lr.section_code = 0;
-  EXPECT_EQ(line_changed("[w]").size(), 1000u);
+  // Defines that bring no label, known from their #DEFINE lines; and one
+  // more that brings one, from its line or entered without it.
+  for (int more = 0; more < 3; more++) {
+    symtab_reset();
+    add("cave", 8, 2);
+    pass = 1;
+    define(" [hero] Sir");
+    define(" [king] Rex");
+    define(" [e]");
+    define(" [w] " + std::string(1000, 'w'));
+    if (more == 1) define(" [self] again [self]");
+    if (more == 2) add_define("loop", "[loop]");
+    lr.section_code = 0;
+    EXPECT_EQ(line_changed(alternate), "Sir [cave] Rex Sir [heroes] [her] Rex");
+    EXPECT_EQ(line_changed("[w]").size(), 1000u);
+    lr.section_code = 1;
+    EXPECT_EQ(line_changed(alternate), "(as read)") << more;
+    EXPECT_EQ(line_changed(at_limit), "(as read)") << more;
+    EXPECT_RUN_EXIT(line_changed(at_limit + "[e]"), testing::ExitedWithCode(1),
+                    "^Fatal Error: #DEFINE expansion of one line exceeds 100000 replacements.\n$")
+        << more;
+    EXPECT_RUN_EXIT(line_changed(too_long), testing::ExitedWithCode(1),
+                    "^Fatal Error: #DEFINE expansion too long.\n$")
+        << more;
+    const char *deep = more == 1 ? "[hero] [self]" : "[hero] [loop]";
+    if (more > 0) {
+      EXPECT_RUN_EXIT(line_changed(deep), testing::ExitedWithCode(1),
+                      "^Fatal Error: #DEFINE expansion depth exceeded.\n$")
+          << more;
+    }
+    lr.section_code = 0;
+  }
 }
 
 struct define_case {
