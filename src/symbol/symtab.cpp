@@ -228,6 +228,8 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
     }
   }
   *d = 0;
+  // The name is zero-padded to a whole word (folded_equal).
+  for (size_t at = (size_t)(d - sym->name) + 1; at % 8 != 0; at++) sym->name[at] = 0;
   // Blanks left out of the name give their room back, so that a record's
   // size follows from its name (uncut_record).
   ss.symblocks->used -= cut_size(sizeof(symbol_def) + len + 1) -
@@ -417,6 +419,51 @@ static inline symbol_def *plain_search(const char *name, size_t n, uint64_t h) {
   return nullptr;
 }
 
+// A text of fewer than 16 characters as a record's name would hold it:
+// folded, and zero-padded to two words.
+struct folded_rec {
+  uint64_t w[2];
+};
+
+// Whether the name of a record cut from a block is the text folded in f (n
+// characters): such a name is zero-padded to a whole word, so each word
+// compared lies within the record, and the word that holds a name's end
+// holds nothing else.
+static bool folded_equal(const symbol_def *sym, const folded_rec &f, size_t n) {
+  uint64_t x;
+  memcpy(&x, sym->name, sizeof x);
+  if (x != f.w[0]) return false;
+  if (n < sizeof x) return true;
+  memcpy(&x, sym->name + sizeof x, sizeof x);
+  return x == f.w[1];
+}
+
+// The index search of symsearch_len after the last-found test: the text is
+// folded as it is hashed, so that a name is compared a word at a time.
+static symbol_def *folded_search(const char *name, size_t n) {
+  const unsigned char *s = (const unsigned char *)name;
+  if (n >= sizeof(folded_rec)) return plain_search(name, n, plain_hash_len(s, n));
+  unsigned char b[sizeof(folded_rec)] = {};
+  uint64_t h = FNV_BASIS;
+  for (size_t i = 0; i < n; i++) {
+    b[i] = sw.label_case ? lower_table.low[s[i]] : s[i];
+    h = fnv_step(h, b[i]);
+  }
+  h = hash_mix(h);
+  folded_rec f;
+  memcpy(f.w, b, sizeof b);
+  for (uint32_t i = (uint32_t)h & (ss.index_size - 1); ss.symindex[i].sym != nullptr;
+       i = (i + 1) & (ss.index_size - 1)) {
+    symbol_def *sym = ss.symindex[i].sym;
+    if (ss.symindex[i].hash == h &&
+        (is_cut(sym) ? folded_equal(sym, f, n) : plain_equal(sym->name, s, n))) {
+      remember(sym, h);
+      return sym;
+    }
+  }
+  return nullptr;
+}
+
 symbol_def *symsearch(const char *name) {
   if (ss.index_size == 0) return nullptr;
   uint64_t h;
@@ -447,7 +494,7 @@ symbol_def *symsearch_len(const char *name, size_t len) {
   // The same label is mostly looked up several times in a row; a match
   // with the last record found needs no hash.
   if (is_last_found((const unsigned char *)name, len)) return ss.last_found.sym;
-  return plain_search(name, len, plain_hash_len((const unsigned char *)name, len));
+  return folded_search(name, len);
 }
 
 // Whether the text at s names the record of a cache slot under the
@@ -464,7 +511,7 @@ symbol_def *symsearch_define_len(const char *name, size_t len) {
   if (is_last_found(s, len)) return ss.last_found.sym;
   for (const symcache_rec &c : ss.found_define)
     if (is_cached(c, s, len)) return c.sym;
-  symbol_def *sym = plain_search(name, len, plain_hash_len(s, len));
+  symbol_def *sym = folded_search(name, len);
   if (sym != nullptr && sym->dtype == AGT_DEFINE) {
     ss.found_define[1] = ss.found_define[0];
     ss.found_define[0] = ss.last_found;
@@ -475,7 +522,7 @@ symbol_def *symsearch_define_len(const char *name, size_t len) {
 symbol_def *symsearch_len_fresh(const char *name, size_t len) {
   if (sw.label_whitespace) return symsearch(name);
   if (ss.index_size == 0 || len > ss.longest_name) return nullptr;
-  return plain_search(name, len, plain_hash_len((const unsigned char *)name, len));
+  return folded_search(name, len);
 }
 
 // The characters that can open the name of a define, under any label
