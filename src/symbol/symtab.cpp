@@ -209,7 +209,10 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
   sym->name = d;
   const unsigned char *u = (const unsigned char *)s;
   if (!sw.label_whitespace) {
-    // The name is the text, folded: its hashes come with the copy.
+    // The name is the text, folded: its hashes come with the copy. Its end
+    // falls in the word cleared here (the padding of folded_equal).
+    const uint64_t zero = 0;
+    memcpy(d + len / 8 * 8, &zero, sizeof zero);
     uint64_t h = FNV_BASIS;
     uint32_t b = 0;
     for (size_t i = 0; i < len; i++) {
@@ -229,7 +232,8 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
   }
   *d = 0;
   // The name is zero-padded to a whole word (folded_equal).
-  for (size_t at = (size_t)(d - sym->name) + 1; at % 8 != 0; at++) sym->name[at] = 0;
+  if (sw.label_whitespace)
+    for (size_t at = (size_t)(d - sym->name) + 1; at % 8 != 0; at++) sym->name[at] = 0;
   // Blanks left out of the name give their room back, so that a record's
   // size follows from its name (uncut_record).
   ss.symblocks->used -= cut_size(sizeof(symbol_def) + len + 1) -
