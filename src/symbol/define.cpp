@@ -85,6 +85,13 @@ static void mark_active(symbol_def *sym) {
   insert_active(sym);
 }
 
+// Whether no define's text holds a label start: then no text needs a scan
+// of its own.
+static bool define_texts_flat() {
+  const define_starts_rec &d = define_starts;
+  return !d.texts_unknown && !d.in_text[(unsigned char)sc.start_label];
+}
+
 /* ---------------------------------------------------------------------- */
 /* #DEFINE and expansion                                                  */
 
@@ -233,11 +240,10 @@ static bool flat_within_limits(char *src, char *label) {
 // is too short for the longest text to reach a limit. Each replacement
 // takes two characters of the line at least.
 static bool descr_line_within_limits(const char *src) {
-  const define_starts_rec &d = define_starts;
-  if (d.texts_unknown || d.in_text[(unsigned char)sc.start_label]) return false;
+  if (!define_texts_flat()) return false;
   size_t len = strlen(src);
   return len / 2 <= (size_t)MAX_REPLACEMENTS &&
-         len + 1 + (len / 2) * d.longest_text <= MAX_EXPANSION;
+         len + 1 + (len / 2) * define_starts.longest_text <= MAX_EXPANSION;
 }
 
 // The first label from label on that may name a define, or null. Pass 2
@@ -308,7 +314,7 @@ static char *expand_label_at(char **ptr, char *end, int depth, bool *owned) {
     snprintf(limit, sizeof limit, "%d", (int)MAX_REPLACEMENTS);
     reporterror(PASS_1, E_FATAL, "#DEFINE expansion of one line exceeds %s replacements.", limit);
   }
-  char *text = expand_if_needed(sym->value.s, depth);
+  char *text = define_texts_flat() ? nullptr : expand_if_needed(sym->value.s, depth);
   *owned = text != nullptr;
   return text != nullptr ? text : sym->value.s;
 }
