@@ -225,6 +225,7 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
     }
     ss.made = {sym, len, hash_mix(h), (int)b, sw.label_case};
   } else {
+    ss.made.sym = nullptr;
     for (size_t i = 0; i < len; i++) {
       if (!kept(u[i], i == 0 ? 0 : u[i - 1], i == 0)) continue;
       *d++ = (char)(sw.label_case ? lower(u[i]) : u[i]);
