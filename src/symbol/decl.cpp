@@ -362,7 +362,7 @@ symbol_def *scan_label_at(char **ptr, char *end, bool report_error) {
 
 // p_basic_declare -> [label] | number  (pass 1: declares the label)
 int32_t p_basic_declare(int dtype) {
-  p_skipjunk(SKIP_TO_DIGIT, PASS_1);
+  skip_to_operand(SKIP_TO_DIGIT, PASS_1);
   if (*sc.lineptr == sc.start_label) {
     symbol_def *sym = p_new_symbol();
     int16_t n = get_next_obj(dtype);
@@ -386,16 +386,16 @@ int32_t p_declare(int dtype) {
   // What is wrong with the declaration itself pass 1 reported: text before
   // the label, no label, a label without its end (declared by the rest of
   // the line).
-  p_skipjunk(SKIP_TO_DIGIT, PASS_1);
+  skip_to_operand(SKIP_TO_DIGIT, PASS_1);
   if (*sc.lineptr == 0) return 0;
-  if (*sc.lineptr == sc.start_label && find_label_end(sc.lineptr + 1) == nullptr) {
-    symbol_def *sym = symsearch(sc.lineptr + 1);
-    sc.lineptr += strlen(sc.lineptr);
-    if (sym == nullptr || sym->dtype != dtype) return 0;
-    sym->usecnt++;  // as scan_label counts a label found in pass 2
-    return sym->value.n;
-  }
-  return p_lookup_label(dtype, false);
+  if (*sc.lineptr != sc.start_label) return p_lookup_label(dtype, false);
+  char *end = find_label_end(sc.lineptr + 1);
+  if (end != nullptr) return p_lookup_label_at(dtype, end);
+  symbol_def *sym = symsearch(sc.lineptr + 1);
+  sc.lineptr += strlen(sc.lineptr);
+  if (sym == nullptr || sym->dtype != dtype) return 0;
+  sym->usecnt++;  // as scan_label counts a label found in pass 2
+  return sym->value.n;
 }
 
 // p_dyndeclare -> [label] | number  (a label may be declared in pass 2 too)

@@ -8,6 +8,7 @@
 #include "source/linereader.h"
 #include "source/scanner.h"
 #include "symbol/decl.h"
+#include "symbol/symtab.h"
 #include "util/failure.h"
 #include "util/memory.h"
 
@@ -84,6 +85,13 @@ static void mark_active(symbol_def *sym) {
   insert_active(sym);
 }
 
+// Whether no define's text holds a label start: then no text needs a scan
+// of its own.
+static bool define_texts_flat() {
+  const define_starts_rec &d = define_starts;
+  return !d.texts_unknown && !d.in_text[(unsigned char)sc.start_label];
+}
+
 /* ---------------------------------------------------------------------- */
 /* #DEFINE and expansion                                                  */
 
@@ -102,6 +110,7 @@ void p_define() {
     sym->value.s = rstrdup(sc.lineptr);
     sym->dtype = AGT_DEFINE;
     note_define_name(sym->name);
+    note_define_text(sym->value.s);
     sym->usecnt = 0;
     return;
   }
@@ -192,8 +201,81 @@ char *expand_line(char *src, int depth) {
   return buf != nullptr ? buf : rstrdup(src);
 }
 
+// Pass 1 reads the lines of a description section only for the line that
+// ends it: all that can come of expanding one is a limit that it exceeds.
+// Whether the line from label on stays within the limits when every define
+// it names brings no label; false when one may bring one (or when in doubt:
+// the full expansion then decides).
+static bool flat_within_limits(char *src, char *label) {
+  label_end_rec ends;
+  int32_t replacements = 0;
+  size_t cap = 0;
+  while (label != nullptr) {
+    char *next = label + 1;
+    char *end = may_name_define(label + 1) ? ends.behind(label) : nullptr;
+    if (end != nullptr) {
+      if (*end == 0) return false;
+      *end = 0;
+      symbol_def *sym = symsearch_define_len(label + 1, (size_t)(end - label - 1));
+      *end = sc.end_label;
+      if (sym != nullptr && sym->dtype == AGT_DEFINE) {
+        const char *text = sym->value.s;
+        if (strchr(text, sc.start_label) != nullptr || ++replacements > MAX_REPLACEMENTS)
+          return false;
+        // The expansion's length as expand_if_needed counts it.
+        if (cap == 0) cap = strlen(src) + 1;
+        size_t tlen = strlen(text), llen = (size_t)(end + 1 - label);
+        if (tlen > llen) cap += tlen - llen;
+        if (cap > MAX_EXPANSION) return false;
+        next = end + 1;
+      }
+    }
+    label = strchr(next, sc.start_label);
+  }
+  return true;
+}
+
+// Whether a line of a description section in pass 1 is within the limits
+// however its labels are expanded: no define brings a label, and the line
+// is too short for the longest text to reach a limit. Each replacement
+// takes two characters of the line at least.
+static bool descr_line_within_limits(const char *src) {
+  if (!define_texts_flat()) return false;
+  size_t len = strlen(src);
+  return len / 2 <= (size_t)MAX_REPLACEMENTS &&
+         len + 1 + (len / 2) * define_starts.longest_text <= MAX_EXPANSION;
+}
+
+// The first label from label on that may name a define, or null. Pass 2
+// counts the use of each label before it, as the full expansion would.
+static char *first_define_candidate(char *label) {
+  if (pass != PASS_2) {
+    while (label != nullptr && !may_name_define(label + 1))
+      label = strchr(label + 1, sc.start_label);
+    return label;
+  }
+  label_end_rec ends;
+  for (; label != nullptr; label = strchr(label + 1, sc.start_label)) {
+    if (may_name_define(label + 1)) return label;
+    char *end = ends.behind(label);
+    if (end == nullptr) continue;
+    *end = 0;  // as scan_label_at counts a label it finds
+    symbol_def *sym = symsearch_len_fresh(label + 1, (size_t)(end - label - 1));
+    *end = sc.end_label;
+    if (sym != nullptr) sym->usecnt++;
+  }
+  return nullptr;
+}
+
+// Most labels can name no define: they are passed over first. The full
+// expansion takes over at the first label that may name one.
 char *expand_line_changed(char *src, char *first_label) {
-  return expand_if_needed(src, 0, first_label);
+  bool descr_pass1 = pass == PASS_1 && lr.section_code == 1;
+  if (descr_pass1 && descr_line_within_limits(src)) return nullptr;
+  char *label = first_define_candidate(first_label);
+  if (label == nullptr) return nullptr;
+  if (descr_pass1 && flat_within_limits(src, label)) return nullptr;
+  return expand_if_needed(src, 0, label);
 }
 
 // The expansion of the active define at *ptr, with *ptr moved behind it;
@@ -212,25 +294,29 @@ static char *expand_label_at(char **ptr, char *end, int depth, bool *owned) {
     reporterror(PASS_1, E_FATAL, "#DEFINE expansion depth exceeded.", nullptr);
     return nullptr;
   }
-  if (**ptr != sc.start_label) return nullptr;
+  char *label = *ptr;
+  if (*label != sc.start_label) return nullptr;
+  bool may_be_define = may_name_define(label + 1);
   // The lookup counts a use only in pass 2.
-  if (pass != PASS_2 && !may_name_define(*ptr + 1)) return nullptr;
-  char *save = *ptr;
-  symbol_def *sym = scan_label_at(ptr, end, false);
-  if (sym != nullptr && sym->dtype == AGT_DEFINE && is_active(sym)) {
-    if (depth == 0) ds.replacements = 0;
-    if (++ds.replacements > MAX_REPLACEMENTS) {
-      char limit[12];
-      snprintf(limit, sizeof limit, "%d", (int)MAX_REPLACEMENTS);
-      reporterror(PASS_1, E_FATAL, "#DEFINE expansion of one line exceeds %s replacements.",
-                  limit);
-    }
-    char *text = expand_if_needed(sym->value.s, depth);
-    *owned = text != nullptr;
-    return text != nullptr ? text : sym->value.s;
+  if ((pass != PASS_2 && !may_be_define) || end == nullptr) return nullptr;
+  *end = 0;
+  size_t len = (size_t)(end - label - 1);
+  symbol_def *sym = may_be_define ? symsearch_define_len(label + 1, len)
+                                  : symsearch_len_fresh(label + 1, len);
+  *end = sc.end_label;
+  if (sym == nullptr) return nullptr;
+  if (pass == PASS_2) sym->usecnt++;  // as scan_label_at counts a label it finds
+  if (sym->dtype != AGT_DEFINE || !is_active(sym)) return nullptr;
+  *ptr = end + 1;
+  if (depth == 0) ds.replacements = 0;
+  if (++ds.replacements > MAX_REPLACEMENTS) {
+    char limit[12];
+    snprintf(limit, sizeof limit, "%d", (int)MAX_REPLACEMENTS);
+    reporterror(PASS_1, E_FATAL, "#DEFINE expansion of one line exceeds %s replacements.", limit);
   }
-  *ptr = save;
-  return nullptr;
+  char *text = define_texts_flat() ? nullptr : expand_if_needed(sym->value.s, depth);
+  *owned = text != nullptr;
+  return text != nullptr ? text : sym->value.s;
 }
 
 char *get_define(char *s) { return expand_label(&s, 0); }

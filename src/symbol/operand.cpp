@@ -110,8 +110,10 @@ static int32_t safe_object(int dtype) {
 int32_t rangecheck(int32_t val, int dtype, bool is_label) {
   dtype = norm_type(dtype);
   if (dtype == AGT_NUM) return val;
-  int categ = categ_index(dtype);
-  if (!is_label && categ >= 0 && dl.categ_type[categ] == 1) label_err_msg(val, dtype);
+  if (!is_label) {
+    int categ = categ_index(dtype);
+    if (categ >= 0 && dl.categ_type[categ] == 1) label_err_msg(val, dtype);
+  }
   bool ok = dtype < AGT_VAR ? obj_rangecheck(val, dtype) : misc_rangecheck(val, dtype);
   if (ok) return val;
   reporterror(PASS_2, E_WARNING, "Value out of range for %s.", type_name(dtype));
@@ -150,28 +152,45 @@ static void operand_word(const char *start, const char *end) {
   if (pass == PASS_2 && end > start) about_word_later(start, (size_t)(end - start));
 }
 
+// Blanks are junk that no delimiter can be and that is never reported; a
+// label or digit behind them ends the skip at once.
+void skip_to_operand(int digitok, int epass) {
+  while (*sc.lineptr == ' ') sc.lineptr++;
+  char c = *sc.lineptr;
+  if (c != sc.start_label && c != 0 && !(digitok >= SKIP_TO_DIGIT && is_digit(c)))
+    p_skipjunk(digitok, epass);
+}
+
+// The label at lineptr as an operand, given its end (find_label_end).
+static int32_t label_operand(int dtype, bool do_declare, char *end) {
+  char *start = sc.lineptr;
+  symbol_def *sym = scan_label_at(&sc.lineptr, end, !do_declare);
+  if (do_declare && sym == nullptr) return pass == PASS_1 ? 0 : p_basic_declare(dtype);
+  operand_word(start, sc.lineptr);
+  int32_t r = symbol_val(sym, dtype);
+  diag_drop_detail();  // when no check reported on the operand
+  add_to_sig(r);
+  return r;
+}
+
+int32_t p_lookup_label_at(int dtype, char *end) { return label_operand(dtype, false, end); }
+
 // p_lookup_label -> [label] | number  (of type dtype; do_declare: a new label is declared)
 int32_t p_lookup_label(int dtype, bool do_declare) {
-  p_skipjunk(SKIP_TO_DIGIT, PASS_2);
+  skip_to_operand(SKIP_TO_DIGIT, PASS_2);
   if (*sc.lineptr == 0) {
     reporterror(PASS_2, E_ERROR, "Expected label or number, found nothing.", nullptr);
     return 0;
   }
-  int32_t r;
+  if (*sc.lineptr == sc.start_label)
+    return label_operand(dtype, do_declare, find_label_end(sc.lineptr + 1));
   char *start = sc.lineptr;
-  if (*sc.lineptr == sc.start_label) {
-    symbol_def *sym = scan_label(&sc.lineptr, !do_declare);
-    if (do_declare && sym == nullptr) return pass == PASS_1 ? 0 : p_basic_declare(dtype);
-    operand_word(start, sc.lineptr);
-    r = symbol_val(sym, dtype);
-  } else {
-    check_minus(PASS_2);
-    int32_t n = p_number();
-    // The counters cover every number used.
-    if ((dtype & AGT_VAR) || dtype == AGT_FLAG || dtype == AGT_CNT) make_obj(n, dtype);
-    operand_word(start, sc.lineptr);
-    r = rangecheck(n, dtype, false);
-  }
+  check_minus(PASS_2);
+  int32_t n = p_number();
+  // The counters cover every number used.
+  if ((dtype & AGT_VAR) || dtype == AGT_FLAG || dtype == AGT_CNT) make_obj(n, dtype);
+  operand_word(start, sc.lineptr);
+  int32_t r = rangecheck(n, dtype, false);
   diag_drop_detail();  // when no check reported on the operand
   add_to_sig(r);
   return r;
@@ -211,30 +230,33 @@ static void check_object_word(int dtype, bool accept_propref, const char *msg) {
 
 // p_operand -> NOUN | OBJECT | NAME | TOS | [label] | number  (one token argument)
 int32_t p_operand(int dtype, int *optype, bool accept_propref) {
-  p_skipjunk(gd.verflag == v_qgf ? SKIP_TO_WORD : SKIP_TO_DIGIT, PASS_2);
+  skip_to_operand(gd.verflag == v_qgf ? SKIP_TO_WORD : SKIP_TO_DIGIT, PASS_2);
   if (*sc.lineptr == 0) {
     reporterror(PASS_2, E_WARNING, "Expected number or label, found nothing.", nullptr);
     return 0;
   }
-  if (keymatch("noun")) {
-    check_object_word(dtype, accept_propref, "NOUN not of the correct type.");
-    *optype |= 2;
-    return 0;
+  // The words begin with a letter, which a label start or digit is not.
+  if (is_alpha(*sc.lineptr)) {
+    if (keymatch("noun")) {
+      check_object_word(dtype, accept_propref, "NOUN not of the correct type.");
+      *optype |= 2;
+      return 0;
+    }
+    if (keymatch("object")) {
+      check_object_word(dtype, accept_propref, "OBJECT not of the correct type.");
+      *optype |= 3;
+      return 0;
+    }
+    if (keymatch("name")) {
+      check_object_word(dtype, accept_propref, "NAME not of the correct type.");
+      return -1;
+    }
+    if (keymatch("tos")) {
+      *optype |= 1;
+      return -1;
+    }
   }
-  if (keymatch("object")) {
-    check_object_word(dtype, accept_propref, "OBJECT not of the correct type.");
-    *optype |= 3;
-    return 0;
-  }
-  if (keymatch("name")) {
-    check_object_word(dtype, accept_propref, "NAME not of the correct type.");
-    return -1;
-  }
-  if (keymatch("tos")) {
-    *optype |= 1;
-    return -1;
-  }
-  p_skipjunk(SKIP_TO_DIGIT, PASS_2);
+  skip_to_operand(SKIP_TO_DIGIT, PASS_2);
   if (is_digit(*sc.lineptr))
     return p_label(dtype == ARG_OBJATTR ? attr_type_of_number() : dtype);
   if (*sc.lineptr != sc.start_label) {

@@ -9,9 +9,15 @@
 
 // Pass 1: 0; pass 2: p_lookup_label(dtype, false).
 int32_t p_label(int dtype);
+// p_skipjunk(digitok, epass), quick before the label or number that an
+// operand mostly is.
+void skip_to_operand(int digitok, int epass);
 // Reads a label or number at lineptr; with do_declare a missing label is
 // declared in pass 2. Adds the value's magnitude to game_sig.
 int32_t p_lookup_label(int dtype, bool do_declare);
+// p_lookup_label(dtype, false) of the label at lineptr, its end found:
+// find_label_end of the text behind its start.
+int32_t p_lookup_label_at(int dtype, char *end);
 int16_t label_val(char **ptr, int dtype);
 int16_t symbol_val(symbol_def *sym, int dtype);
 

@@ -1,7 +1,6 @@
 /*   "symtab" : the label symbol table   */
 #include "symbol/symtab.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -58,6 +57,26 @@ struct symblock_rec {
   size_t used, size;  // bytes behind the header
 };
 
+// The hashes add_symbol needs of a name when blanks are kept, in one walk:
+// the search hash of its normal form (plain_hash_len), mixed_hash of the
+// name as it is, and its bucket (sym_hashfunc).
+struct name_hashes_rec {
+  size_t len;
+  uint64_t search, index;
+  int bucket;
+};
+
+// The record new_symbol_rec made last while blanks are kept, with the
+// length of its name, the hash that is both its search and its index hash
+// (a name in normal form folds to itself), its bucket, and label_case then.
+struct made_rec {
+  symbol_def *sym;
+  size_t len;
+  uint64_t hash;
+  int bucket;
+  rbool nocase;
+};
+
 // The table's own state besides the chains.
 struct symtab_state_rec {
   symindex_rec *symindex = nullptr;
@@ -65,11 +84,13 @@ struct symtab_state_rec {
   uint32_t index_used = 0;
   size_t longest_name = 0;  // of the names in the index
   symcache_rec last_found = {nullptr, 0, 0, 0};
+  made_rec made = {nullptr, 0, 0, 0, 0};
+  // The define records found last by symsearch_define_len, newest first: a
+  // game's lines mostly name the same few defines, between other labels.
+  symcache_rec found_define[2] = {{nullptr, 0, 0, 0}, {nullptr, 0, 0, 0}};
   declfile_rec *decl_files = nullptr;
   int32_t decl_count = 0;
   symblock_rec *symblocks = nullptr;
-  bool define_start[256]{};
-  bool define_unnamed = false;  // a define with an empty name: any label may match
   // A label that is declared twice is not entered; its record is released
   // at the next declaration, once its declaring routine is done with it.
   symbol_def *rejected_sym = nullptr;
@@ -129,6 +150,7 @@ static void index_add(symbol_def *sym, uint64_t h, size_t len) {
       if (old[i].sym != nullptr) index_put(old[i].sym, old[i].hash);
     r_free(old);
     ss.last_found.sym = nullptr;
+    ss.found_define[0].sym = ss.found_define[1].sym = nullptr;
   }
   index_put(sym, h);
   ss.index_used++;
@@ -185,12 +207,34 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
   symbol_def *sym = (symbol_def *)cut_record(sizeof(symbol_def) + len + 1);
   char *d = (char *)(sym + 1);
   sym->name = d;
-  for (size_t i = 0; i < len; i++) {
-    unsigned char c = (unsigned char)s[i];
-    if (!kept(c, i == 0 ? 0 : (unsigned char)s[i - 1], i == 0)) continue;
-    *d++ = (char)(sw.label_case ? lower(c) : c);
+  const unsigned char *u = (const unsigned char *)s;
+  if (!sw.label_whitespace) {
+    // The name is the text, folded: its hashes come with the copy. Its end
+    // falls in the word cleared here (the padding of folded_equal).
+    const uint64_t zero = 0;
+    memcpy(d + len / 8 * 8, &zero, sizeof zero);
+    uint64_t h = FNV_BASIS;
+    uint32_t b = 0;
+    for (size_t i = 0; i < len; i++) {
+      unsigned char low = lower_table.low[u[i]];
+      unsigned char c = sw.label_case ? low : u[i];
+      *d++ = (char)c;
+      h = fnv_step(h, c);
+      b = 5 * b + low;
+      if (b >= SYM_BUCKETS) b = (b ^ (b >> 12)) & (SYM_BUCKETS - 1);
+    }
+    ss.made = {sym, len, hash_mix(h), (int)b, sw.label_case};
+  } else {
+    ss.made.sym = nullptr;
+    for (size_t i = 0; i < len; i++) {
+      if (!kept(u[i], i == 0 ? 0 : u[i - 1], i == 0)) continue;
+      *d++ = (char)(sw.label_case ? lower(u[i]) : u[i]);
+    }
   }
   *d = 0;
+  // The name is zero-padded to a whole word (folded_equal).
+  if (sw.label_whitespace)
+    for (size_t at = (size_t)(d - sym->name) + 1; at % 8 != 0; at++) sym->name[at] = 0;
   // Blanks left out of the name give their room back, so that a record's
   // size follows from its name (uncut_record).
   ss.symblocks->used -= cut_size(sizeof(symbol_def) + len + 1) -
@@ -223,54 +267,19 @@ void release_rejected_symbol() {
   ss.rejected_sym = nullptr;
 }
 
-// The block holding p, or null: blocks sorted by address, n of them.
-static symblock_rec *block_of(symblock_rec *const *blocks, size_t n, const char *p) {
-  size_t lo = 0, hi = n;
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    if (p < block_data(blocks[mid])) {
-      hi = mid;
-    } else if (p >= block_data(blocks[mid]) + blocks[mid]->size) {
-      lo = mid + 1;
-    } else {
-      return blocks[mid];
-    }
-  }
-  return nullptr;
-}
-
-static int by_address(const void *a, const void *b) {
-  const symblock_rec *x = *(symblock_rec *const *)a, *y = *(symblock_rec *const *)b;
-  return x < y ? -1 : x > y;
-}
+// A record cut from a block has its name right behind it (new_symbol_rec);
+// one allocated on its own never has: its name is an allocation of its own,
+// which cannot begin where the record's ends.
+static bool is_cut(const symbol_def *sym) { return sym->name == (const char *)(sym + 1); }
 
 void symtab_reset() {
   release_rejected_symbol();
-  // A record lies in one of the blocks, or is a block of its own.
-  // A reset runs on the way out of a failed run too, so it takes its sorted
-  // list from malloc itself and, without one, searches the list of blocks.
-  size_t n = 0;
-  for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev) n++;
-  symblock_rec **blocks = (symblock_rec **)malloc((n > 0 ? n : 1) * sizeof *blocks);
-  if (blocks != nullptr) {
-    n = 0;
-    for (symblock_rec *b = ss.symblocks; b != nullptr; b = b->prev) blocks[n++] = b;
-    qsort(blocks, n, sizeof *blocks, by_address);
-  }
   for (symbol_def *&head : hashsym) {
     while (head != nullptr) {
       symbol_def *sym = head;
       head = sym->next;
       if (sym->dtype == AGT_DEFINE) r_free(sym->value.s);
-      const char *at = (const char *)sym;
-      bool in_block = false;
-      if (blocks != nullptr) {
-        in_block = block_of(blocks, n, at) != nullptr;
-      } else {
-        for (symblock_rec *b = ss.symblocks; b != nullptr && !in_block; b = b->prev)
-          in_block = at >= block_data(b) && at < block_data(b) + b->size;
-      }
-      if (in_block) continue;
+      if (is_cut(sym)) continue;  // freed with its block
       r_free(sym->name);
       r_free(sym);
     }
@@ -280,7 +289,6 @@ void symtab_reset() {
     r_free(b);
     b = prev;
   }
-  free(blocks);
   for (declfile_rec *f = ss.decl_files; f != nullptr;) {
     declfile_rec *next = f->next;
     r_free(f->name);
@@ -289,6 +297,7 @@ void symtab_reset() {
   }
   r_free(ss.symindex);
   ss = symtab_state_rec{};
+  define_starts = define_starts_rec{};
 }
 
 char *labeldup(const char *s) {
@@ -404,7 +413,7 @@ static bool is_last_found(const unsigned char *s, size_t n) {
 
 // The index search of symsearch when blanks are kept, given the text's
 // length and hash (lookups try is_last_found first).
-static symbol_def *plain_search(const char *name, size_t n, uint64_t h) {
+static inline symbol_def *plain_search(const char *name, size_t n, uint64_t h) {
   const unsigned char *s = (const unsigned char *)name;
   for (uint32_t i = (uint32_t)h & (ss.index_size - 1); ss.symindex[i].sym != nullptr;
        i = (i + 1) & (ss.index_size - 1))
@@ -412,6 +421,51 @@ static symbol_def *plain_search(const char *name, size_t n, uint64_t h) {
       remember(ss.symindex[i].sym, h);
       return ss.symindex[i].sym;
     }
+  return nullptr;
+}
+
+// A text of fewer than 16 characters as a record's name would hold it:
+// folded, and zero-padded to two words.
+struct folded_rec {
+  uint64_t w[2];
+};
+
+// Whether the name of a record cut from a block is the text folded in f (n
+// characters): such a name is zero-padded to a whole word, so each word
+// compared lies within the record, and the word that holds a name's end
+// holds nothing else.
+static bool folded_equal(const symbol_def *sym, const folded_rec &f, size_t n) {
+  uint64_t x;
+  memcpy(&x, sym->name, sizeof x);
+  if (x != f.w[0]) return false;
+  if (n < sizeof x) return true;
+  memcpy(&x, sym->name + sizeof x, sizeof x);
+  return x == f.w[1];
+}
+
+// The index search of symsearch_len after the last-found test: the text is
+// folded as it is hashed, so that a name is compared a word at a time.
+static symbol_def *folded_search(const char *name, size_t n) {
+  const unsigned char *s = (const unsigned char *)name;
+  if (n >= sizeof(folded_rec)) return plain_search(name, n, plain_hash_len(s, n));
+  unsigned char b[sizeof(folded_rec)] = {};
+  uint64_t h = FNV_BASIS;
+  for (size_t i = 0; i < n; i++) {
+    b[i] = sw.label_case ? lower_table.low[s[i]] : s[i];
+    h = fnv_step(h, b[i]);
+  }
+  h = hash_mix(h);
+  folded_rec f;
+  memcpy(f.w, b, sizeof b);
+  for (uint32_t i = (uint32_t)h & (ss.index_size - 1); ss.symindex[i].sym != nullptr;
+       i = (i + 1) & (ss.index_size - 1)) {
+    symbol_def *sym = ss.symindex[i].sym;
+    if (ss.symindex[i].hash == h &&
+        (is_cut(sym) ? folded_equal(sym, f, n) : plain_equal(sym->name, s, n))) {
+      remember(sym, h);
+      return sym;
+    }
+  }
   return nullptr;
 }
 
@@ -445,40 +499,50 @@ symbol_def *symsearch_len(const char *name, size_t len) {
   // The same label is mostly looked up several times in a row; a match
   // with the last record found needs no hash.
   if (is_last_found((const unsigned char *)name, len)) return ss.last_found.sym;
-  return plain_search(name, len, plain_hash_len((const unsigned char *)name, len));
+  return folded_search(name, len);
+}
+
+// Whether the text at s names the record of a cache slot under the
+// settings it was found with (is_last_found).
+static bool is_cached(const symcache_rec &c, const unsigned char *s, size_t n) {
+  return c.sym != nullptr && c.whitespace == sw.label_whitespace && c.nocase == sw.label_case &&
+         plain_equal(c.sym->name, s, n);
+}
+
+symbol_def *symsearch_define_len(const char *name, size_t len) {
+  if (sw.label_whitespace) return symsearch(name);
+  if (ss.index_size == 0 || len > ss.longest_name) return nullptr;
+  const unsigned char *s = (const unsigned char *)name;
+  if (is_last_found(s, len)) return ss.last_found.sym;
+  for (const symcache_rec &c : ss.found_define)
+    if (is_cached(c, s, len)) return c.sym;
+  symbol_def *sym = folded_search(name, len);
+  if (sym != nullptr && sym->dtype == AGT_DEFINE) {
+    ss.found_define[1] = ss.found_define[0];
+    ss.found_define[0] = ss.last_found;
+  }
+  return sym;
+}
+
+symbol_def *symsearch_len_fresh(const char *name, size_t len) {
+  if (sw.label_whitespace) return symsearch(name);
+  if (ss.index_size == 0 || len > ss.longest_name) return nullptr;
+  return folded_search(name, len);
 }
 
 // The characters that can open the name of a define, under any label
 // settings: the first character of its normal form and every byte that
-// folds to it. Marks are only added (a stale one costs a lookup, no more),
-// so a label that a define could match is never passed over.
+// folds to it; every byte once a define has an empty name. Marks are only
+// added (a stale one costs a lookup, no more), so a label that a define
+// could match is never passed over.
+define_starts_rec define_starts;
 
 void note_define_name(const char *name) {
   unsigned char first = (unsigned char)name[0];
-  if (first == 0) {
-    ss.define_unnamed = true;
-    return;
-  }
   for (int c = 0; c < 256; c++)
-    if (c == first || lower_table.low[c] == first) ss.define_start[c] = true;
+    if (first == 0 || c == first || lower_table.low[c] == first) define_starts.may_open[c] = true;
 }
 
-bool may_name_define(const char *s) {
-  if (ss.define_unnamed) return true;
-  const unsigned char *p = (const unsigned char *)s;
-  if (sw.label_whitespace)
-    while (is_blank(*p)) p++;
-  return ss.define_start[*p];
-}
-
-// The hashes add_symbol needs of a name when blanks are kept, in one walk:
-// the search hash of its normal form (plain_hash_len), mixed_hash of the
-// name as it is, and its bucket (sym_hashfunc).
-struct name_hashes_rec {
-  size_t len;
-  uint64_t search, index;
-  int bucket;
-};
 
 static name_hashes_rec plain_name_hashes(const char *name) {
   uint64_t hs = FNV_BASIS, hi = FNV_BASIS;
@@ -494,11 +558,20 @@ static name_hashes_rec plain_name_hashes(const char *name) {
   return {(size_t)(p - (const unsigned char *)name), hash_mix(hs), hash_mix(hi), (int)b};
 }
 
+void note_define_text(const char *text) {
+  size_t n = 0;
+  for (; text[n] != 0; n++) define_starts.in_text[(unsigned char)text[n]] = true;
+  if (n > define_starts.longest_text) define_starts.longest_text = n;
+}
+
 bool add_symbol(symbol_def *newsym) {
   name_hashes_rec nh;
   symbol_def *old;
   if (!sw.label_whitespace) {
-    nh = plain_name_hashes(newsym->name);
+    const made_rec &m = ss.made;
+    nh = m.sym == newsym && m.nocase == sw.label_case
+             ? name_hashes_rec{m.len, m.hash, m.hash, m.bucket}
+             : plain_name_hashes(newsym->name);
     // A new label is seldom the last one found: the index is asked at once.
     old = ss.index_size == 0 || nh.len > ss.longest_name ? nullptr
                                                    : plain_search(newsym->name, nh.len, nh.search);
@@ -529,7 +602,10 @@ bool add_symbol(symbol_def *newsym) {
   hashsym[nh.bucket] = newsym;
   index_add(newsym, nh.index, nh.len);
   remember(newsym, nh.search);
-  if (newsym->dtype == AGT_DEFINE) note_define_name(newsym->name);
+  if (newsym->dtype == AGT_DEFINE) {
+    note_define_name(newsym->name);
+    define_starts.texts_unknown = true;
+  }
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "gamedata/typecodes.h"
+#include "switches/switches.h"
+#include "util/chars.h"
 
 union symvalue {
   char *s;    // replacement text of a #define (AGT_DEFINE)
@@ -38,6 +40,12 @@ int sym_hashfunc(const char *s);  // bucket 0..4095; never depends on case
 symbol_def *symsearch(const char *name);
 // symsearch of a name whose length is known: name[len] is its end (0).
 symbol_def *symsearch_len(const char *name, size_t len);
+// symsearch_len of a text that is seldom the one last looked up (the first
+// look at each label of a line): the index is asked at once.
+symbol_def *symsearch_len_fresh(const char *name, size_t len);
+// symsearch_len of a text that mostly names a define (a label that
+// may_name_define): the defines found last are tried before the index.
+symbol_def *symsearch_define_len(const char *name, size_t len);
 // A record named by the normal form of the len characters at s (no 0
 // among them), every other field zero; one block with its name, released
 // by release_symbol. The caller reports a name over LABEL_MAX_CHARS.
@@ -55,9 +63,25 @@ void release_rejected_symbol();
 bool add_symbol(symbol_def *newsym);
 // A define record's dtype may be set after add_symbol: its name is noted
 // then. may_name_define(s) is false only when the label text s (behind its
-// start) can match no define's name.
+// start) can match no define's name; it is asked of nearly every label, so
+// it is inline.
 void note_define_name(const char *name);
-bool may_name_define(const char *s);
+// The text of a define whose name was noted. A define entered by
+// add_symbol leaves the texts unknown.
+void note_define_text(const char *text);
+struct define_starts_rec {
+  bool may_open[256]{};  // the bytes that can open a define's name
+  bool in_text[256]{};   // the bytes in the texts of the defines
+  size_t longest_text = 0;
+  bool texts_unknown = false;
+};
+extern define_starts_rec define_starts;
+inline bool may_name_define(const char *s) {
+  const unsigned char *p = (const unsigned char *)s;
+  if (sw.label_whitespace)
+    while (is_blank(*p)) p++;
+  return define_starts.may_open[*p];
+}
 void update_symtable();
 void dump_symbol();
 void verify_label_use();

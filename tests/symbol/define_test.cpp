@@ -219,6 +219,106 @@ TEST_F(DefineText, RunsOfLabelStarts) {
   EXPECT_EQ(out, "");
 }
 
+// The line reader's form: null while nothing is replaced. Labels that can
+// name no define are passed over before the full scan takes the line from
+// the first that may; in pass 2 each label found counts one use however
+// the line is scanned, before, inside and behind a define's text.
+TEST_F(DefineText, LineExpansionCountsEachLabelOnce) {
+  symbol_def *cave = add("cave", 8, 2), *lamp = add("lamp", 16, 300);
+  symbol_def *tent = add("tent", 8, 3);
+  add_define("hero", "Sir [lamp]");
+  const struct {
+    int16_t pass;
+    const char *text, *want;  // want null: the line stays as it is
+    int cave, lamp, tent;     // uses counted in pass 2
+  } cases[] = {
+      {1, "[cave] and [lamp]", nullptr, 0, 0, 0},
+      {1, "[cave] [tent] [heroes]", nullptr, 0, 0, 0},
+      {1, "[cave] [tent], [hero] in [cave]", "[cave] [tent], Sir [lamp] in [cave]", 0, 0, 0},
+      {2, "[cave] and [lamp] [[tent]", nullptr, 1, 1, 1},
+      {2, "[cave] [x [tent] [heroes] [tent]", nullptr, 1, 0, 2},
+      {2, "[cave] [tent] [hero] in [cave] [lamp]", "[cave] [tent] Sir [lamp] in [cave] [lamp]", 2, 2, 1},
+      {2, "[cave [hero]", "[cave Sir [lamp]", 0, 1, 0},
+  };
+  for (auto &c : cases) {
+    pass = c.pass;
+    if (pass == 2) {
+      set_line(" [hero] Sir [lamp]");
+      p_define();
+    }
+    cave->usecnt = lamp->usecnt = tent->usecnt = 0;
+    std::vector<char> buf(c.text, c.text + strlen(c.text) + 1);
+    char *r = expand_line_changed(buf.data(), strchr(buf.data(), '['));
+    if (c.want == nullptr) {
+      EXPECT_EQ(r, nullptr) << c.text;
+    } else {
+      EXPECT_STREQ(r, c.want) << c.text;
+    }
+    r_free(r);
+    EXPECT_STREQ(buf.data(), c.text) << "the source text must be left as it was";
+    EXPECT_EQ(cave->usecnt, c.cave) << c.text;
+    EXPECT_EQ(lamp->usecnt, c.lamp) << c.text;
+    EXPECT_EQ(tent->usecnt, c.tent) << c.text;
+  }
+}
+
+// Pass 1 reads a description section's lines only for where it ends: a
+// line is only checked against the limits, which must still end the run
+// there, as long as no define it may name brings a label; any other is
+// expanded in full. The defines found last are tried first, never for
+// another name.
+TEST_F(DefineText, DescriptionLinesInPass1CheckOnlyTheLimits) {
+  qgf_test::diags_to(stderr);
+  auto line_changed = [](const std::string &text) {
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back(0);
+    char *r = expand_line_changed(buf.data(), strchr(buf.data(), '['));
+    std::string res = r != nullptr ? r : "(as read)";
+    r_free(r);
+    return res;
+  };
+  auto define = [](const std::string &line) {
+    set_line(line.c_str());
+    p_define();
+  };
+  const char *alternate = "[hero] [cave] [king] [hero] [heroes] [her] [king]";
+  std::string at_limit, too_long;
+  for (int i = 0; i < 100000; i++) at_limit += "[e]";
+  for (int i = 0; i < 1100; i++) too_long += "[w]";
+  // Defines that bring no label, known from their #DEFINE lines; and one
+  // more that brings one, from its line or entered without it.
+  for (int more = 0; more < 3; more++) {
+    symtab_reset();
+    add("cave", 8, 2);
+    pass = 1;
+    define(" [hero] Sir");
+    define(" [king] Rex");
+    define(" [e]");
+    define(" [w] " + std::string(1000, 'w'));
+    if (more == 1) define(" [self] again [self]");
+    if (more == 2) add_define("loop", "[loop]");
+    lr.section_code = 0;
+    EXPECT_EQ(line_changed(alternate), "Sir [cave] Rex Sir [heroes] [her] Rex");
+    EXPECT_EQ(line_changed("[w]").size(), 1000u);
+    lr.section_code = 1;
+    EXPECT_EQ(line_changed(alternate), "(as read)") << more;
+    EXPECT_EQ(line_changed(at_limit), "(as read)") << more;
+    EXPECT_RUN_EXIT(line_changed(at_limit + "[e]"), testing::ExitedWithCode(1),
+                    "^Fatal Error: #DEFINE expansion of one line exceeds 100000 replacements.\n$")
+        << more;
+    EXPECT_RUN_EXIT(line_changed(too_long), testing::ExitedWithCode(1),
+                    "^Fatal Error: #DEFINE expansion too long.\n$")
+        << more;
+    const char *deep = more == 1 ? "[hero] [self]" : "[hero] [loop]";
+    if (more > 0) {
+      EXPECT_RUN_EXIT(line_changed(deep), testing::ExitedWithCode(1),
+                      "^Fatal Error: #DEFINE expansion depth exceeded.\n$")
+          << more;
+    }
+    lr.section_code = 0;
+  }
+}
+
 struct define_case {
   const char *line, *name, *text, *messages;
 };

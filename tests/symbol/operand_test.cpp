@@ -239,6 +239,43 @@ TEST_F(Operand, LookupLabel) {
   }
 }
 
+// Blanks before an operand are passed over in silence; any other text
+// before it is junk that is reported, behind blanks too, by every reader.
+TEST_F(Operand, JunkBeforeAnOperand) {
+  sw.ignore_extra_text = 0;
+  struct {
+    int which;  // 0 p_lookup_label, 1 p_operand, 2 p_declare in pass 1
+    const char *text;
+    int32_t want;
+    std::string out;
+  } cases[] = {
+      {0, "   [score]", 1, ""},
+      {0, " \t [score]", 1, ""},
+      {0, "  x [score]", 1, "Warning: Ignoring extra text on line: \"x [score]\".\n"},
+      {0, "  3", 3, ""},
+      {0, "  x3", 3, "Warning: Ignoring extra text on line: \"x3\".\n"},
+      {1, "   [score]", 1, ""},
+      {1, "  y [score]", 1, "Warning: Ignoring extra text on line: \"y [score]\".\n"},
+      {2, "  [cellar]", 6, ""},
+      {2, "  z [attic]", 7, "Warning: Ignoring extra text on line: \"z [attic]\".\n"},
+      {2, "  2", 2, ""},
+  };
+  for (auto &c : cases) {
+    pass = c.which == 2 ? 1 : 2;
+    set_line(c.text);
+    int mode = 0;
+    int32_t got = -1;
+    std::string out = output_of([&] {
+      got = c.which == 0   ? p_lookup_label(AGT_VAR, false)
+            : c.which == 1 ? p_operand(AGT_VAR, &mode, false)
+                           : p_declare(AGT_FLAG);
+    });
+    EXPECT_EQ(out, c.out) << c.text;
+    EXPECT_EQ(got, c.want) << c.text;
+  }
+  EXPECT_NE(symsearch("attic"), nullptr);
+}
+
 TEST_F(Operand, LookupCountsUsesAndNumbers) {
   symbol_def *lamp = symsearch("lamp");
   int32_t before = lamp->usecnt;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../support/unit_state.h"
 #include "diag/diag.h"
@@ -87,6 +88,7 @@ TEST_F(Symtab, RecordsFromLineTextUnderBothSettings) {
     symbol_def *sym = new_symbol_rec(c.text, len);
     EXPECT_STREQ(sym->name, c.name) << c.text;
     ASSERT_TRUE(add_symbol(sym)) << c.text;
+    EXPECT_EQ(hashsym[sym_hashfunc(c.name)], sym) << "the head of its bucket: " << c.text;
     std::string again = c.again, other = c.other;
     EXPECT_EQ(symsearch_len(again.c_str(), again.size()), sym) << c.text;
     EXPECT_EQ(symsearch(again.c_str()), sym) << c.text;
@@ -97,6 +99,27 @@ TEST_F(Symtab, RecordsFromLineTextUnderBothSettings) {
     testing::internal::GetCapturedStdout();
     release_symbol(dup);
     EXPECT_EQ(new_symbol_rec(c.text, len), dup) << c.text;
+  }
+}
+
+// Names of every length around the word size, each a prefix of the next,
+// are found by their texts in either case and never by another's.
+TEST_F(Symtab, NamesOfEveryLengthFoundByTheirTexts) {
+  const std::string az = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::vector<symbol_def *> recs;
+  for (size_t n = 1; n <= 20; n++) {
+    std::string text = az.substr(0, n) + "]";
+    recs.push_back(new_symbol_rec(text.c_str(), n));
+    ASSERT_TRUE(add_symbol(recs.back())) << n;
+  }
+  for (size_t n = 1; n <= 20; n++) {
+    std::string upper = az.substr(0, n), lower = upper;
+    for (char &c : lower) c = (char)(c - 'A' + 'a');
+    EXPECT_EQ(symsearch_len_fresh(upper.c_str(), n), recs[n - 1]) << n;
+    EXPECT_EQ(symsearch_len_fresh(lower.c_str(), n), recs[n - 1]) << n;
+    EXPECT_EQ(symsearch_define_len(upper.c_str(), n), recs[n - 1]) << n;
+    std::string other = upper.substr(0, n - 1) + "z";
+    EXPECT_EQ(symsearch_len_fresh(other.c_str(), n), nullptr) << n;
   }
 }
 
