@@ -32,6 +32,9 @@ const QGFC = arg('--qgfc');
 const CASES = arg('--cases');
 
 const uriOf = (p) => 'file://' + p;
+// A path from the server's URI, which escapes what a URI may not hold (a
+// quote in a file name, say).
+const { fileURLToPath } = require('node:url');
 
 // Every server started, so that a failed test leaves none running.
 const sessions = [];
@@ -558,7 +561,7 @@ test(`25 games opened one after another in one server match separate qgfc --symb
     for (const p of t.published.slice(m)) if (p.uri.startsWith(uriOf(dirs[i]) + '/')) last.set(p.uri, p);
     for (const [u, p] of last)
       for (const x of p.diagnostics)
-        got.push([u.slice(7), x.range.start.line, x.severity, x.message, x.code ?? null,
+        got.push([fileURLToPath(u), x.range.start.line, x.severity, x.message, x.code ?? null,
           [x.range.start.character, x.range.end.character], (x.relatedInformation ?? []).map((n) => n.message)]);
     const key = (a) => JSON.stringify(a);
     assert.deepEqual(got.map(key).sort(), expected[i].diags.map(key).sort(), games[i][0]);
@@ -567,7 +570,7 @@ test(`25 games opened one after another in one server match separate qgfc --symb
       with_labels++;
       const syms = await t.conn.sendRequest(P.WorkspaceSymbolRequest.type, { query: '' });
       const mine = syms.filter((x) => x.location.uri.startsWith(uriOf(dirs[i]) + '/'))
-        .map((x) => [x.name, x.containerName, x.location.uri.slice(7), x.location.range.start.line]);
+        .map((x) => [x.name, x.containerName, fileURLToPath(x.location.uri), x.location.range.start.line]);
       assert.deepEqual(mine.map(key).sort(), expected[i].labels.map(key).sort(), games[i][0]);
     }
     await t.conn.sendNotification(P.DidCloseTextDocumentNotification.type, { textDocument: { uri: uriOf(main) } });
