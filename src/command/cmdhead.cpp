@@ -35,7 +35,10 @@ static const int VERB_LIST = 39;
 static const int VERB_LISTEXIT = 42;
 static const int VERB_FIRE = 49;
 
-void cmdhead_reset() { ch = cmdhead_rec{}; }
+void cmdhead_reset() {
+  r_free(ch.spare);
+  ch = cmdhead_rec{};
+}
 
 void compiler_ext_dict() {
   for (int i = 0; i < EXT_VOC_CNT; i++) ch.ext_code[i] = add_dict(ext_voc[i]);
@@ -57,6 +60,14 @@ void grow_cmdsize(cmd_rec *cmd, int n) {
     cmd->data = nullptr;
     return;
   }
+  // A new stream grows in the room the last one left.
+  if (cmd->data == nullptr && ch.spare != nullptr) {
+    cmd->data = ch.spare;
+    ch.grown_block = ch.spare;
+    ch.grown_cap = ch.spare_cap;
+    ch.spare = nullptr;
+    ch.spare_cap = 0;
+  }
   // A stream grown elsewhere holds at least the cells it had.
   int32_t cap = cmd->data == nullptr ? 0 : cmd->data == ch.grown_block ? ch.grown_cap : had;
   if (size <= cap) return;
@@ -66,6 +77,25 @@ void grow_cmdsize(cmd_rec *cmd, int n) {
   cmd->data = (int16_t *)rrealloc(cmd->data, cap * (int32_t)sizeof(int16_t));
   ch.grown_block = cmd->data;
   ch.grown_cap = cap;
+}
+
+void fit_cmdsize(cmd_rec *cmd) {
+  if (cmd->data == nullptr || cmd->data != ch.grown_block) return;
+  if (ch.grown_cap > cmd->cmdsize) {
+    int16_t *fitted = (int16_t *)rmalloc(cmd->cmdsize * (int32_t)sizeof(int16_t));
+    memcpy(fitted, cmd->data, (size_t)cmd->cmdsize * sizeof(int16_t));
+    // The larger of two rooms is kept.
+    if (ch.spare_cap < ch.grown_cap) {
+      r_free(ch.spare);
+      ch.spare = cmd->data;
+      ch.spare_cap = ch.grown_cap;
+    } else {
+      r_free(cmd->data);
+    }
+    cmd->data = fitted;
+  }
+  ch.grown_block = nullptr;
+  ch.grown_cap = 0;
 }
 
 /* ---------------------------------------------------------------------- */

@@ -33,6 +33,10 @@ struct cmdhead_rec {
   // room for; a stream grows by doubling, not cell by cell.
   int16_t *grown_block = nullptr;
   int32_t grown_cap = 0;
+  // The room a finished stream grew in, owned here until the next stream
+  // grows in it (a finished stream keeps a block of its own size).
+  int16_t *spare = nullptr;
+  int32_t spare_cap = 0;
 };
 extern cmdhead_rec ch;
 
@@ -56,6 +60,11 @@ inline void enlarge_cmdsize(cmd_rec *cmd, int n) {
   }
   grow_cmdsize(cmd, n);
 }
+
+// A finished token stream moves to a block of its own size, so that a
+// game's streams hold no more than their cells; the room it grew in is kept
+// for the next stream.
+void fit_cmdsize(cmd_rec *cmd);
 
 // Whether w is a preposition: one the game declares or a built-in one.
 bool is_prep(word w);

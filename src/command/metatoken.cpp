@@ -598,5 +598,6 @@ void p_command(bool is_after) {
   } else {
     enlarge_cmdsize(cmd, 0);
     gate_finish(cmd->data, b.ip);
+    fit_cmdsize(cmd);
   }
 }

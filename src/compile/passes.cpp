@@ -391,6 +391,9 @@ void finish_game() {
   fix_comblist();
   verify_label_use();
   gd.no_auxsyn = 1;
+  // The commands' order is found with copies of the table: the writer's
+  // room is not needed meanwhile.
+  qgf_pause();
   sort_cmd();
 
   // Only once the game is complete, and not after errors that explain it.

@@ -40,10 +40,22 @@ static void rsort() {
   std::sort(keys, keys + n, [](const cmdkey_rec &a, const cmdkey_rec &b) {
     return cmp_cmd(&a, &b) < 0;
   });
-  cmd_rec *sorted = (cmd_rec *)rmalloc_table((size_t)n * sizeof(cmd_rec));
-  for (int32_t i = 0; i < n; i++) sorted[i] = gd.command[keys[i].tag];
-  memcpy(gd.command, sorted, (size_t)n * sizeof(cmd_rec));
-  r_free(sorted);
+  // Position i takes the record at keys[i].tag: the records move in place,
+  // one cycle of the order at a time, without a second table. A position
+  // filled is marked by a tag naming itself.
+  for (int32_t i = 0; i < n; i++) {
+    if (keys[i].tag == i) continue;
+    cmd_rec first = gd.command[i];
+    int32_t j = i;
+    while (keys[j].tag != i) {
+      int32_t from = keys[j].tag;
+      gd.command[j] = gd.command[from];
+      keys[j].tag = j;
+      j = from;
+    }
+    gd.command[j] = first;
+    keys[j].tag = j;
+  }
   r_free(keys);
 }
 

@@ -85,11 +85,12 @@ static void check_wordlimit(int32_t nwords) {
 }
 
 // Makes room for `need` bytes of text; moves every dict entry along with
-// the block, which doubles, so that the moves stay linear in the text.
+// the block, which grows by a quarter, so that the moves stay linear in the
+// text while the room left over stays small.
 static void grow_dictstr(int32_t need) {
   if (dc.dictstrsize >= need) return;
   if (dc.dictstrsize == 0) dc.dictstrsize = 12288;
-  while (dc.dictstrsize < need) dc.dictstrsize *= 2;
+  while (dc.dictstrsize < need) dc.dictstrsize += dc.dictstrsize / 4;
   char *nstr = (char *)rmalloc_table((size_t)dc.dictstrsize);
   if (dc.dictstr != nullptr) memcpy(nstr, dc.dictstr, (size_t)dc.dictstrptr);
   for (int32_t i = 0; i < dc.dp; i++) dc.dict[i] = nstr + (dc.dict[i] - dc.dictstr);

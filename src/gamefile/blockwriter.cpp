@@ -183,6 +183,11 @@ void bw_read_back(void (*take)(void *ctx, const uint8_t *data, size_t len), void
   r_free(buf);
 }
 
+void bw_release() {
+  bw_flush();
+  drop_run();
+}
+
 // The writer lets go of the file before writeclose, which ends the run
 // (removing the file itself) when the file cannot be completed.
 void bw_close() {

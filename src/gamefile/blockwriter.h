@@ -24,5 +24,8 @@ uint8_t *bw_reserve(int32_t offset, int32_t size);
 // descriptor (never by name), handing it to take piece by piece, in order;
 // a failed read ends the run naming the file.
 void bw_read_back(void (*take)(void *ctx, const uint8_t *data, size_t len), void *ctx);
+// Writes out what is gathered and gives back the gathered run's room until
+// the next write.
+void bw_release();
 void bw_close();
 void bw_abort();

@@ -388,6 +388,8 @@ static void write_values(int block, void *base, int ftype) {
   write_recblock(base, ftype, wr.gindex[block].numrec, wr.gindex[block].file_offset);
 }
 
+void qgf_pause() { bw_release(); }
+
 void qgf_write() {
   index_rec *text = &wr.gindex[QB_DESCR];
   text->blocksize = text->numrec * text->recsize;

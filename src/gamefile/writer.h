@@ -20,6 +20,9 @@ void write_descr(descr_ptr *dp, descr_line *txt);
 // The same for the size bytes at text: lines one after another, each ended
 // by its NUL.
 void write_descr_block(descr_ptr *dp, const char *text, size_t size);
+// Writes out the text gathered so far and gives back the writer's room,
+// while other work needs memory; safe without a game file.
+void qgf_pause();
 void qgf_write();
 void qgf_wclose();
 // The size and digest (qgf_digest) of the game file that qgf_wclose last

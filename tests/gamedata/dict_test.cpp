@@ -102,26 +102,30 @@ TEST_F(DictTest, SimilarWordsStayApart) {
   EXPECT_EQ(search0_dict("ba"), b);
 }
 
-TEST_F(DictTest, TextBlockDoublesWhenFull) {
+TEST_F(DictTest, TextBlockGrowsByAQuarterWhenFull) {
   // A block that is exactly full is not grown.
   std::string filler(1024 - 4 - 1, 'f');
   word f = add0_dict(filler.c_str());
   EXPECT_EQ(dc.dictstrptr, 1024);
   EXPECT_EQ(dc.dictstrsize, 1024);
   word x = add0_dict("x");
-  EXPECT_EQ(dc.dictstrsize, 2048);
+  EXPECT_EQ(dc.dictstrsize, 1280);
   std::string big(3000, 'b');
   word b = add0_dict(big.c_str());
-  EXPECT_EQ(dc.dictstrsize, 4096);  // 1026 + 3001 bytes needed
+  EXPECT_EQ(dc.dictstrsize, 4882);  // 1026 + 3001 bytes needed: 1600, 2000, 2500, 3125, 3906, 4882
   std::string more(100, 'm');
   word m = add0_dict(more.c_str());
-  EXPECT_EQ(dc.dictstrsize, 8192);  // 4027 + 101 bytes needed
+  EXPECT_EQ(dc.dictstrsize, 4882);  // 4027 + 101 bytes needed: room enough
+  std::string last(800, 'l');
+  word l = add0_dict(last.c_str());
+  EXPECT_EQ(dc.dictstrsize, 6102);  // 4128 + 801 bytes needed
   // Entries follow the block when it moves.
   EXPECT_STREQ(gdict(0), "any");
   EXPECT_EQ(gdict(f), filler);
   EXPECT_STREQ(gdict(x), "x");
   EXPECT_EQ(gdict(b), big);
   EXPECT_EQ(gdict(m), more);
+  EXPECT_EQ(gdict(l), last);
   EXPECT_EQ(search0_dict(filler.c_str()), f);
 }
 
