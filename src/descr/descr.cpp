@@ -95,11 +95,10 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
     const char *src;
     char *expanded = nullptr;
     size_t len;
-    int32_t plain_len;
-    // Most lines are plain text: taken straight from the source block.
-    if (take_plain_descline(&src, &plain_len)) {
+    // Most lines are plain text: taken straight from the source block, a
+    // run of them at a time.
+    if (take_plain_desclines(&src, &len)) {
       if (pass != PASS_2) continue;
-      len = static_cast<size_t>(plain_len) + 1;
     } else {
       if (!nextline(LINE_TEXT, keyword)) break;
       if (pass != PASS_2) continue;

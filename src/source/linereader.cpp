@@ -35,6 +35,7 @@ struct textbuf_rec {
 struct prescan_rec {
   const uint8_t *at;
   int32_t n, tabs, label_at;
+  bool not_descline;  // the line is none that take_plain_descline takes
 };
 
 // The characters at which comment removal has something to do outside
@@ -634,6 +635,15 @@ static bool may_end_section(const uint8_t *p, int32_t n) {
          p[3] == '_';
 }
 
+// Whether the line of n bytes at p, taken as plain bytes, is none that
+// take_plain_descline leaves to nextline for its first non-blank.
+static bool plain_descline_start(const uint8_t *p, int32_t n) {
+  int32_t i = 0;
+  if (n > 0 && p[0] <= ' ')  // a byte above the blank is none
+    while (i < n && is_blank(p[i])) i++;
+  return !(i < n && (p[i] == static_cast<uint8_t>(sc.start_keyword) || may_end_section(p + i, n - i)));
+}
+
 bool take_plain_descline(const char **text, int32_t *len) {
   if (sf.fileptr == 0 || pp.comment_mode) return false;
   check_cancel();
@@ -644,14 +654,11 @@ bool take_plain_descline(const char **text, int32_t *len) {
   int32_t n =
       plain_line<false>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label_at, marks);
   if (n < 0 || label_at >= 0) {
-    rs.prescan = {avail > 0 ? p : nullptr, n, tabs, label_at};
+    rs.prescan = {avail > 0 ? p : nullptr, n, tabs, label_at, true};
     return false;
   }
-  int32_t i = 0;
-  if (n > 0 && p[0] <= ' ')  // a byte above the blank is none
-    while (i < n && is_blank(p[i])) i++;
-  if (i < n && (p[i] == static_cast<uint8_t>(sc.start_keyword) || may_end_section(p + i, n - i))) {
-    rs.prescan = {p, n, tabs, label_at};
+  if (!plain_descline_start(p, n)) {
+    rs.prescan = {p, n, tabs, label_at, true};
     return false;
   }
   release_lines();
@@ -678,6 +685,92 @@ bool take_plain_descline(const char **text, int32_t *len) {
   litline = rs.litbuf = lr.line;
   rs.lit_plain = tabs == 0;
   *text = lr.line;
+  return true;
+}
+
+// Hands the offset of each line feed of the avail bytes at p to take, in
+// order, up to the first byte that is a candidate of plain_line (below
+// 0x20, 0xFF, backslash or label) other than a line feed, or up to the
+// first line feed that take refuses.
+template <class take_fn>
+[[gnu::always_inline]] static inline void scan_desclines(const uint8_t *p, int32_t avail,
+                                                         uint8_t label, take_fn &take) {
+  int32_t n = 0;
+#ifdef __SSE2__
+  const __m128i one = _mm_set1_epi8(1), ctl = _mm_set1_epi8(0x20), bs = _mm_set1_epi8('\\'),
+                lab = _mm_set1_epi8(static_cast<char>(label));
+  for (; n + 16 <= avail; n += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n));
+    __m128i up = _mm_add_epi8(x, one);
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(up, ctl), up),
+                               _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, lab)));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;
+         mask &= mask - 1) {
+      int32_t at = n + static_cast<int32_t>(__builtin_ctz(mask));
+      if (p[at] != '\n' || !take(at)) return;
+    }
+  }
+#endif
+  for (; n < avail; n++) {
+    uint8_t c = p[n];
+    if (c == '\n') {
+      if (!take(n)) return;
+    } else if (c < 0x20 || c == 0xFF || c == '\\' || c == label) {
+      return;
+    }
+  }
+}
+
+bool take_plain_desclines(const char **text, size_t *size) {
+  if (sf.fileptr == 0 || pp.comment_mode) return false;
+  uint8_t *p = nullptr;
+  int32_t avail = buffered_bytes(&p);
+  if (avail > 0 && rs.prescan.at == p && rs.prescan.not_descline) return false;
+  // The lines ended by a line feed and free of any byte with a rule, label
+  // starts and tabs included, go in one scan of the block; each is taken
+  // at its line feed, which becomes its NUL. The first line that is not
+  // such stops the run: one for nextline is noted as take_plain_descline
+  // notes it, any other is left to take_plain_descline.
+  const uint8_t label = static_cast<uint8_t>(sc.start_label);
+  int32_t start = 0, last = 0, count = 0;
+  int32_t next_len = -1;  // of the line for nextline that stopped the run
+  // The line from start ends at the line feed at at: taken, or not one.
+  auto take = [&](int32_t at) {
+    if (!plain_descline_start(p + start, at - start)) {
+      next_len = at - start;
+      return false;
+    }
+    check_cancel();
+    p[at] = 0;
+    last = start;
+    start = at + 1;
+    count++;
+    return true;
+  };
+  scan_desclines(p, avail, label, take);
+  if (count == 0) {
+    if (next_len >= 0) {
+      rs.prescan = {p, next_len, 0, -1, true};
+      return false;
+    }
+    const char *line;
+    int32_t len;
+    if (!take_plain_descline(&line, &len)) return false;
+    *text = line;
+    *size = static_cast<size_t>(len) + 1;
+    return true;
+  }
+  release_lines();
+  rs.scanned_label = sc.start_label;
+  rs.scanned_label_seen = false;
+  lineno += count;
+  skip_bytes(start);
+  if (next_len >= 0) rs.prescan = {p + start, next_len, 0, -1, true};
+  rs.lit_tabs.clear();
+  litline = rs.litbuf = lr.line = reinterpret_cast<char *>(p + last);
+  rs.lit_plain = true;
+  *text = reinterpret_cast<const char *>(p);
+  *size = static_cast<size_t>(start);
   return true;
 }
 
