@@ -637,7 +637,7 @@ static bool may_end_section(const uint8_t *p, int32_t n) {
 
 // Whether the line of n bytes at p, taken as plain bytes, is none that
 // take_plain_descline leaves to nextline for its first non-blank.
-static bool plain_descline_start(const uint8_t *p, int32_t n) {
+[[gnu::always_inline]] static inline bool plain_descline_start(const uint8_t *p, int32_t n) {
   int32_t i = 0;
   if (n > 0 && p[0] <= ' ')  // a byte above the blank is none
     while (i < n && is_blank(p[i])) i++;
@@ -649,10 +649,15 @@ bool take_plain_descline(const char **text, int32_t *len) {
   check_cancel();
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
-  int32_t tabs = 0, label_at = -1;
+  int32_t tabs = 0, label_at = -1, n;
   bool marks = false;
-  int32_t n =
-      plain_line<false>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label_at, marks);
+  if (avail > 0 && rs.prescan.at == p) {
+    n = rs.prescan.n;
+    tabs = rs.prescan.tabs;
+    label_at = rs.prescan.label_at;
+  } else {
+    n = plain_line<false>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label_at, marks);
+  }
   if (n < 0 || label_at >= 0) {
     rs.prescan = {avail > 0 ? p : nullptr, n, tabs, label_at, true};
     return false;
@@ -661,6 +666,7 @@ bool take_plain_descline(const char **text, int32_t *len) {
     rs.prescan = {p, n, tabs, label_at, true};
     return false;
   }
+  rs.prescan.at = nullptr;
   release_lines();
   lr.line = end_plain_line(p, n, false);
   *len = n;
@@ -697,17 +703,29 @@ template <class take_fn>
                                                          uint8_t label, take_fn &take) {
   int32_t n = 0;
 #ifdef __SSE2__
-  const __m128i one = _mm_set1_epi8(1), ctl = _mm_set1_epi8(0x20), bs = _mm_set1_epi8('\\'),
+  // Thirty-two bytes at a time. A signed compare takes the bytes from 0x80
+  // up along with the control characters: those but 0xFF and label are
+  // plain.
+  const __m128i ctl = _mm_set1_epi8(0x20), bs = _mm_set1_epi8('\\'),
                 lab = _mm_set1_epi8(static_cast<char>(label));
-  for (; n + 16 <= avail; n += 16) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n));
-    __m128i up = _mm_add_epi8(x, one);
-    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(up, ctl), up),
-                               _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, lab)));
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;
-         mask &= mask - 1) {
+  auto hits = [&](int32_t at) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+    return _mm_or_si128(_mm_cmpgt_epi8(ctl, x),
+                        _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, lab)));
+  };
+  for (; n + 32 <= avail; n += 32) {
+    __m128i lo = hits(n), hi = hits(n + 16);
+    if (_mm_movemask_epi8(_mm_or_si128(lo, hi)) == 0) continue;
+    uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(lo)) |
+                    static_cast<uint32_t>(_mm_movemask_epi8(hi)) << 16;
+    for (; mask != 0; mask &= mask - 1) {
       int32_t at = n + static_cast<int32_t>(__builtin_ctz(mask));
-      if (p[at] != '\n' || !take(at)) return;
+      uint8_t c = p[at];
+      if (c == '\n') {
+        if (!take(at)) return;
+      } else if (c < 0x80 || c == 0xFF || c == label) {
+        return;
+      }
     }
   }
 #endif
@@ -721,16 +739,27 @@ template <class take_fn>
   }
 }
 
+// take_plain_descline into a run of one line.
+static bool take_one_descline(const char **text, size_t *size) {
+  const char *line;
+  int32_t len;
+  if (!take_plain_descline(&line, &len)) return false;
+  *text = line;
+  *size = static_cast<size_t>(len) + 1;
+  return true;
+}
+
 bool take_plain_desclines(const char **text, size_t *size) {
   if (sf.fileptr == 0 || pp.comment_mode) return false;
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
-  if (avail > 0 && rs.prescan.at == p && rs.prescan.not_descline) return false;
+  // The line that stopped the run before.
+  if (avail > 0 && rs.prescan.at == p)
+    return !rs.prescan.not_descline && take_one_descline(text, size);
   // The lines ended by a line feed and free of any byte with a rule, label
   // starts and tabs included, go in one scan of the block; each is taken
   // at its line feed, which becomes its NUL. The first line that is not
-  // such stops the run: one for nextline is noted as take_plain_descline
-  // notes it, any other is left to take_plain_descline.
+  // such stops the run and is noted for the next reader.
   const uint8_t label = static_cast<uint8_t>(sc.start_label);
   int32_t start = 0, last = 0, count = 0;
   int32_t next_len = -1;  // of the line for nextline that stopped the run
@@ -748,24 +777,23 @@ bool take_plain_desclines(const char **text, size_t *size) {
     return true;
   };
   scan_desclines(p, avail, label, take);
-  if (count == 0) {
-    if (next_len >= 0) {
-      rs.prescan = {p, next_len, 0, -1, true};
-      return false;
-    }
-    const char *line;
-    int32_t len;
-    if (!take_plain_descline(&line, &len)) return false;
-    *text = line;
-    *size = static_cast<size_t>(len) + 1;
-    return true;
+  uint8_t *stop = p + start;
+  if (next_len >= 0) {
+    rs.prescan = {stop, next_len, 0, -1, true};
+  } else {
+    // A byte with a rule, or the block's end, within the line.
+    int32_t tabs = 0, label_at = -1;
+    bool marks = false;
+    int32_t n = plain_line<false>(stop, avail - start, label, tabs, label_at, marks);
+    bool other = n < 0 || label_at >= 0 || !plain_descline_start(stop, n);
+    rs.prescan = {start < avail ? stop : nullptr, n, tabs, label_at, other};
   }
+  if (count == 0) return !rs.prescan.not_descline && take_one_descline(text, size);
   release_lines();
   rs.scanned_label = sc.start_label;
   rs.scanned_label_seen = false;
   lineno += count;
   skip_bytes(start);
-  if (next_len >= 0) rs.prescan = {p + start, next_len, 0, -1, true};
   rs.lit_tabs.clear();
   litline = rs.litbuf = lr.line = reinterpret_cast<char *>(p + last);
   rs.lit_plain = true;

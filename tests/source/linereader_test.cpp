@@ -461,6 +461,7 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
       "A plain line.\n\tTab led\tand inside\n   End of the story\nendless\n"
       "[x] and a label\nformat \\n\\ code\nctl \x0b byte\n\n    \ncr lf\r\nlone cr\r"
       "last plain\n"
+      "caf\xe9 and na\xefve words, long enough for two blocks of thirty-two bytes\n"
       "  END_MESSAGE\nafter\n";
   auto read_descr = [](descr_mode m) {
     std::vector<got_line> got;
@@ -489,7 +490,7 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
       EXPECT_EQ(rest, strings{"after"}) << at;
     }
     const std::vector<got_line> &want = got[BY_NEXTLINE];
-    ASSERT_EQ(want.size(), 12u);
+    ASSERT_EQ(want.size(), 13u);
     EXPECT_EQ(want[1].line, "     Tab led     and inside");
     EXPECT_EQ(want[4].line, "yes and a label");
     for (descr_mode m : {PLAIN_LINES, PLAIN_RUNS}) {
@@ -538,6 +539,9 @@ TEST_F(LineReader, DirectivesAndEndLinesInDescriptionsAreLeftToNextline) {
       {"a\n\tend_message\nafter\n", "", {"a"}, {"after"}},
       {"\t#COMMENT\nhidden\n\x0b#END_COMMENT\nb\n\x0c END_MESSAGE\nafter\n", "", {"b"}, {"after"}},
       {"#DEFINE [z] q\n[z] b\nend_message\nafter\n", "", {"q b"}, {"after"}},
+      {"#OPTIONS labels \xab\xbb\n#DEFINE \xabz\xbb q\ncaf\xe9\n\xabz\xbb b\n\xe9t\xe9 at length\n"
+       "end_message\nafter\n",
+       "", {"caf\xe9", "q b", "\xe9t\xe9 at length"}, {"after"}},
       {"a\n#INCLUDE inc.agt\nlast\n", "b\r\nend_message\r\nafter\r\n", {"a", "b"},
        {"after", "last"}},
   };
