@@ -49,7 +49,12 @@ struct stop_table_rec {
 // A section or text block being read (reader_state_rec::open_blocks).
 struct open_block_rec {
   const char *name;   // as given to nextline
-  std::string head;   // the head line, trimmed (a section) or the block's word
+  // The head line, trimmed (a section) or the block's word: in short_head
+  // when it fits (the common section head, copied without a string's
+  // bookkeeping), else in head.
+  std::string head;
+  char short_head[64];
+  int32_t short_len = -1;  // -1: the head is head
   std::string file;   // as opened
   // Where file was copied from: the name stays while srcfiles counts no
   // change of file.
@@ -934,8 +939,17 @@ static bool same_name(const char *a, const char *b) {
   return a == b || (strlen(a) == strlen(b) && same_nocase(a, b, strlen(a)));
 }
 
+// set_place past its common case.
+[[gnu::noinline]] static void set_place_mapped(open_block_rec &b, const char *s, size_t n) {
+  bool whole = true;
+  int32_t col = word_column(litline, lr.line, s, n, &whole);
+  b.column = written_column(col);
+  b.end_column = b.column > 0 && whole ? written_column(col + static_cast<int32_t>(n)) : 0;
+  if (b.end_column != 0 && b.end_column <= b.column) b.column = b.end_column = 0;
+}
+
 // The columns of the line as written of the n bytes at s in line.
-static void set_place(open_block_rec &b, const char *s, size_t n) {
+static inline void set_place(open_block_rec &b, const char *s, size_t n) {
   // The common head: litline as written, and line (of the same length,
   // being no expansion) the same text up to the word's end, so that the
   // word stands at the same offset in both.
@@ -947,11 +961,7 @@ static void set_place(open_block_rec &b, const char *s, size_t n) {
       return;
     }
   }
-  bool whole = true;
-  int32_t col = word_column(litline, lr.line, s, n, &whole);
-  b.column = written_column(col);
-  b.end_column = b.column > 0 && whole ? written_column(col + static_cast<int32_t>(n)) : 0;
-  if (b.end_column != 0 && b.end_column <= b.column) b.column = b.end_column = 0;
+  set_place_mapped(b, s, n);
 }
 
 // The current line heads a block named name. Kept out of begin_block, which
@@ -979,12 +989,19 @@ static void set_place(open_block_rec &b, const char *s, size_t n) {
     while (e > s && is_blank(e[-1])) e--;
     // Quoted in a note, cut as an echoed text is.
     size_t n = static_cast<size_t>(e - s);
-    b.head.assign(s, n);
-    if (n > DIAG_TEXT_CAP) b.head = diag_cut(b.head);
+    if (n <= sizeof b.short_head) {
+      memcpy(b.short_head, s, n);
+      b.short_len = static_cast<int32_t>(n);
+    } else {
+      b.short_len = -1;
+      b.head.assign(s, n);
+      if (n > DIAG_TEXT_CAP) b.head = diag_cut(b.head);
+    }
     set_place(b, s, n);
   } else {
     // The word that opened the block, as written.
     size_t n = strlen(name);
+    b.short_len = -1;
     b.head.assign(name);
     for (const char *s = text; *s != 0; s++)
       if (same_nocase(s, name, n) && !is_wordchar(s[n]) && (s == text || !is_wordchar(s[-1]))) {
@@ -999,13 +1016,15 @@ void hint_open_block() {
   if (rs.open_count == 0) return;
   const open_block_rec &b = rs.open_blocks[rs.open_count - 1];
   diag_hint_rec h;
+  const std::string head =
+      b.short_len >= 0 ? std::string(b.short_head, static_cast<size_t>(b.short_len)) : b.head;
   if (b.text) {
-    h.message = "the text of " + b.head + " begins here";
+    h.message = "the text of " + head + " begins here";
   } else {
     std::string end = "END_";
     for (const char *s = b.name; *s != 0; s++)
       end += *s >= 'a' && *s <= 'z' ? static_cast<char>(*s - 'a' + 'A') : *s;
-    h.message = b.head + " begins here; is " + end + " missing?";
+    h.message = head + " begins here; is " + end + " missing?";
   }
   h.file = b.file;
   h.line = b.line;
