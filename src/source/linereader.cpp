@@ -745,22 +745,23 @@ template <class take_fn>
 }
 
 // take_plain_descline into a run of one line.
-static bool take_one_descline(const char **text, size_t *size) {
+static bool take_one_descline(const char **text, size_t *size, bool *more) {
   const char *line;
   int32_t len;
   if (!take_plain_descline(&line, &len)) return false;
   *text = line;
   *size = static_cast<size_t>(len) + 1;
+  *more = true;
   return true;
 }
 
-bool take_plain_desclines(const char **text, size_t *size) {
+bool take_plain_desclines(const char **text, size_t *size, bool *more) {
   if (sf.fileptr == 0 || pp.comment_mode) return false;
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
   // The line that stopped the run before.
   if (avail > 0 && rs.prescan.at == p)
-    return !rs.prescan.not_descline && take_one_descline(text, size);
+    return !rs.prescan.not_descline && take_one_descline(text, size, more);
   // The lines ended by a line feed and free of any byte with a rule, label
   // starts and tabs included, go in one scan of the block; each is taken
   // at its line feed, which becomes its NUL. The first line that is not
@@ -793,7 +794,7 @@ bool take_plain_desclines(const char **text, size_t *size) {
     bool other = n < 0 || label_at >= 0 || !plain_descline_start(stop, n);
     rs.prescan = {start < avail ? stop : nullptr, n, tabs, label_at, other};
   }
-  if (count == 0) return !rs.prescan.not_descline && take_one_descline(text, size);
+  if (count == 0) return !rs.prescan.not_descline && take_one_descline(text, size, more);
   release_lines();
   rs.scanned_label = sc.start_label;
   rs.scanned_label_seen = false;
@@ -804,6 +805,7 @@ bool take_plain_desclines(const char **text, size_t *size) {
   rs.lit_plain = true;
   *text = reinterpret_cast<const char *>(p);
   *size = static_cast<size_t>(start);
+  *more = rs.prescan.at == nullptr || !rs.prescan.not_descline;
   return true;
 }
 

@@ -39,8 +39,9 @@ bool take_plain_descline(const char **text, int32_t *len);
 // as one scan of the current block takes them: size bytes at text, each
 // line followed by its NUL; line, litline and lineno are those of the last.
 // False when the next line is none such (the reader as it was, for
-// nextline).
-bool take_plain_desclines(const char **text, size_t *size);
+// nextline). After a run, more is false when the next line is known to be
+// none such, so that the caller can go to nextline at once.
+bool take_plain_desclines(const char **text, size_t *size, bool *more);
 void release_lines();
 // Frees the line buffers; the reader as before the first line.
 void linereader_reset();

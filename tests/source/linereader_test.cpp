@@ -431,10 +431,11 @@ static bool take_descr(descr_mode m, std::vector<got_line> &got, bool with_file)
   const char *text;
   int32_t len;
   size_t size;
+  bool more = true;
   if (m == PLAIN_LINES && take_plain_descline(&text, &len)) {
     EXPECT_EQ(strlen(text), static_cast<size_t>(len));
     EXPECT_EQ(text, lr.line);
-  } else if (m == PLAIN_RUNS && take_plain_desclines(&text, &size)) {
+  } else if (m == PLAIN_RUNS && take_plain_desclines(&text, &size, &more)) {
     // Each line with its NUL; all but the last as written, the last the
     // current line.
     std::vector<std::string> run;
@@ -446,6 +447,12 @@ static bool take_descr(descr_mode m, std::vector<got_line> &got, bool with_file)
     EXPECT_EQ(text + size - run.back().size() - 1, lr.line);
     for (size_t k = 0; k + 1 < run.size(); k++)
       got.push_back({run[k], run[k], file, static_cast<long>(lineno - (run.size() - 1 - k))});
+    got.push_back({lr.line, litline ? litline : "", file, static_cast<long>(lineno)});
+    // A next line said to be for nextline is one.
+    if (!more) {
+      EXPECT_FALSE(take_plain_desclines(&text, &size, &more)) << lineno;
+    }
+    return true;
   } else if (!nextline(LINE_TEXT, "message")) {
     return false;
   }
