@@ -966,9 +966,9 @@ static inline void set_place(open_block_rec &b, const char *s, size_t n) {
   set_place_mapped(b, s, n);
 }
 
-// The current line heads a block named name. Kept out of begin_block, which
-// runs on every line of a section.
-[[gnu::noinline]] static void open_block(const char *name) {
+// The current line heads a block named name. Part of begin_other_block,
+// kept out of begin_block, which runs on every line of a section.
+[[gnu::always_inline]] static inline void open_block(const char *name) {
   if (rs.open_count == rs.open_blocks.size()) rs.open_blocks.emplace_back();
   open_block_rec &b = rs.open_blocks[rs.open_count];
   b.name = name;
