@@ -91,16 +91,17 @@ void p_descr(descr_ptr *dptr, const char *keyword) {
   size_t used = 0, cap = dsc.descr_cap;
   set_section_class(1);
   begin_block(keyword);
+  bool plain = true;  // the next line may be plain text
   for (;;) {
     const char *src;
     char *expanded = nullptr;
     size_t len;
-    int32_t plain_len;
-    // Most lines are plain text: taken straight from the source block.
-    if (take_plain_descline(&src, &plain_len)) {
+    // Most lines are plain text: taken straight from the source block, a
+    // run of them at a time.
+    if (plain && take_plain_desclines(&src, &len, &plain)) {
       if (pass != PASS_2) continue;
-      len = static_cast<size_t>(plain_len) + 1;
     } else {
+      plain = true;
       if (!nextline(LINE_TEXT, keyword)) break;
       if (pass != PASS_2) continue;
       if (line_may_hold_label() && strchr(lr.line, sc.start_label) != nullptr)

@@ -35,6 +35,7 @@ struct textbuf_rec {
 struct prescan_rec {
   const uint8_t *at;
   int32_t n, tabs, label_at;
+  bool not_descline;  // the line is none that take_plain_descline takes
 };
 
 // The characters at which comment removal has something to do outside
@@ -48,7 +49,12 @@ struct stop_table_rec {
 // A section or text block being read (reader_state_rec::open_blocks).
 struct open_block_rec {
   const char *name;   // as given to nextline
-  std::string head;   // the head line, trimmed (a section) or the block's word
+  // The head line, trimmed (a section) or the block's word: in short_head
+  // when it fits (the common section head, copied without a string's
+  // bookkeeping), else in head.
+  std::string head;
+  char short_head[64];
+  int32_t short_len = -1;  // -1: the head is head
   std::string file;   // as opened
   // Where file was copied from: the name stays while srcfiles counts no
   // change of file.
@@ -634,26 +640,38 @@ static bool may_end_section(const uint8_t *p, int32_t n) {
          p[3] == '_';
 }
 
+// Whether the line of n bytes at p, taken as plain bytes, is none that
+// take_plain_descline leaves to nextline for its first non-blank.
+[[gnu::always_inline]] static inline bool plain_descline_start(const uint8_t *p, int32_t n) {
+  int32_t i = 0;
+  if (n > 0 && p[0] <= ' ')  // a byte above the blank is none
+    while (i < n && is_blank(p[i])) i++;
+  return !(i < n && (p[i] == static_cast<uint8_t>(sc.start_keyword) || may_end_section(p + i, n - i)));
+}
+
 bool take_plain_descline(const char **text, int32_t *len) {
   if (sf.fileptr == 0 || pp.comment_mode) return false;
   check_cancel();
   uint8_t *p = nullptr;
   int32_t avail = buffered_bytes(&p);
-  int32_t tabs = 0, label_at = -1;
+  int32_t tabs = 0, label_at = -1, n;
   bool marks = false;
-  int32_t n =
-      plain_line<false>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label_at, marks);
+  if (avail > 0 && rs.prescan.at == p) {
+    n = rs.prescan.n;
+    tabs = rs.prescan.tabs;
+    label_at = rs.prescan.label_at;
+  } else {
+    n = plain_line<false>(p, avail, static_cast<uint8_t>(sc.start_label), tabs, label_at, marks);
+  }
   if (n < 0 || label_at >= 0) {
-    rs.prescan = {avail > 0 ? p : nullptr, n, tabs, label_at};
+    rs.prescan = {avail > 0 ? p : nullptr, n, tabs, label_at, true};
     return false;
   }
-  int32_t i = 0;
-  if (n > 0 && p[0] <= ' ')  // a byte above the blank is none
-    while (i < n && is_blank(p[i])) i++;
-  if (i < n && (p[i] == static_cast<uint8_t>(sc.start_keyword) || may_end_section(p + i, n - i))) {
-    rs.prescan = {p, n, tabs, label_at};
+  if (!plain_descline_start(p, n)) {
+    rs.prescan = {p, n, tabs, label_at, true};
     return false;
   }
+  rs.prescan.at = nullptr;
   release_lines();
   lr.line = end_plain_line(p, n, false);
   *len = n;
@@ -678,6 +696,116 @@ bool take_plain_descline(const char **text, int32_t *len) {
   litline = rs.litbuf = lr.line;
   rs.lit_plain = tabs == 0;
   *text = lr.line;
+  return true;
+}
+
+// Hands the offset of each line feed of the avail bytes at p to take, in
+// order, up to the first byte that is a candidate of plain_line (below
+// 0x20, 0xFF, backslash or label) other than a line feed, or up to the
+// first line feed that take refuses.
+template <class take_fn>
+[[gnu::always_inline]] static inline void scan_desclines(const uint8_t *p, int32_t avail,
+                                                         uint8_t label, take_fn &take) {
+  int32_t n = 0;
+#ifdef __SSE2__
+  // Thirty-two bytes at a time. A signed compare takes the bytes from 0x80
+  // up along with the control characters: those but 0xFF and label are
+  // plain.
+  const __m128i ctl = _mm_set1_epi8(0x20), bs = _mm_set1_epi8('\\'),
+                lab = _mm_set1_epi8(static_cast<char>(label));
+  auto hits = [&](int32_t at) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+    return _mm_or_si128(_mm_cmpgt_epi8(ctl, x),
+                        _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, lab)));
+  };
+  for (; n + 32 <= avail; n += 32) {
+    __m128i lo = hits(n), hi = hits(n + 16);
+    if (_mm_movemask_epi8(_mm_or_si128(lo, hi)) == 0) continue;
+    uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(lo)) |
+                    static_cast<uint32_t>(_mm_movemask_epi8(hi)) << 16;
+    for (; mask != 0; mask &= mask - 1) {
+      int32_t at = n + static_cast<int32_t>(__builtin_ctz(mask));
+      uint8_t c = p[at];
+      if (c == '\n') {
+        if (!take(at)) return;
+      } else if (c < 0x80 || c == 0xFF || c == label) {
+        return;
+      }
+    }
+  }
+#endif
+  for (; n < avail; n++) {
+    uint8_t c = p[n];
+    if (c == '\n') {
+      if (!take(n)) return;
+    } else if (c < 0x20 || c == 0xFF || c == '\\' || c == label) {
+      return;
+    }
+  }
+}
+
+// take_plain_descline into a run of one line.
+static bool take_one_descline(const char **text, size_t *size, bool *more) {
+  const char *line;
+  int32_t len;
+  if (!take_plain_descline(&line, &len)) return false;
+  *text = line;
+  *size = static_cast<size_t>(len) + 1;
+  *more = true;
+  return true;
+}
+
+bool take_plain_desclines(const char **text, size_t *size, bool *more) {
+  if (sf.fileptr == 0 || pp.comment_mode) return false;
+  uint8_t *p = nullptr;
+  int32_t avail = buffered_bytes(&p);
+  // The line that stopped the run before.
+  if (avail > 0 && rs.prescan.at == p)
+    return !rs.prescan.not_descline && take_one_descline(text, size, more);
+  // The lines ended by a line feed and free of any byte with a rule, label
+  // starts and tabs included, go in one scan of the block; each is taken
+  // at its line feed, which becomes its NUL. The first line that is not
+  // such stops the run and is noted for the next reader.
+  const uint8_t label = static_cast<uint8_t>(sc.start_label);
+  int32_t start = 0, last = 0, count = 0;
+  int32_t next_len = -1;  // of the line for nextline that stopped the run
+  // The line from start ends at the line feed at at: taken, or not one.
+  auto take = [&](int32_t at) {
+    if (!plain_descline_start(p + start, at - start)) {
+      next_len = at - start;
+      return false;
+    }
+    check_cancel();
+    p[at] = 0;
+    last = start;
+    start = at + 1;
+    count++;
+    return true;
+  };
+  scan_desclines(p, avail, label, take);
+  uint8_t *stop = p + start;
+  if (next_len >= 0) {
+    rs.prescan = {stop, next_len, 0, -1, true};
+  } else {
+    // A byte with a rule, or the block's end, within the line.
+    int32_t tabs = 0, label_at = -1;
+    bool marks = false;
+    int32_t n = plain_line<false>(stop, avail - start, label, tabs, label_at, marks);
+    bool other = n < 0 || label_at >= 0 || !plain_descline_start(stop, n);
+    rs.prescan = {start < avail ? stop : nullptr, n, tabs, label_at, other};
+  }
+  if (count == 0) return !rs.prescan.not_descline && take_one_descline(text, size, more);
+  release_lines();
+  rs.scanned_label = sc.start_label;
+  rs.scanned_label_seen = false;
+  lineno += count;
+  skip_bytes(start);
+  rs.lit_tabs.clear();
+  litline = rs.litbuf = lr.line = reinterpret_cast<char *>(p + last);
+  rs.lit_plain = true;
+  *text = reinterpret_cast<const char *>(p);
+  *size = static_cast<size_t>(start);
+  *more = rs.prescan.at == nullptr || !rs.prescan.not_descline;
   return true;
 }
 
@@ -813,8 +941,17 @@ static bool same_name(const char *a, const char *b) {
   return a == b || (strlen(a) == strlen(b) && same_nocase(a, b, strlen(a)));
 }
 
+// set_place past its common case.
+[[gnu::noinline]] static void set_place_mapped(open_block_rec &b, const char *s, size_t n) {
+  bool whole = true;
+  int32_t col = word_column(litline, lr.line, s, n, &whole);
+  b.column = written_column(col);
+  b.end_column = b.column > 0 && whole ? written_column(col + static_cast<int32_t>(n)) : 0;
+  if (b.end_column != 0 && b.end_column <= b.column) b.column = b.end_column = 0;
+}
+
 // The columns of the line as written of the n bytes at s in line.
-static void set_place(open_block_rec &b, const char *s, size_t n) {
+static inline void set_place(open_block_rec &b, const char *s, size_t n) {
   // The common head: litline as written, and line (of the same length,
   // being no expansion) the same text up to the word's end, so that the
   // word stands at the same offset in both.
@@ -826,16 +963,12 @@ static void set_place(open_block_rec &b, const char *s, size_t n) {
       return;
     }
   }
-  bool whole = true;
-  int32_t col = word_column(litline, lr.line, s, n, &whole);
-  b.column = written_column(col);
-  b.end_column = b.column > 0 && whole ? written_column(col + static_cast<int32_t>(n)) : 0;
-  if (b.end_column != 0 && b.end_column <= b.column) b.column = b.end_column = 0;
+  set_place_mapped(b, s, n);
 }
 
-// The current line heads a block named name. Kept out of begin_block, which
-// runs on every line of a section.
-[[gnu::noinline]] static void open_block(const char *name) {
+// The current line heads a block named name. Part of begin_other_block,
+// kept out of begin_block, which runs on every line of a section.
+[[gnu::always_inline]] static inline void open_block(const char *name) {
   if (rs.open_count == rs.open_blocks.size()) rs.open_blocks.emplace_back();
   open_block_rec &b = rs.open_blocks[rs.open_count];
   b.name = name;
@@ -858,12 +991,19 @@ static void set_place(open_block_rec &b, const char *s, size_t n) {
     while (e > s && is_blank(e[-1])) e--;
     // Quoted in a note, cut as an echoed text is.
     size_t n = static_cast<size_t>(e - s);
-    b.head.assign(s, n);
-    if (n > DIAG_TEXT_CAP) b.head = diag_cut(b.head);
+    if (n <= sizeof b.short_head) {
+      memcpy(b.short_head, s, n);
+      b.short_len = static_cast<int32_t>(n);
+    } else {
+      b.short_len = -1;
+      b.head.assign(s, n);
+      if (n > DIAG_TEXT_CAP) b.head = diag_cut(b.head);
+    }
     set_place(b, s, n);
   } else {
     // The word that opened the block, as written.
     size_t n = strlen(name);
+    b.short_len = -1;
     b.head.assign(name);
     for (const char *s = text; *s != 0; s++)
       if (same_nocase(s, name, n) && !is_wordchar(s[n]) && (s == text || !is_wordchar(s[-1]))) {
@@ -878,13 +1018,15 @@ void hint_open_block() {
   if (rs.open_count == 0) return;
   const open_block_rec &b = rs.open_blocks[rs.open_count - 1];
   diag_hint_rec h;
+  const std::string head =
+      b.short_len >= 0 ? std::string(b.short_head, static_cast<size_t>(b.short_len)) : b.head;
   if (b.text) {
-    h.message = "the text of " + b.head + " begins here";
+    h.message = "the text of " + head + " begins here";
   } else {
     std::string end = "END_";
     for (const char *s = b.name; *s != 0; s++)
       end += *s >= 'a' && *s <= 'z' ? static_cast<char>(*s - 'a' + 'A') : *s;
-    h.message = b.head + " begins here; is " + end + " missing?";
+    h.message = head + " begins here; is " + end + " missing?";
   }
   h.file = b.file;
   h.line = b.line;

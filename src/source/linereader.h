@@ -1,5 +1,6 @@
 /*   "linereader" : logical source lines, comment removal and line scanning   */
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "gamedata/gamedata.h"
@@ -34,6 +35,13 @@ bool nextline(int raw, const char *sectname);
 // #COMMENT. Such a line is taken (it becomes line and litline) and its text
 // and length given; any other leaves the reader as it was, for nextline.
 bool take_plain_descline(const char **text, int32_t *len);
+// The run of lines that take_plain_descline would take one by one, as far
+// as one scan of the current block takes them: size bytes at text, each
+// line followed by its NUL; line, litline and lineno are those of the last.
+// False when the next line is none such (the reader as it was, for
+// nextline). After a run, more is false when the next line is known to be
+// none such, so that the caller can go to nextline at once.
+bool take_plain_desclines(const char **text, size_t *size, bool *more);
 void release_lines();
 // Frees the line buffers; the reader as before the first line.
 void linereader_reset();

@@ -420,6 +420,46 @@ TEST_F(LineReader, DescriptionLines) {
   EXPECT_EQ(d.start, 7);
 }
 
+// How a description reader takes its lines: all by nextline, the plain ones
+// one at a time, or the plain ones in runs.
+enum descr_mode { BY_NEXTLINE, PLAIN_LINES, PLAIN_RUNS };
+
+// One reader call of mode m, the lines it took appended to got (srcname
+// with file); false once nextline ends the section.
+static bool take_descr(descr_mode m, std::vector<got_line> &got, bool with_file) {
+  std::string file = with_file && srcname ? srcname : "";
+  const char *text;
+  int32_t len;
+  size_t size;
+  bool more = true;
+  if (m == PLAIN_LINES && take_plain_descline(&text, &len)) {
+    EXPECT_EQ(strlen(text), static_cast<size_t>(len));
+    EXPECT_EQ(text, lr.line);
+  } else if (m == PLAIN_RUNS && take_plain_desclines(&text, &size, &more)) {
+    // Each line with its NUL; all but the last as written, the last the
+    // current line.
+    std::vector<std::string> run;
+    for (size_t at = 0; at < size; at += run.back().size() + 1) {
+      EXPECT_LT(at + strlen(text + at), size);
+      run.push_back(text + at);
+    }
+    EXPECT_EQ(text[size - 1], 0);
+    EXPECT_EQ(text + size - run.back().size() - 1, lr.line);
+    for (size_t k = 0; k + 1 < run.size(); k++)
+      got.push_back({run[k], run[k], file, static_cast<long>(lineno - (run.size() - 1 - k))});
+    got.push_back({lr.line, litline ? litline : "", file, static_cast<long>(lineno)});
+    // A next line said to be for nextline is one.
+    if (!more) {
+      EXPECT_FALSE(take_plain_desclines(&text, &size, &more)) << lineno;
+    }
+    return true;
+  } else if (!nextline(LINE_TEXT, "message")) {
+    return false;
+  }
+  got.push_back({lr.line, litline ? litline : "", file, static_cast<long>(lineno)});
+  return true;
+}
+
 // p_descr takes plain description lines without nextline; what it gets must
 // be what nextline(LINE_TEXT, ...) gives (text, shown text, line number and the
 // diagnostics), wherever the lines fall around a block read.
@@ -428,19 +468,11 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
       "A plain line.\n\tTab led\tand inside\n   End of the story\nendless\n"
       "[x] and a label\nformat \\n\\ code\nctl \x0b byte\n\n    \ncr lf\r\nlone cr\r"
       "last plain\n"
+      "caf\xe9 and na\xefve words, long enough for two blocks of thirty-two bytes\n"
       "  END_MESSAGE\nafter\n";
-  auto read_descr = [](bool fast) {
+  auto read_descr = [](descr_mode m) {
     std::vector<got_line> got;
-    for (;;) {
-      const char *text;
-      int32_t len;
-      if (fast && take_plain_descline(&text, &len)) {
-        EXPECT_EQ(strlen(text), static_cast<size_t>(len));
-        EXPECT_EQ(text, lr.line);
-      } else if (!nextline(LINE_TEXT, "message")) {
-        break;
-      }
-      got.push_back({lr.line, litline ? litline : "", "", static_cast<long>(lineno)});
+    while (take_descr(m, got, false)) {
     }
     return got;
   };
@@ -449,9 +481,9 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
     // At least five "g" mark the last line before the body.
     while (src.size() + 85 < at) src += std::string(79, 'f') + "\n";
     src += std::string(at - src.size() - 1, 'g') + "\n" + body;
-    std::vector<got_line> want, got;
-    std::string want_out, got_out;
-    for (bool fast : {false, true}) {
+    std::vector<got_line> got[3];
+    std::string out[3];
+    for (descr_mode m : {BY_NEXTLINE, PLAIN_LINES, PLAIN_RUNS}) {
       decl_reset();
       symtab_reset();
       write("game.agt", src);
@@ -459,22 +491,24 @@ TEST_F(LineReader, PlainDescriptionLinesAreTheLinesNextlineGives) {
       open();
       while (nextline(LINE_CODE, nullptr) && strncmp(lr.line, "ggg", 3) != 0) {
       }
-      std::vector<got_line> lines = read_descr(fast);
+      got[m] = read_descr(m);
       strings rest = texts(read_lines(0));
-      (fast ? got : want) = lines;
-      (fast ? got_out : want_out) = testing::internal::GetCapturedStdout();
+      out[m] = testing::internal::GetCapturedStdout();
       EXPECT_EQ(rest, strings{"after"}) << at;
     }
-    ASSERT_EQ(got.size(), want.size()) << at;
-    ASSERT_EQ(want.size(), 12u);
-    for (size_t i = 0; i < want.size(); i++) {
-      EXPECT_EQ(got[i].line, want[i].line) << at << " line " << i;
-      EXPECT_EQ(got[i].lit, want[i].lit) << at << " line " << i;
-      EXPECT_EQ(got[i].lineno, want[i].lineno) << at << " line " << i;
-    }
+    const std::vector<got_line> &want = got[BY_NEXTLINE];
+    ASSERT_EQ(want.size(), 13u);
     EXPECT_EQ(want[1].line, "     Tab led     and inside");
     EXPECT_EQ(want[4].line, "yes and a label");
-    EXPECT_EQ(got_out, want_out) << at;
+    for (descr_mode m : {PLAIN_LINES, PLAIN_RUNS}) {
+      ASSERT_EQ(got[m].size(), want.size()) << at << " mode " << m;
+      for (size_t i = 0; i < want.size(); i++) {
+        EXPECT_EQ(got[m][i].line, want[i].line) << at << " mode " << m << " line " << i;
+        EXPECT_EQ(got[m][i].lit, want[i].lit) << at << " mode " << m << " line " << i;
+        EXPECT_EQ(got[m][i].lineno, want[i].lineno) << at << " mode " << m << " line " << i;
+      }
+      EXPECT_EQ(out[m], out[BY_NEXTLINE]) << at << " mode " << m;
+    }
   }
 }
 
@@ -491,15 +525,10 @@ TEST_F(LineReader, LabelStartWithARuleKeepsTheRule) {
   EXPECT_EQ(cooked("#OPTIONS labels \\]\nx\\y\n", 0), strings{"x\xffy"});
 }
 
-// The lines a description reader gets: each plain one by take_plain_descline
-// (fast) or every one by nextline, as p_descr reads them.
-static std::vector<got_line> descr_lines(bool fast) {
+// The lines a description reader of mode m gets, as p_descr reads them.
+static std::vector<got_line> descr_lines(descr_mode m) {
   std::vector<got_line> got;
-  for (;;) {
-    const char *text;
-    int32_t len;
-    if (!(fast && take_plain_descline(&text, &len)) && !nextline(LINE_TEXT, "message")) break;
-    got.push_back({lr.line, litline ? litline : "", srcname ? srcname : "", static_cast<long>(lineno)});
+  while (take_descr(m, got, true)) {
   }
   return got;
 }
@@ -517,13 +546,16 @@ TEST_F(LineReader, DirectivesAndEndLinesInDescriptionsAreLeftToNextline) {
       {"a\n\tend_message\nafter\n", "", {"a"}, {"after"}},
       {"\t#COMMENT\nhidden\n\x0b#END_COMMENT\nb\n\x0c END_MESSAGE\nafter\n", "", {"b"}, {"after"}},
       {"#DEFINE [z] q\n[z] b\nend_message\nafter\n", "", {"q b"}, {"after"}},
+      {"#OPTIONS labels \xab\xbb\n#DEFINE \xabz\xbb q\ncaf\xe9\n\xabz\xbb b\n\xe9t\xe9 at length\n"
+       "end_message\nafter\n",
+       "", {"caf\xe9", "q b", "\xe9t\xe9 at length"}, {"after"}},
       {"a\n#INCLUDE inc.agt\nlast\n", "b\r\nend_message\r\nafter\r\n", {"a", "b"},
        {"after", "last"}},
   };
   for (const auto &c : cases) {
-    std::vector<got_line> want, got;
-    std::string want_out, got_out;
-    for (bool fast : {false, true}) {
+    std::vector<got_line> got[3];
+    std::string out[3];
+    for (descr_mode m : {BY_NEXTLINE, PLAIN_LINES, PLAIN_RUNS}) {
       decl_reset();
       symtab_reset();
       write("game.agt", std::string("MESSAGE 1\n") + c.src);
@@ -531,20 +563,23 @@ TEST_F(LineReader, DirectivesAndEndLinesInDescriptionsAreLeftToNextline) {
       testing::internal::CaptureStdout();
       open();
       ASSERT_TRUE(nextline(LINE_CODE, nullptr));
-      std::vector<got_line> lines = descr_lines(fast);
+      std::vector<got_line> lines = descr_lines(m);
       std::vector<got_line> rest = read_lines(0);
-      (fast ? got_out : want_out) = testing::internal::GetCapturedStdout();
-      EXPECT_EQ(texts(lines), c.lines) << c.src << (fast ? " fast" : "");
-      EXPECT_EQ(texts(rest), c.rest) << c.src << (fast ? " fast" : "");
+      out[m] = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(texts(lines), c.lines) << c.src << " mode " << m;
+      EXPECT_EQ(texts(rest), c.rest) << c.src << " mode " << m;
       lines.insert(lines.end(), rest.begin(), rest.end());
-      (fast ? got : want) = lines;
+      got[m] = lines;
     }
-    ASSERT_EQ(got.size(), want.size()) << c.src;
-    for (size_t i = 0; i < want.size(); i++) {
-      EXPECT_EQ(got[i].lit, want[i].lit) << c.src << " line " << i;
-      EXPECT_EQ(got[i].file, want[i].file) << c.src << " line " << i;
-      EXPECT_EQ(got[i].lineno, want[i].lineno) << c.src << " line " << i;
+    const std::vector<got_line> &want = got[BY_NEXTLINE];
+    for (descr_mode m : {PLAIN_LINES, PLAIN_RUNS}) {
+      ASSERT_EQ(got[m].size(), want.size()) << c.src << " mode " << m;
+      for (size_t i = 0; i < want.size(); i++) {
+        EXPECT_EQ(got[m][i].lit, want[i].lit) << c.src << " mode " << m << " line " << i;
+        EXPECT_EQ(got[m][i].file, want[i].file) << c.src << " mode " << m << " line " << i;
+        EXPECT_EQ(got[m][i].lineno, want[i].lineno) << c.src << " mode " << m << " line " << i;
+      }
+      EXPECT_EQ(out[m], out[BY_NEXTLINE]) << c.src << " mode " << m;
     }
-    EXPECT_EQ(got_out, want_out) << c.src;
   }
 }
