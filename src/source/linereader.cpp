@@ -400,10 +400,12 @@ static inline bool plain_line_byte(const uint8_t *p, int32_t at, int32_t avail, 
   return true;
 }
 
-// Whether c is a byte at which comment removal may change a line that
-// holds only plain bytes: a comment start, "(" of "(*" or a quote.
+// Whether c may be a byte at which comment removal changes a line that
+// holds only plain bytes: a comment start, "(" of "(*" or a quote. The two
+// runs "!" to "*" and ";" to ">" hold all but the quote; their other bytes
+// only send a line through comment removal, which then keeps it as it is.
 static bool is_comment_mark(uint8_t c) {
-  return c == '(' || c == '!' || c == ';' || c == '*' || c == '>' ||
+  return (c >= '!' && c <= '*') || (c >= ';' && c <= '>') ||
          c == static_cast<uint8_t>(sc.start_quote);
 }
 
@@ -423,9 +425,13 @@ template <bool want_marks>
   // plus one (wrapping) is at most 0x20 just for 0xFF and those below 0x20.
   const __m128i one = _mm_set1_epi8(1), ctl = _mm_set1_epi8(0x20), bs = _mm_set1_epi8('\\'),
                 lab = _mm_set1_epi8(static_cast<char>(label));
-  const __m128i m_open = _mm_set1_epi8('('), m_bang = _mm_set1_epi8('!'),
-                m_semi = _mm_set1_epi8(';'), m_star = _mm_set1_epi8('*'),
-                m_gt = _mm_set1_epi8('>'), m_quote = _mm_set1_epi8(sc.start_quote);
+  // The runs of is_comment_mark, each moved to start at -128 for one
+  // signed compare with its end.
+  const __m128i m_bang = _mm_set1_epi8(static_cast<char>(0x80 - '!')),
+                m_bang_end = _mm_set1_epi8(static_cast<char>(-128 + ('*' - '!' + 1))),
+                m_semi = _mm_set1_epi8(static_cast<char>(0x80 - ';')),
+                m_semi_end = _mm_set1_epi8(static_cast<char>(-128 + ('>' - ';' + 1))),
+                m_quote = _mm_set1_epi8(sc.start_quote);
   auto hits = [&](int32_t at) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
     __m128i up = _mm_add_epi8(x, one);
@@ -436,9 +442,9 @@ template <bool want_marks>
   auto mark_hits = [&](int32_t at) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
     __m128i m = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, m_open), _mm_cmpeq_epi8(x, m_bang)),
-                     _mm_or_si128(_mm_cmpeq_epi8(x, m_semi), _mm_cmpeq_epi8(x, m_star))),
-        _mm_or_si128(_mm_cmpeq_epi8(x, m_gt), _mm_cmpeq_epi8(x, m_quote)));
+        _mm_or_si128(_mm_cmpgt_epi8(m_bang_end, _mm_add_epi8(x, m_bang)),
+                     _mm_cmpgt_epi8(m_semi_end, _mm_add_epi8(x, m_semi))),
+        _mm_cmpeq_epi8(x, m_quote));
     return static_cast<unsigned>(_mm_movemask_epi8(m));
   };
   unsigned passed_marks = 0;  // of the blocks passed whole
