@@ -379,8 +379,9 @@ static int32_t plain_run(const uint8_t *p, int32_t avail, uint8_t label, bool &s
 // with end set to the line end or to -1 for a byte that needs a rule. A
 // label start counts only as a plain byte: one that needs a rule itself
 // (an #OPTIONS choice of backslash, say) leaves the line to the full reader.
-// The bytes come in order, so label_at becomes the first label start's.
-static inline bool plain_line_byte(const uint8_t *p, int32_t at, int32_t avail, uint8_t label,
+// The bytes come in order, so label_at becomes the first label start's;
+// a label of -1 matches no byte.
+static inline bool plain_line_byte(const uint8_t *p, int32_t at, int32_t avail, int label,
                                    int32_t &tabs, int32_t &label_at, int32_t &end) {
   uint8_t c = p[at];
   // A CR ends the line too, with the LF after it; where the block ends
@@ -413,7 +414,8 @@ static bool is_comment_mark(uint8_t c) {
 // line end, in bytes that need no rule: plain ones, tabs (counted in tabs)
 // and label starts among them (label_at: the offset of the first, else left
 // at -1); -1 for any other line. With want_marks, marks is set when the
-// line holds a comment mark.
+// line holds a comment mark, and the label starts are found by a mask of
+// their own instead of one by one.
 template <bool want_marks>
 [[gnu::always_inline]] static inline int32_t plain_line(const uint8_t *p, int32_t avail,
                                                        uint8_t label, int32_t &tabs,
@@ -435,9 +437,17 @@ template <bool want_marks>
   auto hits = [&](int32_t at) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
     __m128i up = _mm_add_epi8(x, one);
-    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(up, ctl), up),
-                               _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, lab)));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(up, ctl), up), _mm_cmpeq_epi8(x, bs));
+    if constexpr (!want_marks) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, lab));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  // The first label start among the bytes of the block at at that keep
+  // selects, unless one came before.
+  auto note_label = [&](int32_t at, unsigned keep) {
+    if (label_at >= 0) return;
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lab))) & keep;
+    if (m != 0) label_at = at + static_cast<int32_t>(__builtin_ctz(m));
   };
   auto mark_hits = [&](int32_t at) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
@@ -452,7 +462,10 @@ template <bool want_marks>
     // The blocks without a candidate, in a loop of their own.
     unsigned mask = 0;
     while (n + 16 <= avail && (mask = hits(n)) == 0) {
-      if constexpr (want_marks) passed_marks |= mark_hits(n);
+      if constexpr (want_marks) {
+        passed_marks |= mark_hits(n);
+        note_label(n, ~0u);
+      }
       n += 16;
     }
     if (mask == 0) break;
@@ -460,12 +473,16 @@ template <bool want_marks>
     if constexpr (want_marks) mark_mask = mark_hits(n);
     for (; mask != 0; mask &= mask - 1) {
       int32_t at = n + static_cast<int32_t>(__builtin_ctz(mask));
-      if (!plain_line_byte(p, at, avail, label, tabs, label_at, end)) {
-        if (want_marks && (passed_marks != 0 || (mark_mask & ((1u << (at - n)) - 1)) != 0))
-          marks = true;
+      if (!plain_line_byte(p, at, avail, want_marks ? -1 : label, tabs, label_at, end)) {
+        if constexpr (want_marks) {
+          unsigned before = (1u << (at - n)) - 1;
+          if (passed_marks != 0 || (mark_mask & before) != 0) marks = true;
+          if (end >= 0) note_label(n, before);
+        }
         return end;
       }
     }
+    if constexpr (want_marks) note_label(n, ~0u);
     passed_marks |= mark_mask;
     n += 16;
   }
