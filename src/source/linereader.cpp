@@ -437,8 +437,16 @@ template <bool want_marks>
   auto hits = [&](int32_t at) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
     __m128i up = _mm_add_epi8(x, one);
-    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(up, ctl), up), _mm_cmpeq_epi8(x, bs));
-    if constexpr (!want_marks) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, lab));
+    __m128i hit;
+    if constexpr (want_marks) {
+      // A signed compare: the bytes from 0x80 up come along with the
+      // control characters, and all but 0xFF are then passed as plain ones
+      // (rare in a code line).
+      hit = _mm_or_si128(_mm_cmpgt_epi8(ctl, x), _mm_cmpeq_epi8(x, bs));
+    } else {
+      hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(up, ctl), up),
+                         _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, lab)));
+    }
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
   };
   // The first label start among the bytes of the block at at that keep
