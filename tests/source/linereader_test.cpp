@@ -183,6 +183,7 @@ TEST_F(LineReader, CommentMarksAtEveryOffset) {
       {" [x] z", " [x] z"},
       {" end_z", " end_z"},
       {" #$%&')+<=?", " #$%&')+<=?"},  // next to the marks, yet none
+      {" caf\xe9 \x80\xfe ! c", " caf\xe9 \x80\xfe "},
   };
   std::string src;
   strings want;
