@@ -423,8 +423,9 @@ template <bool want_marks>
   int32_t n = 0, end = -1;
 #ifdef __SSE2__
   // Sixteen bytes at a time; the candidates (bytes below 0x20, backslash,
-  // 0xFF, label) are looked at one by one, the others need nothing. A byte
-  // plus one (wrapping) is at most 0x20 just for 0xFF and those below 0x20.
+  // 0xFF, label; for a code line no label, but all from 0x80 up) are looked
+  // at one by one, the others need nothing. A byte plus one (wrapping) is
+  // at most 0x20 just for 0xFF and those below 0x20.
   const __m128i one = _mm_set1_epi8(1), ctl = _mm_set1_epi8(0x20), bs = _mm_set1_epi8('\\'),
                 lab = _mm_set1_epi8(static_cast<char>(label));
   // The runs of is_comment_mark, each moved to start at -128 for one
@@ -436,7 +437,6 @@ template <bool want_marks>
                 m_quote = _mm_set1_epi8(sc.start_quote);
   auto hits = [&](int32_t at) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
-    __m128i up = _mm_add_epi8(x, one);
     __m128i hit;
     if constexpr (want_marks) {
       // A signed compare: the bytes from 0x80 up come along with the
@@ -444,6 +444,7 @@ template <bool want_marks>
       // (rare in a code line).
       hit = _mm_or_si128(_mm_cmpgt_epi8(ctl, x), _mm_cmpeq_epi8(x, bs));
     } else {
+      __m128i up = _mm_add_epi8(x, one);
       hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(up, ctl), up),
                          _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, lab)));
     }
