@@ -379,8 +379,9 @@ static int32_t plain_run(const uint8_t *p, int32_t avail, uint8_t label, bool &s
 // with end set to the line end or to -1 for a byte that needs a rule. A
 // label start counts only as a plain byte: one that needs a rule itself
 // (an #OPTIONS choice of backslash, say) leaves the line to the full reader.
-// The bytes come in order, so label_at becomes the first label start's.
-static inline bool plain_line_byte(const uint8_t *p, int32_t at, int32_t avail, uint8_t label,
+// The bytes come in order, so label_at becomes the first label start's;
+// a label of -1 matches no byte.
+static inline bool plain_line_byte(const uint8_t *p, int32_t at, int32_t avail, int label,
                                    int32_t &tabs, int32_t &label_at, int32_t &end) {
   uint8_t c = p[at];
   // A CR ends the line too, with the LF after it; where the block ends
@@ -400,10 +401,12 @@ static inline bool plain_line_byte(const uint8_t *p, int32_t at, int32_t avail, 
   return true;
 }
 
-// Whether c is a byte at which comment removal may change a line that
-// holds only plain bytes: a comment start, "(" of "(*" or a quote.
+// Whether c may be a byte at which comment removal changes a line that
+// holds only plain bytes: a comment start, "(" of "(*" or a quote. The two
+// runs "!" to "*" and ";" to ">" hold all but the quote; their other bytes
+// only send a line through comment removal, which then keeps it as it is.
 static bool is_comment_mark(uint8_t c) {
-  return c == '(' || c == '!' || c == ';' || c == '*' || c == '>' ||
+  return (c >= '!' && c <= '*') || (c >= ';' && c <= '>') ||
          c == static_cast<uint8_t>(sc.start_quote);
 }
 
@@ -411,7 +414,8 @@ static bool is_comment_mark(uint8_t c) {
 // line end, in bytes that need no rule: plain ones, tabs (counted in tabs)
 // and label starts among them (label_at: the offset of the first, else left
 // at -1); -1 for any other line. With want_marks, marks is set when the
-// line holds a comment mark.
+// line holds a comment mark, and the label starts are found by a mask of
+// their own instead of one by one.
 template <bool want_marks>
 [[gnu::always_inline]] static inline int32_t plain_line(const uint8_t *p, int32_t avail,
                                                        uint8_t label, int32_t &tabs,
@@ -419,26 +423,47 @@ template <bool want_marks>
   int32_t n = 0, end = -1;
 #ifdef __SSE2__
   // Sixteen bytes at a time; the candidates (bytes below 0x20, backslash,
-  // 0xFF, label) are looked at one by one, the others need nothing. A byte
-  // plus one (wrapping) is at most 0x20 just for 0xFF and those below 0x20.
+  // 0xFF, label; for a code line no label, but all from 0x80 up) are looked
+  // at one by one, the others need nothing. A byte plus one (wrapping) is
+  // at most 0x20 just for 0xFF and those below 0x20.
   const __m128i one = _mm_set1_epi8(1), ctl = _mm_set1_epi8(0x20), bs = _mm_set1_epi8('\\'),
                 lab = _mm_set1_epi8(static_cast<char>(label));
-  const __m128i m_open = _mm_set1_epi8('('), m_bang = _mm_set1_epi8('!'),
-                m_semi = _mm_set1_epi8(';'), m_star = _mm_set1_epi8('*'),
-                m_gt = _mm_set1_epi8('>'), m_quote = _mm_set1_epi8(sc.start_quote);
+  // The runs of is_comment_mark, each moved to start at -128 for one
+  // signed compare with its end.
+  const __m128i m_bang = _mm_set1_epi8(static_cast<char>(0x80 - '!')),
+                m_bang_end = _mm_set1_epi8(static_cast<char>(-128 + ('*' - '!' + 1))),
+                m_semi = _mm_set1_epi8(static_cast<char>(0x80 - ';')),
+                m_semi_end = _mm_set1_epi8(static_cast<char>(-128 + ('>' - ';' + 1))),
+                m_quote = _mm_set1_epi8(sc.start_quote);
   auto hits = [&](int32_t at) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
-    __m128i up = _mm_add_epi8(x, one);
-    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(up, ctl), up),
-                               _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, lab)));
+    __m128i hit;
+    if constexpr (want_marks) {
+      // A signed compare: the bytes from 0x80 up come along with the
+      // control characters, and all but 0xFF are then passed as plain ones
+      // (rare in a code line).
+      hit = _mm_or_si128(_mm_cmpgt_epi8(ctl, x), _mm_cmpeq_epi8(x, bs));
+    } else {
+      __m128i up = _mm_add_epi8(x, one);
+      hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(up, ctl), up),
+                         _mm_or_si128(_mm_cmpeq_epi8(x, bs), _mm_cmpeq_epi8(x, lab)));
+    }
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  // The first label start among the bytes of the block at at that keep
+  // selects, unless one came before.
+  auto note_label = [&](int32_t at, unsigned keep) {
+    if (label_at >= 0) return;
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lab))) & keep;
+    if (m != 0) label_at = at + static_cast<int32_t>(__builtin_ctz(m));
   };
   auto mark_hits = [&](int32_t at) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
     __m128i m = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, m_open), _mm_cmpeq_epi8(x, m_bang)),
-                     _mm_or_si128(_mm_cmpeq_epi8(x, m_semi), _mm_cmpeq_epi8(x, m_star))),
-        _mm_or_si128(_mm_cmpeq_epi8(x, m_gt), _mm_cmpeq_epi8(x, m_quote)));
+        _mm_or_si128(_mm_cmpgt_epi8(m_bang_end, _mm_add_epi8(x, m_bang)),
+                     _mm_cmpgt_epi8(m_semi_end, _mm_add_epi8(x, m_semi))),
+        _mm_cmpeq_epi8(x, m_quote));
     return static_cast<unsigned>(_mm_movemask_epi8(m));
   };
   unsigned passed_marks = 0;  // of the blocks passed whole
@@ -446,7 +471,10 @@ template <bool want_marks>
     // The blocks without a candidate, in a loop of their own.
     unsigned mask = 0;
     while (n + 16 <= avail && (mask = hits(n)) == 0) {
-      if constexpr (want_marks) passed_marks |= mark_hits(n);
+      if constexpr (want_marks) {
+        passed_marks |= mark_hits(n);
+        note_label(n, ~0u);
+      }
       n += 16;
     }
     if (mask == 0) break;
@@ -454,12 +482,16 @@ template <bool want_marks>
     if constexpr (want_marks) mark_mask = mark_hits(n);
     for (; mask != 0; mask &= mask - 1) {
       int32_t at = n + static_cast<int32_t>(__builtin_ctz(mask));
-      if (!plain_line_byte(p, at, avail, label, tabs, label_at, end)) {
-        if (want_marks && (passed_marks != 0 || (mark_mask & ((1u << (at - n)) - 1)) != 0))
-          marks = true;
+      if (!plain_line_byte(p, at, avail, want_marks ? -1 : label, tabs, label_at, end)) {
+        if constexpr (want_marks) {
+          unsigned before = (1u << (at - n)) - 1;
+          if (passed_marks != 0 || (mark_mask & before) != 0) marks = true;
+          if (end >= 0) note_label(n, before);
+        }
         return end;
       }
     }
+    if constexpr (want_marks) note_label(n, ~0u);
     passed_marks |= mark_mask;
     n += 16;
   }

@@ -182,6 +182,8 @@ TEST_F(LineReader, CommentMarksAtEveryOffset) {
       {" [x!y] ! c", " [x!y] "},
       {" [x] z", " [x] z"},
       {" end_z", " end_z"},
+      {" #$%&')+<=?", " #$%&')+<=?"},  // next to the marks, yet none
+      {" caf\xe9 \x80\xfe ! c", " caf\xe9 \x80\xfe "},
   };
   std::string src;
   strings want;
@@ -286,6 +288,26 @@ TEST_F(LineReader, DefineIsExpandedWhereverTheLineFallsInTheFile) {
         std::string want = (lead.empty() ? "" : "     ") + std::string("yes and more");
         EXPECT_EQ(got.back(), want) << "label at " << at;
       }
+}
+
+TEST_F(LineReader, DefinedLabelsAtEveryOffsetOfACodeLine) {
+  // The first label start decides where expansion begins: it must be found
+  // in whichever sixteen bytes of the line it falls, before or after other
+  // bytes the reader looks at.
+  const std::string head = "#DEFINE [x] yes\n#DEFINE [y] no\n";
+  for (const std::string tail : {"", " ; c", "\\", " ! [y]"}) {
+    std::string src = head;
+    strings want;
+    for (size_t k = 0; k <= 40; k++)
+      for (size_t gap : {0u, 1u, 20u}) {
+        src += std::string(k, 'a') + " [x]" + std::string(gap, 'b') + "[y]" + tail + "\n";
+        want.push_back(std::string(k, 'a') + " yes" + std::string(gap, 'b') + "no" +
+                       (tail == " ; c" || tail == " ! [y]" ? " " : tail == "\\" ? "\\" : ""));
+      }
+    decl_reset();
+    symtab_reset();
+    EXPECT_EQ(cooked(src, 0), want) << "tail " << tail;
+  }
 }
 
 TEST_F(LineReader, FileOfNuls) {
