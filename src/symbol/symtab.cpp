@@ -94,6 +94,7 @@ struct symtab_state_rec {
   // A label that is declared twice is not entered; its record is released
   // at the next declaration, once its declaring routine is done with it.
   symbol_def *rejected_sym = nullptr;
+  unsigned char fold_scratch[16] = {};  // folded_search's text, folded
 };
 static symtab_state_rec ss;
 
@@ -448,15 +449,26 @@ static bool folded_equal(const symbol_def *sym, const folded_rec &f, size_t n) {
 static symbol_def *folded_search(const char *name, size_t n) {
   const unsigned char *s = (const unsigned char *)name;
   if (n >= sizeof(folded_rec)) return plain_search(name, n, plain_hash_len(s, n));
-  unsigned char b[sizeof(folded_rec)] = {};
+  // The folded bytes go to memory, a byte a store, and are read back as
+  // words: built in registers they would cost a shift and a mask each.
+  folded_rec f = {{0, 0}};
+  unsigned char *b = ss.fold_scratch;
+  memcpy(b, &f, sizeof f);
   uint64_t h = FNV_BASIS;
-  for (size_t i = 0; i < n; i++) {
-    b[i] = sw.label_case ? lower_table.low[s[i]] : s[i];
-    h = fnv_step(h, b[i]);
+  if (sw.label_case) {
+    for (size_t i = 0; i < n; i++) {
+      unsigned char c = lower_table.low[s[i]];
+      b[i] = c;
+      h = fnv_step(h, c);
+    }
+  } else {
+    for (size_t i = 0; i < n; i++) {
+      b[i] = s[i];
+      h = fnv_step(h, s[i]);
+    }
   }
   h = hash_mix(h);
-  folded_rec f;
-  memcpy(f.w, b, sizeof b);
+  memcpy(f.w, b, sizeof f);
   for (uint32_t i = (uint32_t)h & (ss.index_size - 1); ss.symindex[i].sym != nullptr;
        i = (i + 1) & (ss.index_size - 1)) {
     symbol_def *sym = ss.symindex[i].sym;
