@@ -137,10 +137,15 @@ static void index_put(symbol_def *sym, uint64_t h) {
   ss.symindex[i].hash = h;
 }
 
+// No free slot known (index_add).
+constexpr uint32_t NO_SLOT = UINT32_MAX;
+
 // Keeps the index at most three quarters full, so that it stays small
 // enough to be found in the cache.
-// h is mixed_hash of the record's name, len its length.
-static void index_add(symbol_def *sym, uint64_t h, size_t len) {
+// h is mixed_hash of the record's name, len its length; slot is the free
+// slot where a search for h just ended, or NO_SLOT: the index has not
+// changed since, so the slot is the one index_put would find.
+static void index_add(symbol_def *sym, uint64_t h, size_t len, uint32_t slot = NO_SLOT) {
   if (4 * (ss.index_used + 1) > 3 * ss.index_size) {
     symindex_rec *old = ss.symindex;
     uint32_t old_size = ss.index_size;
@@ -152,8 +157,14 @@ static void index_add(symbol_def *sym, uint64_t h, size_t len) {
     r_free(old);
     ss.last_found.sym = nullptr;
     ss.found_define[0].sym = ss.found_define[1].sym = nullptr;
+    slot = NO_SLOT;
   }
-  index_put(sym, h);
+  if (slot != NO_SLOT) {
+    ss.symindex[slot].sym = sym;
+    ss.symindex[slot].hash = h;
+  } else {
+    index_put(sym, h);
+  }
   ss.index_used++;
   if (len > ss.longest_name) ss.longest_name = len;
 }
@@ -413,15 +424,18 @@ static bool is_last_found(const unsigned char *s, size_t n) {
 }
 
 // The index search of symsearch when blanks are kept, given the text's
-// length and hash (lookups try is_last_found first).
-static inline symbol_def *plain_search(const char *name, size_t n, uint64_t h) {
+// length and hash (lookups try is_last_found first). A search that finds
+// nothing ends at a free slot, which is given in *free_slot when asked for.
+static inline symbol_def *plain_search(const char *name, size_t n, uint64_t h,
+                                       uint32_t *free_slot = nullptr) {
   const unsigned char *s = (const unsigned char *)name;
-  for (uint32_t i = (uint32_t)h & (ss.index_size - 1); ss.symindex[i].sym != nullptr;
-       i = (i + 1) & (ss.index_size - 1))
+  uint32_t i = (uint32_t)h & (ss.index_size - 1);
+  for (; ss.symindex[i].sym != nullptr; i = (i + 1) & (ss.index_size - 1))
     if (ss.symindex[i].hash == h && plain_equal(ss.symindex[i].sym->name, s, n)) {
       remember(ss.symindex[i].sym, h);
       return ss.symindex[i].sym;
     }
+  if (free_slot != nullptr) *free_slot = i;
   return nullptr;
 }
 
@@ -579,6 +593,7 @@ void note_define_text(const char *text) {
 bool add_symbol(symbol_def *newsym) {
   name_hashes_rec nh;
   symbol_def *old;
+  uint32_t slot = NO_SLOT;  // where the search for the name ended
   if (!sw.label_whitespace) {
     const made_rec &m = ss.made;
     nh = m.sym == newsym && m.nocase == sw.label_case
@@ -586,7 +601,7 @@ bool add_symbol(symbol_def *newsym) {
              : plain_name_hashes(newsym->name);
     // A new label is seldom the last one found: the index is asked at once.
     old = ss.index_size == 0 || nh.len > ss.longest_name ? nullptr
-                                                   : plain_search(newsym->name, nh.len, nh.search);
+                                                   : plain_search(newsym->name, nh.len, nh.search, &slot);
   } else {
     nh = {strlen(newsym->name), normal_hash(newsym->name), mixed_hash(newsym->name),
           sym_hashfunc(newsym->name)};
@@ -612,7 +627,8 @@ bool add_symbol(symbol_def *newsym) {
   newsym->decl_seq = ss.decl_count++;
   newsym->next = hashsym[nh.bucket];
   hashsym[nh.bucket] = newsym;
-  index_add(newsym, nh.index, nh.len);
+  // The slot suits the index hash when the name hashes alike both ways.
+  index_add(newsym, nh.index, nh.len, nh.index == nh.search ? slot : NO_SLOT);
   remember(newsym, nh.search);
   if (newsym->dtype == AGT_DEFINE) {
     note_define_name(newsym->name);

@@ -362,3 +362,23 @@ TEST_F(Symtab, DeclarationPlaceAndOrder) {
 }
 
 }  // namespace
+
+// A name kept in capitals (made while case counted) and entered once case
+// no longer counts hashes differently for the search and for the index: it
+// is entered where the index hash puts it, and found there, among enough
+// others that a wrong slot would show.
+TEST_F(Symtab, NameEnteredUnderOtherCaseSettingIsFoundByItsIndexHash) {
+  std::vector<symbol_def *> recs;
+  for (int i = 0; i < 200; i++) {
+    std::string text = "Room" + std::to_string(i) + "]";
+    sw.label_case = 0;
+    recs.push_back(new_symbol_rec(text.c_str(), text.size() - 1));
+    sw.label_case = 1;
+    ASSERT_TRUE(add_symbol(recs.back())) << i;
+  }
+  sw.label_case = 0;
+  for (int i = 0; i < 200; i++) {
+    std::string text = "Room" + std::to_string(i);
+    EXPECT_EQ(symsearch_len_fresh(text.c_str(), text.size()), recs[i]) << i;
+  }
+}
