@@ -215,6 +215,26 @@ static bool uncut_record(symbol_def *sym) {
   return false;
 }
 
+// The name of the len bytes at u when blanks are kept, written to d, with
+// the FNV state of its hash and its bucket. One loop per case setting: the
+// setting is not read again after each byte written.
+template <bool nocase>
+static void fold_name(const unsigned char *u, size_t len, char *d, uint64_t *hash,
+                      uint32_t *bucket) {
+  uint64_t h = FNV_BASIS;
+  uint32_t b = 0;
+  for (size_t i = 0; i < len; i++) {
+    unsigned char low = lower_table.low[u[i]];
+    unsigned char c = nocase ? low : u[i];
+    d[i] = (char)c;
+    h = fnv_step(h, c);
+    b = 5 * b + low;
+    if (b >= SYM_BUCKETS) b = (b ^ (b >> 12)) & (SYM_BUCKETS - 1);
+  }
+  *hash = h;
+  *bucket = b;
+}
+
 symbol_def *new_symbol_rec(const char *s, size_t len) {
   symbol_def *sym = (symbol_def *)cut_record(sizeof(symbol_def) + len + 1);
   char *d = (char *)(sym + 1);
@@ -225,16 +245,11 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
     // falls in the word cleared here (the padding of folded_equal).
     const uint64_t zero = 0;
     memcpy(d + len / 8 * 8, &zero, sizeof zero);
-    uint64_t h = FNV_BASIS;
-    uint32_t b = 0;
-    for (size_t i = 0; i < len; i++) {
-      unsigned char low = lower_table.low[u[i]];
-      unsigned char c = sw.label_case ? low : u[i];
-      *d++ = (char)c;
-      h = fnv_step(h, c);
-      b = 5 * b + low;
-      if (b >= SYM_BUCKETS) b = (b ^ (b >> 12)) & (SYM_BUCKETS - 1);
-    }
+    uint64_t h;
+    uint32_t b;
+    if (sw.label_case) fold_name<true>(u, len, d, &h, &b);
+    else fold_name<false>(u, len, d, &h, &b);
+    d += len;
     ss.made = {sym, len, hash_mix(h), (int)b, sw.label_case};
   } else {
     ss.made.sym = nullptr;
