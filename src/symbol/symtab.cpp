@@ -94,6 +94,7 @@ struct symtab_state_rec {
   // A label that is declared twice is not entered; its record is released
   // at the next declaration, once its declaring routine is done with it.
   symbol_def *rejected_sym = nullptr;
+  unsigned char fold_scratch[16] = {};  // folded_search's text, folded
 };
 static symtab_state_rec ss;
 
@@ -136,10 +137,15 @@ static void index_put(symbol_def *sym, uint64_t h) {
   ss.symindex[i].hash = h;
 }
 
+// No free slot known (index_add).
+constexpr uint32_t NO_SLOT = UINT32_MAX;
+
 // Keeps the index at most three quarters full, so that it stays small
 // enough to be found in the cache.
-// h is mixed_hash of the record's name, len its length.
-static void index_add(symbol_def *sym, uint64_t h, size_t len) {
+// h is mixed_hash of the record's name, len its length; slot is the free
+// slot where a search for h just ended, or NO_SLOT: the index has not
+// changed since, so the slot is the one index_put would find.
+static void index_add(symbol_def *sym, uint64_t h, size_t len, uint32_t slot = NO_SLOT) {
   if (4 * (ss.index_used + 1) > 3 * ss.index_size) {
     symindex_rec *old = ss.symindex;
     uint32_t old_size = ss.index_size;
@@ -151,8 +157,14 @@ static void index_add(symbol_def *sym, uint64_t h, size_t len) {
     r_free(old);
     ss.last_found.sym = nullptr;
     ss.found_define[0].sym = ss.found_define[1].sym = nullptr;
+    slot = NO_SLOT;
   }
-  index_put(sym, h);
+  if (slot != NO_SLOT) {
+    ss.symindex[slot].sym = sym;
+    ss.symindex[slot].hash = h;
+  } else {
+    index_put(sym, h);
+  }
   ss.index_used++;
   if (len > ss.longest_name) ss.longest_name = len;
 }
@@ -203,6 +215,26 @@ static bool uncut_record(symbol_def *sym) {
   return false;
 }
 
+// The name of the len bytes at u when blanks are kept, written to d, with
+// the FNV state of its hash and its bucket. One loop per case setting: the
+// setting is not read again after each byte written.
+template <bool nocase>
+static void fold_name(const unsigned char *u, size_t len, char *d, uint64_t *hash,
+                      uint32_t *bucket) {
+  uint64_t h = FNV_BASIS;
+  uint32_t b = 0;
+  for (size_t i = 0; i < len; i++) {
+    unsigned char low = lower_table.low[u[i]];
+    unsigned char c = nocase ? low : u[i];
+    d[i] = (char)c;
+    h = fnv_step(h, c);
+    b = 5 * b + low;
+    if (b >= SYM_BUCKETS) b = (b ^ (b >> 12)) & (SYM_BUCKETS - 1);
+  }
+  *hash = h;
+  *bucket = b;
+}
+
 symbol_def *new_symbol_rec(const char *s, size_t len) {
   symbol_def *sym = (symbol_def *)cut_record(sizeof(symbol_def) + len + 1);
   char *d = (char *)(sym + 1);
@@ -213,16 +245,11 @@ symbol_def *new_symbol_rec(const char *s, size_t len) {
     // falls in the word cleared here (the padding of folded_equal).
     const uint64_t zero = 0;
     memcpy(d + len / 8 * 8, &zero, sizeof zero);
-    uint64_t h = FNV_BASIS;
-    uint32_t b = 0;
-    for (size_t i = 0; i < len; i++) {
-      unsigned char low = lower_table.low[u[i]];
-      unsigned char c = sw.label_case ? low : u[i];
-      *d++ = (char)c;
-      h = fnv_step(h, c);
-      b = 5 * b + low;
-      if (b >= SYM_BUCKETS) b = (b ^ (b >> 12)) & (SYM_BUCKETS - 1);
-    }
+    uint64_t h;
+    uint32_t b;
+    if (sw.label_case) fold_name<true>(u, len, d, &h, &b);
+    else fold_name<false>(u, len, d, &h, &b);
+    d += len;
     ss.made = {sym, len, hash_mix(h), (int)b, sw.label_case};
   } else {
     ss.made.sym = nullptr;
@@ -412,15 +439,18 @@ static bool is_last_found(const unsigned char *s, size_t n) {
 }
 
 // The index search of symsearch when blanks are kept, given the text's
-// length and hash (lookups try is_last_found first).
-static inline symbol_def *plain_search(const char *name, size_t n, uint64_t h) {
+// length and hash (lookups try is_last_found first). A search that finds
+// nothing ends at a free slot, which is given in *free_slot when asked for.
+static inline symbol_def *plain_search(const char *name, size_t n, uint64_t h,
+                                       uint32_t *free_slot = nullptr) {
   const unsigned char *s = (const unsigned char *)name;
-  for (uint32_t i = (uint32_t)h & (ss.index_size - 1); ss.symindex[i].sym != nullptr;
-       i = (i + 1) & (ss.index_size - 1))
+  uint32_t i = (uint32_t)h & (ss.index_size - 1);
+  for (; ss.symindex[i].sym != nullptr; i = (i + 1) & (ss.index_size - 1))
     if (ss.symindex[i].hash == h && plain_equal(ss.symindex[i].sym->name, s, n)) {
       remember(ss.symindex[i].sym, h);
       return ss.symindex[i].sym;
     }
+  if (free_slot != nullptr) *free_slot = i;
   return nullptr;
 }
 
@@ -448,15 +478,26 @@ static bool folded_equal(const symbol_def *sym, const folded_rec &f, size_t n) {
 static symbol_def *folded_search(const char *name, size_t n) {
   const unsigned char *s = (const unsigned char *)name;
   if (n >= sizeof(folded_rec)) return plain_search(name, n, plain_hash_len(s, n));
-  unsigned char b[sizeof(folded_rec)] = {};
+  // The folded bytes go to memory, a byte a store, and are read back as
+  // words: built in registers they would cost a shift and a mask each.
+  folded_rec f = {{0, 0}};
+  unsigned char *b = ss.fold_scratch;
+  memcpy(b, &f, sizeof f);
   uint64_t h = FNV_BASIS;
-  for (size_t i = 0; i < n; i++) {
-    b[i] = sw.label_case ? lower_table.low[s[i]] : s[i];
-    h = fnv_step(h, b[i]);
+  if (sw.label_case) {
+    for (size_t i = 0; i < n; i++) {
+      unsigned char c = lower_table.low[s[i]];
+      b[i] = c;
+      h = fnv_step(h, c);
+    }
+  } else {
+    for (size_t i = 0; i < n; i++) {
+      b[i] = s[i];
+      h = fnv_step(h, s[i]);
+    }
   }
   h = hash_mix(h);
-  folded_rec f;
-  memcpy(f.w, b, sizeof b);
+  memcpy(f.w, b, sizeof f);
   for (uint32_t i = (uint32_t)h & (ss.index_size - 1); ss.symindex[i].sym != nullptr;
        i = (i + 1) & (ss.index_size - 1)) {
     symbol_def *sym = ss.symindex[i].sym;
@@ -567,6 +608,7 @@ void note_define_text(const char *text) {
 bool add_symbol(symbol_def *newsym) {
   name_hashes_rec nh;
   symbol_def *old;
+  uint32_t slot = NO_SLOT;  // where the search for the name ended
   if (!sw.label_whitespace) {
     const made_rec &m = ss.made;
     nh = m.sym == newsym && m.nocase == sw.label_case
@@ -574,7 +616,7 @@ bool add_symbol(symbol_def *newsym) {
              : plain_name_hashes(newsym->name);
     // A new label is seldom the last one found: the index is asked at once.
     old = ss.index_size == 0 || nh.len > ss.longest_name ? nullptr
-                                                   : plain_search(newsym->name, nh.len, nh.search);
+                                                   : plain_search(newsym->name, nh.len, nh.search, &slot);
   } else {
     nh = {strlen(newsym->name), normal_hash(newsym->name), mixed_hash(newsym->name),
           sym_hashfunc(newsym->name)};
@@ -600,7 +642,8 @@ bool add_symbol(symbol_def *newsym) {
   newsym->decl_seq = ss.decl_count++;
   newsym->next = hashsym[nh.bucket];
   hashsym[nh.bucket] = newsym;
-  index_add(newsym, nh.index, nh.len);
+  // The slot suits the index hash when the name hashes alike both ways.
+  index_add(newsym, nh.index, nh.len, nh.index == nh.search ? slot : NO_SLOT);
   remember(newsym, nh.search);
   if (newsym->dtype == AGT_DEFINE) {
     note_define_name(newsym->name);

@@ -123,6 +123,28 @@ TEST_F(Symtab, NamesOfEveryLengthFoundByTheirTexts) {
   }
 }
 
+// The searches one after another, longest first, under both case settings:
+// a shorter text leaves nothing of a longer one in the way it is compared.
+TEST_F(Symtab, ShorterSearchAfterLongerFindsItsOwnName) {
+  const std::string text = "AbCdEfGhIjKlMnOpQ";
+  for (rbool cs : {rbool(1), rbool(0)}) {
+    symtab_reset();
+    sw.label_case = cs;
+    std::vector<symbol_def *> recs;
+    for (size_t n = 1; n <= text.size(); n++) {
+      recs.push_back(new_symbol_rec(text.c_str(), n));
+      ASSERT_TRUE(add_symbol(recs.back())) << n;
+    }
+    for (size_t n = text.size(); n >= 1; n--) {
+      std::string same = text.substr(0, n), folded = same;
+      for (char &c : folded) c = lower(c);
+      EXPECT_EQ(symsearch_len_fresh(same.c_str(), n), recs[n - 1]) << n << " case " << int(cs);
+      symbol_def *want = cs || folded == same ? recs[n - 1] : nullptr;
+      EXPECT_EQ(symsearch_len_fresh(folded.c_str(), n), want) << n << " case " << int(cs);
+    }
+  }
+}
+
 TEST_F(Symtab, LabelcmpNeedsTheWholeName) {
   EXPECT_FALSE(labelcmp("lamp", "lam"));
   EXPECT_FALSE(labelcmp("lam", "lamp"));
@@ -340,3 +362,23 @@ TEST_F(Symtab, DeclarationPlaceAndOrder) {
 }
 
 }  // namespace
+
+// A name kept in capitals (made while case counted) and entered once case
+// no longer counts hashes differently for the search and for the index: it
+// is entered where the index hash puts it, and found there, among enough
+// others that a wrong slot would show.
+TEST_F(Symtab, NameEnteredUnderOtherCaseSettingIsFoundByItsIndexHash) {
+  std::vector<symbol_def *> recs;
+  for (int i = 0; i < 200; i++) {
+    std::string text = "Room" + std::to_string(i) + "]";
+    sw.label_case = 0;
+    recs.push_back(new_symbol_rec(text.c_str(), text.size() - 1));
+    sw.label_case = 1;
+    ASSERT_TRUE(add_symbol(recs.back())) << i;
+  }
+  sw.label_case = 0;
+  for (int i = 0; i < 200; i++) {
+    std::string text = "Room" + std::to_string(i);
+    EXPECT_EQ(symsearch_len_fresh(text.c_str(), text.size()), recs[i]) << i;
+  }
+}
