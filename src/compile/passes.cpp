@@ -391,8 +391,8 @@ void finish_game() {
   fix_comblist();
   verify_label_use();
   gd.no_auxsyn = 1;
-  // The commands' order is found with copies of the table: the writer's
-  // room is not needed meanwhile.
+  // Putting the commands in order takes a table of keys: the writer's room
+  // is not needed meanwhile.
   qgf_pause();
   sort_cmd();
 

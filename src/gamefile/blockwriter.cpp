@@ -121,23 +121,9 @@ static void flush_run() {
   write_at(bw.run, n, bw.run_offset);
 }
 
-static void write_out(const void *buff, int32_t size, int32_t offset) {
-  if (size <= 0) return;
-  if (bw.run_len > 0 && (offset != bw.run_offset + bw.run_len || bw.run_len + size > RUN_MAX))
-    flush_run();
-  if (size >= RUN_MAX) {
-    write_at(buff, size, offset);
-    return;
-  }
-  if (bw.run == nullptr) bw.run = static_cast<uint8_t *>(rmalloc_table(RUN_MAX));
-  if (bw.run_len == 0) bw.run_offset = offset;
-  memcpy(bw.run + bw.run_len, buff, static_cast<size_t>(size));
-  bw.run_len += size;
-}
-
-uint8_t *bw_reserve(int32_t offset, int32_t size) {
-  if (size <= 0 || size > RUN_MAX) return nullptr;
-  flush_window();
+// Room for size bytes (at most RUN_MAX) at offset at the run's end: the run
+// is written out first when they would not continue it or not fit.
+static uint8_t *run_room(int32_t offset, int32_t size) {
   if (bw.run_len > 0 && (offset != bw.run_offset + bw.run_len || bw.run_len + size > RUN_MAX))
     flush_run();
   if (bw.run == nullptr) bw.run = static_cast<uint8_t *>(rmalloc_table(RUN_MAX));
@@ -145,6 +131,22 @@ uint8_t *bw_reserve(int32_t offset, int32_t size) {
   uint8_t *room = bw.run + bw.run_len;
   bw.run_len += size;
   return room;
+}
+
+static void write_out(const void *buff, int32_t size, int32_t offset) {
+  if (size <= 0) return;
+  if (size >= RUN_MAX) {
+    flush_run();
+    write_at(buff, size, offset);
+    return;
+  }
+  memcpy(run_room(offset, size), buff, static_cast<size_t>(size));
+}
+
+uint8_t *bw_reserve(int32_t offset, int32_t size) {
+  if (size <= 0 || size > RUN_MAX) return nullptr;
+  flush_window();
+  return run_room(offset, size);
 }
 
 static void flush_window() {

@@ -28,7 +28,7 @@ static const int16_t qgf_version[17] = {0,    0,    1800,  2000,  3200,  3500,
 
 uint8_t scramble_byte(uint8_t c) { return c ^ SCRAMBLE_MASK; }
 
-void scramble(void *buff, int32_t n) {
+static void scramble(void *buff, int32_t n) {
   uint8_t *p = static_cast<uint8_t *>(buff);
   for (int32_t i = 0; i < n; i++) p[i] = scramble_byte(p[i]);
 }

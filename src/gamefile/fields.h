@@ -45,8 +45,6 @@ extern const int16_t ft_leng[FLD_COUNT];    // bytes in the file per code
 // Game text is stored with every byte XOR-ed with one mask, so the same
 // call scrambles and unscrambles.
 uint8_t scramble_byte(uint8_t c);
-// Scrambles n bytes in place, as FLD_CHAR stores them.
-void scramble(void *buff, int32_t n);
 // Copies n bytes scrambled; the two ranges do not overlap.
 void scramble_copy(void *dest, const void *src, size_t n);
 
